@@ -789,8 +789,13 @@ void PelkoApp::rebuildContent(bool newLibrary)
     }
     if (newLibrary)
         leaveOldLibraryPages(old);
-    if (m_window)
-        m_window->setCentralWidget(makeRootView());
+    if (!m_window)
+        return;
+    RootView *root = makeRootView();
+    m_window->setCentralWidget(root);
+    // What had the keyboard in the window went with the old content (the onboarding's code field, the page under
+    // the account sheet); the new page takes it, in the window also while a sheet is still in front of it.
+    root->focusPage();
 }
 
 void PelkoApp::leaveOldLibraryPages(QWidget *oldContent)

@@ -175,6 +175,19 @@ RootView::RootView(AppRouter &router, AppRouter::Recorder &recorder, ProcessingC
     m_pendingLeaveSet = m_router.pendingLeave().has_value();
     connect(&MacMenuRequest::shared(), &MacMenuRequest::helpPendingChanged, this, &RootView::handleHelpRequest);
     connect(&OnboardingState::shared(), &OnboardingState::showingChanged, this, &RootView::updateOverlay);
+    // The onboarding that ends (signed in, or skipped) takes its controls away: a keyboard on one of them, or on
+    // nothing, goes on to the page it uncovers.
+    // Once the content under it takes the keyboard again (on the next turn).
+    connect(&OnboardingState::shared(), &OnboardingState::showingChanged, this, [this] {
+        if (OnboardingState::shared().isShowing())
+            return;
+        QMetaObject::invokeMethod(this, [this] {
+            QWidget *focused = window()->focusWidget();
+            auto *onboarding = findChild<OnboardingHost *>(QString(), Qt::FindDirectChildrenOnly);
+            if (isVisible() && (!focused || (onboarding && onboarding->isAncestorOf(focused))))
+                focusPage();
+        }, Qt::QueuedConnection);
+    });
     connect(&MacLaunchIntroState::shared(), &MacLaunchIntroState::playingChanged, this, &RootView::updateToggle);
     // The account sheet follows the shared sign-in prompt both ways: closing the sheet lowers the prompt.
     const auto followSignInPrompt = [this](bool shown) {
@@ -476,6 +489,15 @@ void RootView::replacePage()
     }
     if (keyChanged)
         tagFrameLog();
+}
+
+void RootView::focusPage()
+{
+    QWidget *first = firstControl(m_page);
+    if (!first)
+        first = firstControl(this);
+    if (first)
+        first->setFocus(Qt::TabFocusReason);
 }
 
 void RootView::tagFrameLog()

@@ -98,6 +98,10 @@ public:
              Services services = {}, QWidget *parent = nullptr);
     ~RootView() override;
 
+    // Gives the keyboard to the page's first control (else to the content's first), in this window: content built
+    // anew in place of the old (a sign-in, a sign-out, a new language) took the keyboard's place with it.
+    void focusPage();
+
     // Sidebar.
     ColumnVisibility columnVisibility() const { return m_columnVisibility; }
     bool isCollapsed() const { return m_columnVisibility == ColumnVisibility::detailOnly; }

@@ -230,6 +230,18 @@ QWidget *firstTabStop(QWidget *container)
     return nullptr;
 }
 
+QWidget *firstControl(QWidget *container)
+{
+    if (!container)
+        return nullptr;
+    for (QWidget *next = container->nextInFocusChain(); next && next != container; next = next->nextInFocusChain()) {
+        if (container->isAncestorOf(next) && focus_moves_detail::takesTab(next, container)
+            && !qobject_cast<QScrollArea *>(next))
+            return next;
+    }
+    return nullptr;
+}
+
 void focusFirstControl(QWidget *container)
 {
     if (!container)

@@ -19,6 +19,8 @@ class KeyboardFocusRingView;
 
 // The first control inside `container` that Tab would stop at (enabled, shown, taking Tab), or none.
 QWidget *firstTabStop(QWidget *container);
+// The same, passing over the scroll areas that only hold the controls (a page's own, a list's), or none.
+QWidget *firstControl(QWidget *container);
 // Moves the focus to the first control of `container`; to `container` itself when it has none that Tab reaches.
 // The move counts as a keyboard one, so the focus ring shows it when the keyboard was the last thing used.
 void focusFirstControl(QWidget *container);

@@ -2,8 +2,11 @@
 
 #include "ui/kit/window_fit.h"
 
+#include <QApplication>
 #include <QDialog>
 #include <QEvent>
+#include <QMainWindow>
+#include <QMargins>
 #include <QRect>
 #include <QWidget>
 #include <algorithm>
@@ -24,6 +27,16 @@ bool isSheet(const QWidget *window)
 QWidget *openedOver(const QWidget *sheet)
 {
     return sheet->parentWidget() ? sheet->parentWidget()->window() : nullptr;
+}
+
+// Where `window` shows its content, in the screen's coordinates: a main window's area below its menu bar.
+QRect contentArea(const QWidget *window)
+{
+    const QRect area = window->geometry();
+    const auto *main = qobject_cast<const QMainWindow *>(window);
+    if (!main || !main->centralWidget())
+        return area;
+    return main->centralWidget()->geometry().translated(area.topLeft()).intersected(area);
 }
 
 } // namespace sheet_fit_detail
@@ -88,13 +101,27 @@ QWidget *SheetFit::programWindow(const QWidget *sheet)
     return window;
 }
 
+QList<QDialog *> SheetFit::shownSheets(const QWidget *window)
+{
+    QList<QDialog *> sheets;
+    if (!window)
+        return sheets;
+    for (QWidget *top : QApplication::topLevelWidgets()) {
+        auto *dialog = qobject_cast<QDialog *>(top);
+        if (dialog && dialog->isVisible() && sheet_fit_detail::isSheet(dialog) && programWindow(dialog) == window)
+            sheets.append(dialog);
+    }
+    return sheets;
+}
+
 QSize SheetFit::room(const QWidget *sheet)
 {
     const QWidget *window = programWindow(sheet);
     if (!window)
         return QSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
     const QMargins frame = windowFrameMargins(sheet);
-    const QSize area = window->geometry().size();
+    const QSize area = sheet_fit_detail::contentArea(window).size().shrunkBy(
+        QMargins(kWindowMargin, kWindowMargin, kWindowMargin, kWindowMargin));
     return QSize(std::max(1, area.width() - frame.left() - frame.right()),
                  std::max(1, area.height() - frame.top() - frame.bottom()));
 }
@@ -128,10 +155,16 @@ void SheetFit::place()
 {
     if (!m_sheet->isVisible() || !m_window)
         return;
-    // Over the middle of what it was opened from, then moved in as far as the program's window needs.
+    // Over the middle of what it was opened from, then moved in as far as the program's window and its margins
+    // need; a sheet that cannot keep the margins on one axis keeps to the window's edges there.
     const QRect over = (m_over ? m_over : m_window)->geometry();
-    const QRect area = m_window->geometry();
+    const QRect window = sheet_fit_detail::contentArea(m_window);
+    const QRect inner = window.marginsRemoved(QMargins(kWindowMargin, kWindowMargin, kWindowMargin, kWindowMargin));
     const QSize outer = m_sheet->frameGeometry().size();
+    const QRect area(outer.width() <= inner.width() ? inner.left() : window.left(),
+                     outer.height() <= inner.height() ? inner.top() : window.top(),
+                     outer.width() <= inner.width() ? inner.width() : window.width(),
+                     outer.height() <= inner.height() ? inner.height() : window.height());
     int x = over.left() + (over.width() - outer.width()) / 2;
     int y = over.top() + (over.height() - outer.height()) / 2;
     x = std::max(area.left(), std::min(x, area.right() + 1 - outer.width()));

@@ -5,6 +5,10 @@
 // its buttons out of reach. The sheet's own size is its business: it hands in how it sizes itself for the room
 // (its designed size bounded by the room, with what then does not fit scrolling), and the fit asks for it whenever
 // the room changes. A sheet over a sheet keeps to the program's window too, not to the sheet under it.
+// Like the window's dialog cards, a sheet keeps a margin from the edges of the window's content (below its menu
+// bar), so its own edges, the top and bottom ones too, show against the page behind it; only a sheet that cannot be
+// smaller than the room comes closer.
+#include <QList>
 #include <QObject>
 #include <QPointer>
 #include <QSize>
@@ -22,6 +26,9 @@ public:
     // Sizes the sheet for `room`: the most it may be, its window frame left out.
     using Fit = std::function<void(QSize room)>;
 
+    // The distance a sheet keeps from each edge of its program window's content.
+    static constexpr int kWindowMargin = 16;
+
     // Keeps `sheet` (a window-modal dialog with a parent) on its window from now on; `fit` sizes it for the room, at
     // once and whenever the room changes.
     static SheetFit *attach(QDialog *sheet, Fit fit);
@@ -38,10 +45,12 @@ public:
     // The fit that keeps `sheet`, or none.
     static SheetFit *of(const QDialog *sheet);
 
-    // The most `sheet` may be now: its program window's area less the sheet's own window frame.
+    // The most `sheet` may be now: its program window's content less the margins and the sheet's own window frame.
     static QSize room(const QWidget *sheet);
     // The window a sheet keeps to: the first window above it that is not itself a sheet.
     static QWidget *programWindow(const QWidget *sheet);
+    // The sheets on screen that keep to `window`, over it or over one another.
+    static QList<QDialog *> shownSheets(const QWidget *window);
 
     // Sizes and places the sheet again, for a sheet whose size of its own changed.
     void refit();

@@ -13,6 +13,7 @@
 #include "ui/chat/chat_panel_state.h"
 #include "ui/kit/app_font.h"
 #include "ui/kit/button_styles.h"
+#include "ui/kit/keyboard_focus_ring.h"
 #include "ui/kit/page_header.h"
 #include "ui/kit/styled_button.h"
 #include "ui/kit/theme_colors.h"
@@ -283,8 +284,14 @@ void RecordingWorkspaceView::refresh()
         return;
     const bool setup = showsSetupPane();
     const bool wasSetup = m_setupPane->isVisibleTo(this);
-    m_setupPane->setVisible(setup);
+    // The recording started from the setup pane (by its Start, or by the consent question asked from it, which
+    // gave the keyboard back to Start): the keyboard goes on to the recording's own controls. Hidden with the pane,
+    // a control of it would hand the keyboard to whatever follows the page in the window.
+    QWidget *focused = window()->focusWidget();
+    const bool keyboardLeavesSetup =
+        wasSetup && !setup && (m_keyboardAtStart || (focused && m_setupPane->isAncestorOf(focused)));
     m_livePane->setVisible(!setup);
+    m_setupPane->setVisible(setup);
     m_chat->setVisible(m_recorder->project() != nullptr);
     m_chat->setProject(m_recorder->project());
     m_chat->setLive(m_recorder->isActive());
@@ -294,6 +301,12 @@ void RecordingWorkspaceView::refresh()
     refreshSearch();
     layOutMain();
     updatePreview();
+    if (keyboardLeavesSetup) {
+        m_keyboardAtStart = false;
+        // The header's controls, shown now, before the transcript's scrolled list.
+        if (QWidget *first = firstControl(m_livePane))
+            first->setFocus(Qt::TabFocusReason);
+    }
     if (setup && !wasSetup)
         quickRecordWatch();
 }
@@ -453,8 +466,15 @@ void RecordingWorkspaceView::updatePreview()
 
 void RecordingWorkspaceView::setStartingRecording(bool starting)
 {
+    if (starting && window()->focusWidget() == m_start)
+        m_keyboardAtStart = true;
     m_startingRecording = starting;
     m_start->setEnabled(!starting);
+    // A start that failed leaves the setup pane up: the keyboard goes back to Start.
+    if (!starting && m_keyboardAtStart && showsSetupPane()) {
+        m_keyboardAtStart = false;
+        m_start->setFocus(Qt::OtherFocusReason);
+    }
 }
 
 // ---- Starting -----------------------------------------------------------------------------------------------

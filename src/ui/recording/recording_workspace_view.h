@@ -143,6 +143,9 @@ private:
     QPointer<RecordingController> m_recorder;
     std::shared_ptr<AudioInputPreview> m_preview;
     bool m_startingRecording = false;
+    // Start had the keyboard when the start began: Start is disabled meanwhile, and the keyboard goes on to the
+    // recording's controls once they show (or back to Start when the start failed).
+    bool m_keyboardAtStart = false;
     bool m_showRecordConsent = false;
     std::optional<QString> m_handledRecordHere;
 

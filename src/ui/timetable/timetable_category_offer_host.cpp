@@ -1,10 +1,15 @@
 #include "ui/timetable/timetable_category_offer_host.h"
 
 #include "ui/kit/sheet_dialog.h"
+#include "ui/kit/sheet_fit.h"
 #include "ui/kit/theme_colors.h"
 #include "ui/timetable/timetable_category_offer.h"
 #include "ui/timetable/timetable_category_offer_sheet.h"
 
+#include <QDialog>
+#include <QEvent>
+#include <QList>
+#include <QMetaObject>
 #include <QWidget>
 
 using namespace Qt::StringLiterals;
@@ -48,6 +53,16 @@ void TimetableCategoryOfferHost::sync()
     }
     if (m_sheet || !m_host)
         return;
+    const QList<QDialog *> inFront = SheetFit::shownSheets(m_host->window());
+    if (!inFront.isEmpty()) {
+        for (QDialog *sheet : inFront) {
+            sheet->removeEventFilter(this);
+            sheet->installEventFilter(this);
+            connect(sheet, &QObject::destroyed, this, &TimetableCategoryOfferHost::sync,
+                    Qt::ConnectionType(Qt::QueuedConnection | Qt::UniqueConnection));
+        }
+        return;
+    }
     QPointer<TimetableCategoryOffer> offer = m_offer;
     auto *content = new TimetableCategoryOfferSheet(*offer, [this, offer] {
         if (offer)
@@ -62,6 +77,16 @@ void TimetableCategoryOfferHost::sync()
                               m_host->window());
     m_sheet->setObjectName(u"TimetableCategoryOfferDialog"_s);
     m_sheet->show();
+}
+
+bool TimetableCategoryOfferHost::eventFilter(QObject *watched, QEvent *event)
+{
+    // Once the sheet in front has gone, on the next turn, so the window has its focus back first.
+    if (event->type() == QEvent::Hide) {
+        watched->removeEventFilter(this);
+        QMetaObject::invokeMethod(this, &TimetableCategoryOfferHost::sync, Qt::QueuedConnection);
+    }
+    return QObject::eventFilter(watched, event);
 }
 
 void TimetableCategoryOfferHost::fitSheet()

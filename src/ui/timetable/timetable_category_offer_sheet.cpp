@@ -21,6 +21,7 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QScrollArea>
+#include <QShowEvent>
 #include <QVBoxLayout>
 
 using namespace Qt::StringLiterals;
@@ -285,6 +286,15 @@ void TimetableCategoryOfferSheet::keyPressEvent(QKeyEvent *event)
     default:
         QWidget::keyPressEvent(event);
     }
+}
+
+void TimetableCategoryOfferSheet::showEvent(QShowEvent *event)
+{
+    QWidget::showEvent(event);
+    // The keyboard starts on the default action, as in the window's questions: Return presses the focused button,
+    // and on Select All, the first control, it would take the ticks away instead of creating the folders.
+    if (m_create->isEnabled() && !(focusWidget() && isAncestorOf(focusWidget())))
+        m_create->setFocus(Qt::TabFocusReason);
 }
 
 QSize TimetableCategoryOfferSheet::sizeHint() const

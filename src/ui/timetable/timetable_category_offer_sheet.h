@@ -8,6 +8,7 @@
 #include <functional>
 
 class QKeyEvent;
+class QShowEvent;
 class QVBoxLayout;
 
 namespace pelko {
@@ -38,6 +39,7 @@ public:
 
 protected:
     void keyPressEvent(QKeyEvent *event) override;
+    void showEvent(QShowEvent *event) override;
 
 private:
     void rebuildRows();
