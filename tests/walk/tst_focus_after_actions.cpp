@@ -438,6 +438,8 @@ private Q_SLOTS:
         QVERIFY2(offer->isAncestorOf(QApplication::focusWidget()),
                  qPrintable(u"the offer starts on "_s + d::describe(QApplication::focusWidget())));
         walk.visit(u"events > keys > Add Timetable > Escape > folder offer"_s);
+        d::windowWithSheets(walk.window())
+            .save(test::artifactsFolder() + u"/folder-offer-"_s + (dark ? u"dark"_s : u"light"_s) + u"-zh-1024x700.png"_s);
         d::press(walk, Qt::Key_Return);
         walk.settleAtRest();
         QVERIFY2(!TimetableCategoryOffer::shared().isShowing() && (!offerHost->sheet() || !offerHost->sheet()->isVisible()),
