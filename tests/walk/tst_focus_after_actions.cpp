@@ -298,8 +298,8 @@ private Q_SLOTS:
         QTest::newRow("zh-Hans") << u"zh-Hans"_s;
     }
     // Return on Start Recording asks "Before You Record"; Return on "Agree and Start Recording" starts it. The
-    // question and the Start button it was asked from both go: the keyboard goes on to the recording's own
-    // controls (the toolbar's Pause, or the recording page), not to nothing.
+    // question and the Start button it was asked from both go: the keyboard goes on to a button of the recording
+    // (the toolbar's Pause, or the page header's), not to the sidebar's toggle or to nothing.
     void agreeingToRecordLeavesTheKeyboardOnTheRecording()
     {
         namespace d = tst_focus_after_actions_detail;
@@ -330,7 +330,9 @@ private Q_SLOTS:
         QVERIFY(!DialogCenter::shared().current());
         QWidget *now = QApplication::focusWidget();
         auto *live = walk.root()->findChild<RecordingToolbarButtons *>();
-        const bool onRecording = now && ((live && live->isAncestorOf(now)) || workspace->isAncestorOf(now));
+        // A button of the recording (the toolbar's, or the page header's), where Space and Return act.
+        const bool onRecording = qobject_cast<QAbstractButton *>(now)
+                                 && ((live && live->isAncestorOf(now)) || workspace->isAncestorOf(now));
         QVERIFY2(onRecording, qPrintable(u"after agreeing the focus is on "_s + d::describe(now)));
         d::verifyKeyboardOnContent(walk, u"after agreeing"_s);
         walk.visit(u"keys > Ctrl+R > Start > Agree"_s);

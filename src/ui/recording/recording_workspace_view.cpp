@@ -301,11 +301,25 @@ void RecordingWorkspaceView::refresh()
     refreshSearch();
     layOutMain();
     updatePreview();
-    if (keyboardLeavesSetup) {
+    if (keyboardLeavesSetup)
+        m_keyboardAtStart = true;
+    else if (setup && !m_startingRecording)
         m_keyboardAtStart = false;
-        // The header's controls, shown now, before the transcript's scrolled list.
-        if (QWidget *first = firstControl(m_livePane))
-            first->setFocus(Qt::TabFocusReason);
+    if (m_keyboardAtStart && !setup) {
+        // The header's buttons show once the recording has its project; until then the keyboard waits on the
+        // transcript's list, unless the user took it elsewhere.
+        QWidget *now = window()->focusWidget();
+        const bool waiting = keyboardLeavesSetup || !now || m_livePane->isAncestorOf(now);
+        if (QWidget *first = firstControl(m_header)) {
+            m_keyboardAtStart = false;
+            if (waiting)
+                first->setFocus(Qt::TabFocusReason);
+        } else if (keyboardLeavesSetup) {
+            if (QWidget *list = firstControl(m_livePane))
+                list->setFocus(Qt::TabFocusReason);
+        } else if (!waiting) {
+            m_keyboardAtStart = false;
+        }
     }
     if (setup && !wasSetup)
         quickRecordWatch();
