@@ -29,6 +29,7 @@
 #include <QMap>
 #include <QPromise>
 #include <algorithm>
+#include <optional>
 
 using namespace Qt::StringLiterals;
 
@@ -437,6 +438,10 @@ void RecordingController::recoverInterruptedRecordings(LibraryStore &context)
 
     QList<MeetingProject *> ended;
     QList<QPointer<MeetingProject>> owing;
+    // The sweep may write to every project of the library (a library from before search texts were kept fills
+    // them all in here): the pages that follow the store hear it as one change, not one rebuild a project.
+    std::optional<LibraryStore::HeldWrites> held;
+    held.emplace(context);
     for (MeetingProject *project : *projects) {
         const QUuid id = project->id();
         if (active == id)
@@ -489,6 +494,7 @@ void RecordingController::recoverInterruptedRecordings(LibraryStore &context)
             && !RecordingStore::readUntranscribed(id).ranges.isEmpty())
             owing.append(project);
     }
+    held.reset();
 
     if (changed && context.save())
         detail::writeStamps(stamps);
