@@ -10,9 +10,12 @@
 #include "model/alphanumeric_text.h"
 #include "model/meeting_project.h"
 
+#include <QUuid>
 #include <algorithm>
+#include <iterator>
 #include <limits>
 #include <numeric>
+#include <vector>
 #include <unicode/gregocal.h>
 #include <unicode/timezone.h>
 
@@ -125,6 +128,19 @@ bool isLineBreak(QChar c)
     }
 }
 
+// The order of the identifiers' texts (uuidText), without writing them out: the text spells the fields in turn,
+// each in hexadecimal of a fixed width, so it sorts as the fields' numbers do.
+bool idTextLess(const QUuid &a, const QUuid &b)
+{
+    if (a.data1 != b.data1)
+        return a.data1 < b.data1;
+    if (a.data2 != b.data2)
+        return a.data2 < b.data2;
+    if (a.data3 != b.data3)
+        return a.data3 < b.data3;
+    return std::lexicographical_compare(std::begin(a.data4), std::end(a.data4), std::begin(b.data4), std::end(b.data4));
+}
+
 } // namespace event_rows_detail
 
 void sortEventRows(QList<StudyEvent> &rows)
@@ -150,11 +166,25 @@ void sortManualEvents(QList<ManualEvent> &events)
 
 void sortRecordingsOldestFirst(QList<MeetingProject *> &recordings)
 {
-    std::stable_sort(recordings.begin(), recordings.end(), [](const MeetingProject *a, const MeetingProject *b) {
-        if (a->createdAt() != b->createdAt())
-            return a->createdAt() < b->createdAt();
-        return uuidText(a->id()) < uuidText(b->id());
+    // Each record's values are read once: a library's recordings often share their creation time to the second
+    // (an import, a sync's first page), and reading two records and writing two identifiers out at every
+    // comparison made the sort of ten thousand take a good part of a second.
+    struct Keyed {
+        Date createdAt;
+        QUuid id;
+        MeetingProject *recording;
+    };
+    std::vector<Keyed> keyed;
+    keyed.reserve(size_t(recordings.size()));
+    for (MeetingProject *recording : std::as_const(recordings))
+        keyed.push_back({recording->createdAt(), recording->id(), recording});
+    std::stable_sort(keyed.begin(), keyed.end(), [](const Keyed &a, const Keyed &b) {
+        if (a.createdAt != b.createdAt)
+            return a.createdAt < b.createdAt;
+        return event_rows_detail::idTextLess(a.id, b.id);
     });
+    for (qsizetype i = 0; i < recordings.size(); ++i)
+        recordings[i] = keyed[size_t(i)].recording;
 }
 
 void sortRecordingsNewestFirst(QList<MeetingProject *> &recordings)

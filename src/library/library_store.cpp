@@ -798,8 +798,9 @@ std::expected<std::vector<StoredRecord *>, LibraryStoreError> LibraryStore::fetc
     if (!request.sort.empty()) {
         std::stable_sort(found.begin(), found.end(), [&](const StoredRecord *a, const StoredRecord *b) {
             for (const SortOrder &order : request.sort) {
-                const std::weak_ordering result = compareStoredValues(a->value(order.property),
-                                                                      b->value(order.property));
+                // In place: a copy of each value at every comparison weighed more than the comparison.
+                const std::weak_ordering result = compareStoredValues(a->valueInPlace(order.property),
+                                                                      b->valueInPlace(order.property));
                 if (std::is_neq(result))
                     return order.ascending ? std::is_lt(result) : std::is_gt(result);
             }
