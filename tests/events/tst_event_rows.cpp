@@ -2,6 +2,7 @@
 // link), the folded row is the visible member that says the most and stays done when any visible member is, and
 // rows sort and fall into the page's sections by their due day in the current zone.
 #include "core/settings.h"
+#include "core/stored_json.h"
 #include "events/event_rows.h"
 #include "model/meeting_project.h"
 #include "event_test_dates.h"
@@ -9,7 +10,9 @@
 #include "support/time_zone_override.h"
 
 #include <QTest>
+#include <algorithm>
 #include <memory>
+#include <vector>
 
 using namespace Qt::StringLiterals;
 using namespace pelko;
@@ -234,6 +237,25 @@ private Q_SLOTS:
         recordings = {b1.get(), early.get(), a0.get()};
         sortRecordingsNewestFirst(recordings);
         QCOMPARE(recordings, (QList<MeetingProject *>{b1.get(), a0.get(), early.get()}));
+
+        // Ties go by the identifier's text wherever the identifiers first differ, a high byte after a low one.
+        const QStringList tied{u"0A000000-0001-4000-8000-000000000000"_s, u"0A000000-0000-4000-8000-000000000000"_s,
+                               u"0A000000-0000-4001-8000-000000000000"_s, u"0A000000-0000-4000-8000-0000000000F0"_s,
+                               u"0A000000-0000-4000-8000-00000000000F"_s, u"0A000000-0000-4000-C000-000000000000"_s,
+                               u"0A000000-0000-4000-8F00-000000000000"_s, u"00FFFFFF-FFFF-4FFF-BFFF-FFFFFFFFFFFF"_s};
+        std::vector<std::unique_ptr<MeetingProject>> held;
+        recordings.clear();
+        for (const QString &id : tied) {
+            held.push_back(make(id, 100));
+            recordings.append(held.back().get());
+        }
+        sortRecordingsOldestFirst(recordings);
+        QStringList sorted;
+        for (const MeetingProject *recording : std::as_const(recordings))
+            sorted.append(uuidText(recording->id()));
+        QStringList expected = tied;
+        std::sort(expected.begin(), expected.end());
+        QCOMPARE(sorted, expected);
     }
 
     void sourceLinesAreStripped_data()
