@@ -1,14 +1,16 @@
 // The walk through the window's pages, as a user goes: every sidebar row (with a course folder and the recording
 // filed in it), every toolbar button, every tab of a recording's page, the settings and each of their pages, the bin
 // with a deleted recording, the upload page's ways in, the events page with its new-event sheet, the review set's
-// study modes, and every button of those pages that opens something, one click deep. Each screen is visited at the
-// window's smallest size (960×620), at 1024×700 and at 1600×1000, signed in and as the guest, light and dark, in
-// English and Chinese.
+// study modes, and every button of those pages, each pressed once (those that delete, remove or restore too: their
+// question is checked and cancelled, a restore undone), with what it opens or changes on the page. Each screen is
+// visited at the window's smallest size (960×620), at 1024×700 and at 1600×1000, signed in and as the guest, light
+// and dark, in English and Chinese. A button a page showed that the walk did not press is a finding.
 #include "app/main_window.h"
 #include "app/pelko_app.h"
 #include "app/root_view.h"
 #include "core/clock.h"
 #include "core/dialog_center.h"
+#include "core/dialog_model.h"
 #include "core/snackbar_center.h"
 #include "library/library_store.h"
 #include "model/course_category.h"
@@ -26,6 +28,8 @@
 #include "ui/sidebar/account/menu_row.h"
 #include "ui/sidebar/app_sidebar.h"
 #include "ui/sidebar/support/sidebar_row_button.h"
+#include "ui/kit/dialog_host.h"
+#include "ui/kit/snackbar_host.h"
 #include "ui/kit/styled_button.h"
 #include "walk/walk_recordings.h"
 #include "walk/walk_timetable.h"
@@ -34,8 +38,10 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QFileDialog>
+#include <QHash>
 #include <QMenu>
 #include <QPointer>
+#include <QSet>
 #include <QTest>
 #include <algorithm>
 
@@ -108,20 +114,104 @@ QString describe(const QAbstractButton *button)
     return QString::fromLatin1(button->metaObject()->className());
 }
 
-// Buttons whose click ends something for good, or starts a recording: their dialogs are walked by the tests of
-// their own roads, and here they would change what every later screen of the walk shows.
+// Buttons whose click ends something or takes it away (delete, remove, empty, erase, restore, sign out): the walk
+// presses them too, checks the question or sheet they bring up and cancels it; one that acts at once is put back.
 bool endsSomething(const QAbstractButton *button)
 {
     static const QStringList words{u"delete"_s, u"删除"_s, u"sign out"_s, u"退出"_s, u"remove"_s, u"移除"_s,
                                    u"empty"_s,  u"清空"_s, u"erase"_s,    u"抹掉"_s, u"restore"_s, u"恢复"_s,
-                                   u"quit"_s,   u"log out"_s};
+                                   u"log out"_s};
     const QString names = (button->text() + u' ' + button->accessibleName() + u' ' + button->objectName()).toLower();
-    for (const QString &word : words) {
-        if (names.contains(word))
-            return true;
-    }
-    return false;
+    return std::any_of(words.begin(), words.end(), [&names](const QString &word) { return names.contains(word); });
 }
+
+// The one button the walk leaves alone: Quit would end the walk's own program.
+bool quits(const QAbstractButton *button)
+{
+    const QString names = (button->text() + u' ' + button->accessibleName() + u' ' + button->objectName()).toLower();
+    return names.contains(u"quit"_s) || names.contains(u"退出 pelko"_s);
+}
+
+// Where `button` sits below `area`, as an accessible path names a control: each widget on the way by its class, its
+// object name and its place among its parent's children of that class, then the button's own name. A page built
+// again as it was gives its buttons the same places, so a button pressed before a click led away and back is known
+// as pressed.
+QString placeOf(const QAbstractButton *button, const QWidget *area)
+{
+    QStringList steps;
+    for (const QWidget *widget = button; widget && widget != area; widget = widget->parentWidget()) {
+        int place = 0;
+        if (const QWidget *parent = widget->parentWidget()) {
+            for (const QObject *sibling : parent->children()) {
+                if (sibling == widget)
+                    break;
+                if (sibling->metaObject() == widget->metaObject())
+                    ++place;
+            }
+        }
+        steps.prepend(u"%1#%2[%3]"_s.arg(QString::fromLatin1(widget->metaObject()->className()), widget->objectName())
+                          .arg(place));
+    }
+    return steps.join(u'/') + u' ' + describe(button);
+}
+
+// The buttons a walk of one page or sheet has pressed, known by the widget while it lives and by its place after
+// (the page may be built again when a click leads away and the walk comes back), and every button it was shown.
+class Pressed
+{
+public:
+    bool contains(const QAbstractButton *button, const QString &place) const
+    {
+        return m_places.contains(place)
+               || std::any_of(m_widgets.begin(), m_widgets.end(),
+                              [button](const QPointer<QAbstractButton> &pressed) { return pressed == button; });
+    }
+    void add(QAbstractButton *button, const QString &place)
+    {
+        m_widgets.append(button);
+        m_places.insert(place);
+        // Its name may have changed since it was first shown (a count, a toggle's wording).
+        for (auto seen = m_seen.cbegin(); seen != m_seen.cend(); ++seen) {
+            if (seen->widget == button)
+                m_places.insert(seen.key());
+        }
+    }
+    // Records the buttons shown now; returns the first not pressed yet, or null.
+    QAbstractButton *next(const QList<QAbstractButton *> &shown, const QWidget *area)
+    {
+        QAbstractButton *first = nullptr;
+        for (QAbstractButton *button : shown) {
+            const QString place = placeOf(button, area);
+            if (contains(button, place))
+                continue;
+            if (!m_seen.contains(place))
+                m_seen.insert(place, Seen{describe(button), button});
+            first = first ? first : button;
+        }
+        return first;
+    }
+    // The buttons shown at some point and never pressed, by name.
+    QStringList unpressed() const
+    {
+        QStringList names;
+        for (auto seen = m_seen.cbegin(); seen != m_seen.cend(); ++seen) {
+            if (!m_places.contains(seen.key()))
+                names.append(seen->name);
+        }
+        names.sort();
+        return names;
+    }
+
+private:
+    struct Seen
+    {
+        QString name;
+        QPointer<QAbstractButton> widget;
+    };
+    QList<QPointer<QAbstractButton>> m_widgets;
+    QSet<QString> m_places;
+    QHash<QString, Seen> m_seen;
+};
 
 class PagesWalk
 {
@@ -216,40 +306,132 @@ public:
             // The chosen one of a set of exclusive choices (a filter chip) is left alone: a click on it changes
             // nothing, as Qt keeps it chosen.
             const bool chosen = button->isCheckable() && button->autoExclusive() && button->isChecked();
-            if (button->isVisible() && button->isEnabled() && !chosen && !endsSomething(button)
+            if (button->isVisible() && button->isEnabled() && !chosen && !quits(button)
                 && !qobject_cast<QFileDialog *>(button->window()) && !qobject_cast<SidebarRowButton *>(button))
                 buttons.append(button);
         }
         return buttons;
     }
 
-    // Every button of the page `area()` finds, one click each; what a click opens is visited at each size, then
-    // closed, and the page shown again by `back` when the click led away from it.
+    // More clicks than any page of the program has buttons: a page that showed new ones for ever would not end.
+    static constexpr int kMostClicks = 150;
+
+    // Every button of the page `area()` finds, each pressed once by its identity, in the order the page shows them,
+    // the buttons a click brought into sight included: what a click opens is visited at each size, walked and
+    // closed, a page a click changed in place is visited at each size as it was left, and the page is shown again
+    // by `back` when the click led away from it. A button the page showed that the walk could not press (it was
+    // gone by its turn, and did not come back when the page was shown again) is a finding.
     void everyButton(const std::function<QWidget *()> &area, const QString &trail, const std::function<void()> &back)
     {
-        const qsizetype count = pageButtons(area()).size();
-        for (qsizetype index = 0; index < count; ++index) {
-            const QList<QAbstractButton *> buttons = pageButtons(area());
-            if (index >= buttons.size())
-                break;
-            QAbstractButton *button = buttons.at(index);
-            const QString step = trail + u" > "_s + describe(button);
-            const Route before = router().currentRoute();
-            const QList<QWidget *> windowsBefore = shownWindows();
-            m_walk.click(button, step);
-            // What a click opens is visited at each size, as the pages themselves are; a sheet it opens has its
-            // own buttons walked.
-            if (somethingOpened(before)) {
-                visitEachSize(step);
-                for (QWidget *sheet : shownWindows()) {
-                    if (!windowsBefore.contains(sheet) && hasOwnButtons(sheet))
-                        everySheetButton(sheet, step);
+        Pressed pressed;
+        int clicks = 0;
+        bool shownAgain = false;
+        for (;;) {
+            QAbstractButton *button = pressed.next(pageButtons(area()), area());
+            if (!button) {
+                // A click may have taken the rest out of sight (another state of the page): the page as it opens
+                // may show them again.
+                if (shownAgain || pressed.unpressed().isEmpty())
+                    break;
+                shownAgain = true;
+                back();
+                m_walk.settle();
+                continue;
+            }
+            if (++clicks > kMostClicks) {
+                m_walk.note(trail, u"the page still showed new buttons after %1 clicks"_s.arg(kMostClicks));
+                return;
+            }
+            pressed.add(button, placeOf(button, area()));
+            pressOnPage(button, trail + u" > "_s + describe(button), back);
+        }
+        for (const QString &name : pressed.unpressed())
+            m_walk.note(trail, u"the walk did not press %1, a button the page showed"_s.arg(name));
+    }
+
+    // One button of a page, pressed; what it brought up checked and left; the page shown again when it led away.
+    void pressOnPage(QAbstractButton *button, const QString &step, const std::function<void()> &back)
+    {
+        const Route before = router().currentRoute();
+        const QList<QWidget *> windowsBefore = shownWindows();
+        const bool questionBefore = DialogCenter::shared().current().has_value();
+        const bool taking = endsSomething(button);
+        const bool changed = m_walk.click(button, step);
+        if (somethingOpened(before)) {
+            // What a click opens is visited at each size, as the pages themselves are; a sheet it opens has its own
+            // buttons walked.
+            visitEachSize(step);
+            for (QWidget *sheet : shownWindows()) {
+                if (!windowsBefore.contains(sheet) && hasOwnButtons(sheet))
+                    everySheetButton(sheet, step);
+            }
+        } else if (changed) {
+            // The page changed in place (a panel opened, a filter chosen, a switch turned, a form shown): that is a
+            // screen of its own.
+            visitEachSize(step);
+        }
+        if (!questionBefore && DialogCenter::shared().current())
+            cancelQuestion(step);
+        else if (taking && changed)
+            undoAtOnce(step);
+        m_walk.closeWindows();
+        if (router().currentRoute() != before)
+            back();
+    }
+
+    // The question in front answered by its cancel button, as the user backs out of it: the question goes, and
+    // nothing it asked about happens.
+    void cancelQuestion(const QString &step)
+    {
+        const std::optional<DialogModel> &question = DialogCenter::shared().current();
+        if (!question)
+            return;
+        QString cancel;
+        for (const DialogAction &action : question->actions) {
+            if (action.kind == DialogAction::Kind::cancel)
+                cancel = action.title;
+        }
+        if (cancel.isEmpty()) {
+            m_walk.note(step, u"the question \"%1\" has no way to cancel it"_s.arg(question->title));
+            DialogCenter::shared().dismiss();
+            return;
+        }
+        QAbstractButton *button = nullptr;
+        for (QWidget *top : QApplication::topLevelWidgets()) {
+            for (DialogHost *host : top->findChildren<DialogHost *>()) {
+                for (QAbstractButton *shown : host->card() && host->isVisible() ? host->card()->findChildren<QAbstractButton *>()
+                                                                                : QList<QAbstractButton *>()) {
+                    if (shown->isVisible() && shown->text() == cancel)
+                        button = shown;
                 }
             }
-            m_walk.closeWindows();
-            if (router().currentRoute() != before)
-                back();
         }
+        if (!button) {
+            m_walk.note(step, u"the question's \"%1\" is not on screen"_s.arg(cancel));
+            DialogCenter::shared().dismiss();
+            return;
+        }
+        m_walk.click(button, step + u" > "_s + describe(button));
+        if (DialogCenter::shared().current()) {
+            m_walk.note(step, u"the question stayed after its \"%1\""_s.arg(cancel));
+            DialogCenter::shared().dismiss();
+        }
+        m_walk.settleAtRest();
+    }
+
+    // A button that takes something away at once, with no question (a restore out of the bin), is undone by the
+    // toast's Undo it shows, so later screens see the library the walk seeded.
+    void undoAtOnce(const QString &step)
+    {
+        SnackbarToast *toast = nullptr;
+        for (SnackbarToast *shown : m_walk.window()->findChildren<SnackbarToast *>())
+            toast = shown->isVisible() && shown->undoButton() && shown->undoButton()->isVisible() ? shown : toast;
+        if (!toast) {
+            m_walk.note(step, u"acted at once with no question and no Undo: the walk cannot put it back"_s);
+            return;
+        }
+        m_walk.click(toast->undoButton(), step + u" > Undo"_s);
+        m_walk.settleAtRest();
     }
 
     // A window whose buttons the walk clicks: not a menu (its entries are the menu walk's) nor a file dialog (Qt's).
@@ -283,23 +465,29 @@ public:
         return buttons;
     }
 
-    // Every button of a sheet a page's button opened, in one pass while it stays open: the sheet as a click changed
-    // it is visited, and what a click opens over the sheet (a menu, a dialog, a question, another window) is visited
-    // at each size, has its own buttons walked so too (up to sheets three deep) and is closed, the sheet left as
-    // the click left it.
+    // Every button of a sheet a page's button opened, each pressed once by its identity while the sheet stays open:
+    // the sheet as a click changed it is visited, and what a click opens over the sheet (a menu, a dialog, a
+    // question, another window) is visited at each size, has its own buttons walked so too (up to sheets three
+    // deep) and is closed (a question by its cancel button), the sheet left as the click left it.
     void everySheetButton(QWidget *shown, const QString &trail, int depth = 1)
     {
         constexpr int kDeepest = 3;
         const QPointer<QWidget> sheet = shown;
-        const qsizetype count = sheetButtons(sheet).size();
-        for (qsizetype index = 0; index < count && sheet && test::isShownWindow(sheet); ++index) {
-            const QList<QAbstractButton *> buttons = sheetButtons(sheet);
-            if (index >= buttons.size())
+        Pressed pressed;
+        int clicks = 0;
+        while (sheet && test::isShownWindow(sheet)) {
+            QAbstractButton *button = pressed.next(sheetButtons(sheet), sheet);
+            if (!button)
                 break;
-            QAbstractButton *button = buttons.at(index);
+            if (++clicks > kMostClicks) {
+                m_walk.note(trail, u"the sheet still showed new buttons after %1 clicks"_s.arg(kMostClicks));
+                return;
+            }
+            pressed.add(button, placeOf(button, sheet));
             const QString step = trail + u" > "_s + describe(button);
             const QList<QWidget *> windowsBefore = shownWindows();
             const bool questionBefore = DialogCenter::shared().current().has_value();
+            const bool taking = endsSomething(button);
             const bool changed = m_walk.click(button, step);
             // Guarded: a sheet walked below may close or delete another.
             QList<QPointer<QWidget>> opened;
@@ -312,6 +500,8 @@ public:
                 // The sheet itself changed (another of its pages, a form opened in it): that is a screen too.
                 if (changed && sheet && test::isShownWindow(sheet))
                     m_walk.visit(step);
+                if (taking && changed)
+                    undoAtOnce(step);
                 continue;
             }
             visitEachSize(step);
@@ -319,19 +509,20 @@ public:
                 if (window && depth < kDeepest && hasOwnButtons(window))
                     everySheetButton(window, step, depth + 1);
             }
+            if (question)
+                cancelQuestion(step);
             for (const QPointer<QWidget> &window : std::as_const(opened)) {
                 if (window && test::isShownWindow(window))
                     test::dismissWindow(window);
             }
-            if (question)
-                DialogCenter::shared().dismiss();
             // At rest before the next button: a question still fading out when the next click brings up the same
             // one (the photo's button and its row's Change ask the same) leaves the screen as it was before the click.
             m_walk.settleAtRest();
         }
     }
 
-    // Each segment of each switch on the page (the upload's ways in, the study modes), clicked and visited.
+    // Each segment of each switch on the page (the upload's ways in, the study modes), clicked as any control is
+    // (a click that changes nothing is a finding) and visited; the segment shown already is only looked at.
     void everySegment(QWidget *area, const QString &trail)
     {
         if (!area)
@@ -342,8 +533,10 @@ public:
             const QPointer<LiveSegmented> alive = segments;
             for (int index = 0; alive && index < segments->items().size(); ++index) {
                 const QString step = trail + u" > "_s + segments->items().at(index);
-                QTest::mouseClick(segments, Qt::LeftButton, {}, segments->segmentRect(index).center().toPoint());
-                visitEachSize(step);
+                if (segments->selection() != index)
+                    m_walk.clickAt(segments, segments->segmentRect(index).center().toPoint(), step);
+                if (alive)
+                    visitEachSize(step);
             }
         }
     }

@@ -27,6 +27,7 @@
 #include "ui/kit/app_style.h"
 #include "ui/kit/dialog_host.h"
 
+#include <QAbstractAnimation>
 #include <QAbstractButton>
 #include <QAbstractItemView>
 #include <QAbstractSpinBox>
@@ -36,7 +37,9 @@
 #include <QContextMenuEvent>
 #include <QDesktopServices>
 #include <QDialog>
+#include <QDir>
 #include <QFileDialog>
+#include <QImage>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -44,6 +47,7 @@
 #include <QMenu>
 #include <QPlainTextEdit>
 #include <QPointer>
+#include <QPropertyAnimation>
 #include <QScrollArea>
 #include <QSet>
 #include <QTextEdit>
@@ -122,6 +126,47 @@ void scrollIntoView(QWidget *widget)
 bool asksTheServer(const QObject *control)
 {
     return control->objectName() == u"SyncStatusPill"_s;
+}
+
+// A picture of the screen as it is now, for a finding the screen check did not make (its own findings carry
+// theirs), written beside the check's pictures under a name made from the trail; returns its path.
+QString savePicture(const QString &trail)
+{
+    const QString folder = artifactsFolder() + u"/walk"_s;
+    QDir().mkpath(folder);
+    QString name;
+    for (const QChar c : trail.left(100))
+        name += (c.isLetterOrNumber() && c.unicode() < 0x80) || c == u'-' || c == u'.' ? c : u'_';
+    const QString path = folder + u'/' + name + u'-' + QString::number(qHash(trail), 16) + u"-still.png"_s;
+    screenPicture().save(path, "PNG");
+    return path;
+}
+
+// What an object is to a reader of a finding: its class and object name.
+QString nameOf(const QObject *object)
+{
+    if (!object)
+        return u"nothing"_s;
+    const QString name = object->objectName();
+    return QString::fromLatin1(object->metaObject()->className()) + (name.isEmpty() ? QString() : u'#' + name);
+}
+
+// The animations below `root` that run and come to an end by themselves, each named by what it moves (the target
+// and property of a property animation) or else by the widget it belongs to.
+QStringList endingAnimations(QObject *root)
+{
+    QStringList found;
+    for (QAbstractAnimation *animation : root->findChildren<QAbstractAnimation *>()) {
+        if (animation->state() != QAbstractAnimation::Running || animation->totalDuration() < 0)
+            continue;
+        QString what = nameOf(animation);
+        if (const auto *property = qobject_cast<const QPropertyAnimation *>(animation))
+            what += u" of "_s + nameOf(property->targetObject()) + u'.' + QString::fromLatin1(property->propertyName());
+        else
+            what += u" in "_s + nameOf(animation->parent());
+        found.append(what);
+    }
+    return found;
 }
 
 } // namespace walk_window_detail
@@ -387,6 +432,18 @@ void WalkWindow::untilRest()
     for (int extra = 0; extra < kRestSteps && moving(); ++extra)
         step(false);
     letIn();
+    if (!moving())
+        return;
+    QStringList still = walk_window_detail::endingAnimations(qApp);
+    for (const QPointer<QWidget> &top : walk_window_detail::topLevels()) {
+        if (top)
+            still.append(walk_window_detail::endingAnimations(top));
+    }
+    still.removeDuplicates();
+    const QString trail = m_lastTrail.isEmpty() ? u"start"_s : m_lastTrail;
+    note(trail, u"still moving %1 s after the screen was left at rest: %2 (picture: %3)"_s
+                    .arg(kRestSteps / 10)
+                    .arg(still.join(u", "_s), walk_window_detail::savePicture(prefix(trail))));
 }
 
 QString WalkWindow::prefix(const QString &trail) const
@@ -400,27 +457,34 @@ void WalkWindow::note(const QString &trail, const QString &what)
     m_findings.append(prefix(trail) + u": "_s + what);
 }
 
+bool WalkWindow::takeWarnings(const QString &trail)
+{
+    if (!m_warnings)
+        return true;
+    bool none = true;
+    for (const QString &warning : m_warnings->take()) {
+        // The offscreen platform the tests run on notes what it lacks whenever a menu or popup opens (no keyboard
+        // grab, no raise): the test platform's, not the program's.
+        if (warning.contains(u"This plugin does not support"_s))
+            continue;
+        m_findings.append(prefix(trail) + u": warning: "_s + warning);
+        none = false;
+    }
+    return none;
+}
+
 bool WalkWindow::visit(const QString &trail)
 {
+    m_lastTrail = trail;
     settleAtRest();
     const QStringList found = checkScreenAt(prefix(trail));
     m_findings.append(found);
     // A screen reader asks every element, the cells of lists and tables too; a warning Qt prints then is a finding.
     askShownWindowsAsAssistiveTechnology();
-    QStringList warned;
-    if (m_warnings) {
-        for (const QString &warning : m_warnings->take()) {
-            // The offscreen platform the tests run on notes what it lacks whenever a menu or popup opens (no keyboard
-            // grab, no raise): the test platform's, not the program's.
-            if (warning.contains(u"This plugin does not support"_s))
-                continue;
-            warned.append(prefix(trail) + u": warning: "_s + warning);
-        }
-    }
-    m_findings.append(warned);
+    const bool quiet = takeWarnings(trail);
     if (!m_reach.contains(trail))
         m_reach.append(trail);
-    return found.isEmpty() && warned.isEmpty();
+    return found.isEmpty() && quiet;
 }
 
 bool WalkWindow::clicked(QObject *control, bool enabled, const QString &label, const std::function<void()> &press)
@@ -436,6 +500,7 @@ bool WalkWindow::clicked(QObject *control, bool enabled, const QString &label, c
     const qsizetype requestsBefore = m_server->requests().size();
     const QString outerTrail = m_clickTrail;
     m_clickTrail = label;
+    m_lastTrail = label;
     m_closer.start();
     press();
     settle();
@@ -452,7 +517,8 @@ bool WalkWindow::clicked(QObject *control, bool enabled, const QString &label, c
     const bool changed = opened || before.isEmpty() || before != screenFingerprint()
                          || (walk_window_detail::asksTheServer(control) && m_server->requests().size() > requestsBefore);
     if (enabled && !changed)
-        note(label, u"click did nothing: an enabled control whose click changed nothing visible and opened nothing"_s);
+        note(label, u"click did nothing: an enabled control whose click changed nothing visible and opened nothing"
+                    u" (picture: %1)"_s.arg(walk_window_detail::savePicture(prefix(label))));
     return changed;
 }
 
@@ -589,6 +655,9 @@ void WalkWindow::closeWindows()
 
 void WalkWindow::verifyClean()
 {
+    // What the last screens printed after their visit (a fade that ended, a page deleted on the way out) counts as
+    // any other warning.
+    takeWarnings((m_lastTrail.isEmpty() ? u"start"_s : m_lastTrail) + u" (after the last visit)"_s);
     printReach();
     // One line each: QtTest cuts a long failure message short.
     QStringList found;

@@ -120,7 +120,8 @@ public:
     // A settle, then on until no animation that ends by itself runs (at most kRestSteps tenths of a second more).
     void settleAtRest();
     // On from here, without the clock, until no animation that ends by itself runs (the second half of
-    // settleAtRest()).
+    // settleAtRest()). A motion still running after kRestSteps is a finding under the trail last visited or
+    // clicked: a spring that never comes to rest keeps the screen moving and its widget drawn between two places.
     void untilRest();
     // Longer than any spring of the program lasts.
     static constexpr int kRestSteps = 30;
@@ -133,8 +134,8 @@ public:
     // A real press and release in the middle of `button` (scrolled into sight first, as a user scrolls to it), or
     // `action` triggered as its menu entry or shortcut would; the screen's fingerprint before and after, once the
     // motions the click started have come to rest (a press's bounce is no change): an enabled control whose click
-    // changed nothing visible, opened no window, dialog or link, records a "click did nothing" finding. Returns
-    // whether the click changed something.
+    // changed nothing visible, opened no window, dialog or link, records a "click did nothing" finding with a
+    // picture of the screen it left. Returns whether the click changed something.
     bool click(QAbstractButton *button, const QString &label);
     bool click(QAction *action, const QString &label);
     // The same for a widget that takes clicks without being a button (a row, a card).
@@ -168,13 +169,16 @@ public:
     QStringList findings() const { return m_findings; }
     // Every trail visited, in order, once each.
     QStringList reach() const { return m_reach; }
-    // QVERIFY2 on the findings, naming all of them; then the reach is printed.
+    // QVERIFY2 on the findings, naming all of them, the warnings printed since the last visit among them; then the
+    // reach is printed.
     void verifyClean();
     // The reach printed with qInfo, one trail a line (also done once by the destructor when not done).
     void printReach();
 
 private:
     QString prefix(const QString &trail) const;
+    // The warnings printed since the last take, as findings under `trail`; whether there were none.
+    bool takeWarnings(const QString &trail);
     bool clicked(QObject *control, bool enabled, const QString &label, const std::function<void()> &press);
     // A tenth of a second of the animations, and of the manual clock when `clock`.
     void step(bool clock);
@@ -194,6 +198,8 @@ private:
     int m_outerLoop = 0;
     int m_nestedAnswered = 0;
     QString m_clickTrail;
+    // The trail visited or clicked last, for a finding of untilRest().
+    QString m_lastTrail;
     Answer m_answer;
     QStringList m_findings;
     QStringList m_reach;
