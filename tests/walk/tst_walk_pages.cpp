@@ -43,7 +43,9 @@
 #include <QPointer>
 #include <QSet>
 #include <QTest>
+#include <QUuid>
 #include <algorithm>
+#include <optional>
 
 using namespace Qt::StringLiterals;
 
@@ -132,6 +134,15 @@ bool quits(const QAbstractButton *button)
     return names.contains(u"quit"_s) || names.contains(u"退出 pelko"_s);
 }
 
+// Buttons that close what they sit in (a sheet, a panel, the sidebar): pressed after the others beside them.
+bool closes(const QAbstractButton *button)
+{
+    static const QStringList words{u"close"_s, u"cancel"_s, u"done"_s, u"hide"_s,
+                                   u"关闭"_s,  u"取消"_s,   u"完成"_s, u"隐藏"_s};
+    const QString names = (button->text() + u' ' + button->accessibleName()).toLower();
+    return std::any_of(words.begin(), words.end(), [&names](const QString &word) { return names.contains(word); });
+}
+
 // Where `button` sits below `area`, as an accessible path names a control: each widget on the way by its class, its
 // object name and its place among its parent's children of that class, then the button's own name. A page built
 // again as it was gives its buttons the same places, so a button pressed before a click led away and back is known
@@ -170,26 +181,57 @@ public:
     {
         m_widgets.append(button);
         m_places.insert(place);
+        m_lastPressed = place;
         // Its name may have changed since it was first shown (a count, a toggle's wording).
         for (auto seen = m_seen.cbegin(); seen != m_seen.cend(); ++seen) {
             if (seen->widget == button)
                 m_places.insert(seen.key());
         }
     }
-    // Records the buttons shown now; returns the first not pressed yet, or null.
+    // Records the buttons shown now; returns the next to press, or null: first those the last click brought into
+    // sight (a panel's, a tab's tools), which the next click may take away again, then the others in the order
+    // shown; among them those that take something away, then those that close something, last.
     QAbstractButton *next(const QList<QAbstractButton *> &shown, const QWidget *area)
     {
-        QAbstractButton *first = nullptr;
+        const bool looked = !m_seen.isEmpty();
+        QAbstractButton *best = nullptr;
+        int bestRank = 0;
         for (QAbstractButton *button : shown) {
             const QString place = placeOf(button, area);
             if (contains(button, place))
                 continue;
-            if (!m_seen.contains(place))
-                m_seen.insert(place, Seen{describe(button), button});
-            first = first ? first : button;
+            const bool fresh = !m_seen.contains(place);
+            if (fresh) {
+                m_seen.insert(place, Seen{describe(button), button, looked ? m_lastPressed : QString()});
+            }
+            const int rank = (fresh && looked ? 0 : 3) + (closes(button) ? 2 : endsSomething(button) ? 1 : 0);
+            if (!best || rank < bestRank) {
+                best = button;
+                bestRank = rank;
+            }
         }
-        return first;
+        return best;
     }
+    // For a button shown and not pressed yet (a later click took it out of sight), the place of the button that
+    // brought it into sight, to press again; empty when the page showed it from the start. Each is tried once.
+    std::optional<QString> openerToTry()
+    {
+        QStringList places = m_seen.keys();
+        places.sort();
+        for (const QString &place : std::as_const(places)) {
+            Seen &seen = m_seen[place];
+            if (m_places.contains(place) || seen.retried)
+                continue;
+            const QString opener = seen.opener;
+            for (Seen &other : m_seen) {
+                if (other.opener == opener)
+                    other.retried = true;
+            }
+            return opener;
+        }
+        return std::nullopt;
+    }
+
     // The buttons shown at some point and never pressed, by name.
     QStringList unpressed() const
     {
@@ -207,16 +249,56 @@ private:
     {
         QString name;
         QPointer<QAbstractButton> widget;
+        // The place of the button whose press brought it into sight; empty for one the page showed from the start.
+        QString opener;
+        bool retried = false;
     };
     QList<QPointer<QAbstractButton>> m_widgets;
     QSet<QString> m_places;
+    QString m_lastPressed;
     QHash<QString, Seen> m_seen;
 };
+
+// The dialog card in front (DialogCenter's over the window, or an alert on a sheet), or null.
+DialogHost *shownQuestion()
+{
+    DialogHost *front = nullptr;
+    for (QWidget *top : QApplication::topLevelWidgets()) {
+        if (!test::isShownWindow(top))
+            continue;
+        for (DialogHost *host : top->findChildren<DialogHost *>()) {
+            if (host->isVisible() && host->card() && host->shownModel())
+                front = host;
+        }
+    }
+    return front;
+}
+
+QUuid shownQuestionID()
+{
+    const DialogHost *host = shownQuestion();
+    return host ? host->shownModel()->id : QUuid();
+}
+
+// A button of a dialog card: the question is answered as a whole (checked, then cancelled), not walked.
+bool onQuestion(const QWidget *button)
+{
+    for (const QWidget *widget = button; widget; widget = widget->parentWidget()) {
+        if (qobject_cast<const DialogHost *>(widget))
+            return true;
+    }
+    return false;
+}
 
 class PagesWalk
 {
 public:
-    explicit PagesWalk(WalkWindow &walk) : m_walk(walk) {}
+    explicit PagesWalk(WalkWindow &walk) : m_walk(walk)
+    {
+        LibraryStore *store = &walk.library();
+        QObject::connect(store, &LibraryStore::contentsChanged, &m_edits, [this] { ++m_editCount; });
+        QObject::connect(store, &LibraryStore::recordEdited, &m_edits, [this] { ++m_editCount; });
+    }
 
     RootView *root() const { return m_walk.root(); }
     AppRouter &router() const { return m_walk.app().router(); }
@@ -286,7 +368,8 @@ public:
     // What a click on a page brought up over it, or where it led.
     bool somethingOpened(const Route &before) const
     {
-        if (router().currentRoute() != before || DialogCenter::shared().current() || SnackbarCenter::shared().current())
+        if (router().currentRoute() != before || DialogCenter::shared().current() || shownQuestion()
+            || SnackbarCenter::shared().current())
             return true;
         MainWindow *main = m_walk.window();
         for (QWidget *top : QApplication::topLevelWidgets()) {
@@ -306,7 +389,7 @@ public:
             // The chosen one of a set of exclusive choices (a filter chip) is left alone: a click on it changes
             // nothing, as Qt keeps it chosen.
             const bool chosen = button->isCheckable() && button->autoExclusive() && button->isChecked();
-            if (button->isVisible() && button->isEnabled() && !chosen && !quits(button)
+            if (button->isVisible() && button->isEnabled() && !chosen && !quits(button) && !onQuestion(button)
                 && !qobject_cast<QFileDialog *>(button->window()) && !qobject_cast<SidebarRowButton *>(button))
                 buttons.append(button);
         }
@@ -325,17 +408,22 @@ public:
     {
         Pressed pressed;
         int clicks = 0;
-        bool shownAgain = false;
         for (;;) {
             QAbstractButton *button = pressed.next(pageButtons(area()), area());
             if (!button) {
-                // A click may have taken the rest out of sight (another state of the page): the page as it opens
-                // may show them again.
-                if (shownAgain || pressed.unpressed().isEmpty())
+                // A click took the rest out of sight (a tab's tools, a panel closed, a pasted text cleared): the
+                // page shown again, and the button that first brought them pressed again, may show them again.
+                const std::optional<QString> opener = pressed.openerToTry();
+                if (!opener)
                     break;
-                shownAgain = true;
                 back();
                 m_walk.settle();
+                for (QAbstractButton *shown : pageButtons(area())) {
+                    if (!opener->isEmpty() && placeOf(shown, area()) == *opener) {
+                        m_walk.click(shown, trail + u" > "_s + describe(shown) + u" again"_s);
+                        break;
+                    }
+                }
                 continue;
             }
             if (++clicks > kMostClicks) {
@@ -354,9 +442,11 @@ public:
     {
         const Route before = router().currentRoute();
         const QList<QWidget *> windowsBefore = shownWindows();
-        const bool questionBefore = DialogCenter::shared().current().has_value();
-        const bool taking = endsSomething(button);
+        const QUuid questionBefore = shownQuestionID();
+        const int editsBefore = m_editCount;
+        const QPointer<QAbstractButton> pressed = button;
         const bool changed = m_walk.click(button, step);
+        const bool question = !shownQuestionID().isNull() && shownQuestionID() != questionBefore;
         if (somethingOpened(before)) {
             // What a click opens is visited at each size, as the pages themselves are; a sheet it opens has its own
             // buttons walked.
@@ -370,64 +460,68 @@ public:
             // screen of its own.
             visitEachSize(step);
         }
-        if (!questionBefore && DialogCenter::shared().current())
+        if (question)
             cancelQuestion(step);
-        else if (taking && changed)
-            undoAtOnce(step);
+        else if (changed)
+            putBack(pressed, step, editsBefore);
         m_walk.closeWindows();
         if (router().currentRoute() != before)
             back();
     }
 
-    // The question in front answered by its cancel button, as the user backs out of it: the question goes, and
-    // nothing it asked about happens.
+    // The question in front answered by its cancel button, as the user backs out of it (a notice by its one
+    // button): the question goes, and nothing it asked about happens.
     void cancelQuestion(const QString &step)
     {
-        const std::optional<DialogModel> &question = DialogCenter::shared().current();
-        if (!question)
+        DialogHost *host = shownQuestion();
+        if (!host)
             return;
-        QString cancel;
-        for (const DialogAction &action : question->actions) {
+        const DialogModel question = *host->shownModel();
+        const DialogAction *answer = question.actions.size() == 1 ? &question.actions.first() : nullptr;
+        for (const DialogAction &action : question.actions) {
             if (action.kind == DialogAction::Kind::cancel)
-                cancel = action.title;
+                answer = &action;
         }
-        if (cancel.isEmpty()) {
-            m_walk.note(step, u"the question \"%1\" has no way to cancel it"_s.arg(question->title));
+        if (!answer) {
+            m_walk.note(step, u"the question \"%1\" has no way to cancel it"_s.arg(question.title));
             DialogCenter::shared().dismiss();
             return;
         }
         QAbstractButton *button = nullptr;
-        for (QWidget *top : QApplication::topLevelWidgets()) {
-            for (DialogHost *host : top->findChildren<DialogHost *>()) {
-                for (QAbstractButton *shown : host->card() && host->isVisible() ? host->card()->findChildren<QAbstractButton *>()
-                                                                                : QList<QAbstractButton *>()) {
-                    if (shown->isVisible() && shown->text() == cancel)
-                        button = shown;
-                }
-            }
+        for (QAbstractButton *shown : host->card()->findChildren<QAbstractButton *>()) {
+            if (shown->isVisible() && shown->text() == answer->title)
+                button = shown;
         }
         if (!button) {
-            m_walk.note(step, u"the question's \"%1\" is not on screen"_s.arg(cancel));
+            m_walk.note(step, u"the question's \"%1\" is not on screen"_s.arg(answer->title));
             DialogCenter::shared().dismiss();
             return;
         }
         m_walk.click(button, step + u" > "_s + describe(button));
-        if (DialogCenter::shared().current()) {
-            m_walk.note(step, u"the question stayed after its \"%1\""_s.arg(cancel));
+        if (shownQuestionID() == question.id) {
+            m_walk.note(step, u"the question stayed after its \"%1\""_s.arg(answer->title));
             DialogCenter::shared().dismiss();
         }
         m_walk.settleAtRest();
     }
 
-    // A button that takes something away at once, with no question (a restore out of the bin), is undone by the
-    // toast's Undo it shows, so later screens see the library the walk seeded.
-    void undoAtOnce(const QString &step)
+    // A button that deletes, removes or restores and acted at once, with no question, is put back so later screens
+    // show what the walk seeded: a change to the library by the Undo of the toast it showed (a restore out of the
+    // bin), a switch by switching it back. One that changed the library and offers no Undo is a finding.
+    void putBack(const QPointer<QAbstractButton> &button, const QString &step, int editsBefore)
     {
+        if (!button || !endsSomething(button))
+            return;
+        if (m_editCount == editsBefore) {
+            if (button->isCheckable())
+                m_walk.click(button, step + u" > again"_s);
+            return;
+        }
         SnackbarToast *toast = nullptr;
         for (SnackbarToast *shown : m_walk.window()->findChildren<SnackbarToast *>())
             toast = shown->isVisible() && shown->undoButton() && shown->undoButton()->isVisible() ? shown : toast;
         if (!toast) {
-            m_walk.note(step, u"acted at once with no question and no Undo: the walk cannot put it back"_s);
+            m_walk.note(step, u"changed the library at once, with no question and no Undo"_s);
             return;
         }
         m_walk.click(toast->undoButton(), step + u" > Undo"_s);
@@ -451,20 +545,6 @@ public:
         return shown;
     }
 
-    // A sheet's buttons in the order they are walked: those that end the sheet (close, cancel, done) last, so one
-    // pass reaches the others first.
-    QList<QAbstractButton *> sheetButtons(QWidget *sheet) const
-    {
-        static const QStringList ending{u"close"_s, u"cancel"_s, u"done"_s, u"关闭"_s, u"取消"_s, u"完成"_s};
-        const auto ends = [](const QAbstractButton *button) {
-            const QString names = (button->text() + u' ' + button->accessibleName()).toLower();
-            return std::any_of(ending.begin(), ending.end(), [&names](const QString &word) { return names.contains(word); });
-        };
-        QList<QAbstractButton *> buttons = pageButtons(sheet);
-        std::stable_partition(buttons.begin(), buttons.end(), [&ends](const QAbstractButton *button) { return !ends(button); });
-        return buttons;
-    }
-
     // Every button of a sheet a page's button opened, each pressed once by its identity while the sheet stays open:
     // the sheet as a click changed it is visited, and what a click opens over the sheet (a menu, a dialog, a
     // question, another window) is visited at each size, has its own buttons walked so too (up to sheets three
@@ -476,7 +556,7 @@ public:
         Pressed pressed;
         int clicks = 0;
         while (sheet && test::isShownWindow(sheet)) {
-            QAbstractButton *button = pressed.next(sheetButtons(sheet), sheet);
+            QAbstractButton *button = pressed.next(pageButtons(sheet), sheet);
             if (!button)
                 break;
             if (++clicks > kMostClicks) {
@@ -486,8 +566,9 @@ public:
             pressed.add(button, placeOf(button, sheet));
             const QString step = trail + u" > "_s + describe(button);
             const QList<QWidget *> windowsBefore = shownWindows();
-            const bool questionBefore = DialogCenter::shared().current().has_value();
-            const bool taking = endsSomething(button);
+            const QUuid questionBefore = shownQuestionID();
+            const int editsBefore = m_editCount;
+            const QPointer<QAbstractButton> pressedNow = button;
             const bool changed = m_walk.click(button, step);
             // Guarded: a sheet walked below may close or delete another.
             QList<QPointer<QWidget>> opened;
@@ -495,13 +576,13 @@ public:
                 if (!windowsBefore.contains(window))
                     opened.append(window);
             }
-            const bool question = !questionBefore && DialogCenter::shared().current();
+            const bool question = !shownQuestionID().isNull() && shownQuestionID() != questionBefore;
             if (opened.isEmpty() && !question) {
                 // The sheet itself changed (another of its pages, a form opened in it): that is a screen too.
                 if (changed && sheet && test::isShownWindow(sheet))
                     m_walk.visit(step);
-                if (taking && changed)
-                    undoAtOnce(step);
+                if (changed)
+                    putBack(pressedNow, step, editsBefore);
                 continue;
             }
             visitEachSize(step);
@@ -543,6 +624,9 @@ public:
 
 private:
     WalkWindow &m_walk;
+    // What the library heard since the walk began: a click that took something away at once changed it.
+    QObject m_edits;
+    int m_editCount = 0;
 };
 
 } // namespace pelko::tst_walk_pages_detail

@@ -59,6 +59,8 @@ public:
 
     // The card of the current dialog, null when none.
     QWidget *card() const { return m_card; }
+    // The dialog this host shows: DialogCenter's current one, or its own.
+    const std::optional<DialogModel> &shownModel() const;
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
@@ -82,8 +84,6 @@ private:
     void setOwn(const std::optional<DialogModel> &model, bool centerAlert);
     void placeCard(QWidget *card);
     void choose(const QUuid &dialogId, const QUuid &actionId);
-    // The dialog this host shows: DialogCenter's current one, or its own.
-    const std::optional<DialogModel> &shownModel() const;
     // Focuses the card's default button.
     void focusCard();
     void holdFocus(QWidget *old, QWidget *now);
