@@ -190,7 +190,7 @@ public:
     }
     // Records the buttons shown now; returns the next to press, or null: first those the last click brought into
     // sight (a panel's, a tab's tools), which the next click may take away again, then the others in the order
-    // shown; among them those that take something away, then those that close something, last.
+    // shown; among either those that close something last.
     QAbstractButton *next(const QList<QAbstractButton *> &shown, const QWidget *area)
     {
         const bool looked = !m_seen.isEmpty();
@@ -204,7 +204,7 @@ public:
             if (fresh) {
                 m_seen.insert(place, Seen{describe(button), button, looked ? m_lastPressed : QString()});
             }
-            const int rank = (fresh && looked ? 0 : 3) + (closes(button) ? 2 : endsSomething(button) ? 1 : 0);
+            const int rank = (fresh && looked ? 0 : 2) + (closes(button) ? 1 : 0);
             if (!best || rank < bestRank) {
                 best = button;
                 bestRank = rank;

@@ -24,8 +24,10 @@
 #include "support/test_environment.h"
 #include "ui/account/code_send_register.h"
 #include "ui/chat/chat_panel_state.h"
+#include "ui/events/google_calendar_column.h"
 #include "ui/kit/app_style.h"
 #include "ui/kit/dialog_host.h"
+#include "ui/kit/elastic_switch.h"
 
 #include <QAbstractAnimation>
 #include <QAbstractButton>
@@ -123,9 +125,13 @@ void scrollIntoView(QWidget *widget)
 // line asks for a sync at once; it shows the run while it goes and then how it ended in the sync engine's own words,
 // with no other sign, so a run that ends as the one before (the same error, or "Synced" in the same minute) leaves
 // the line as it was. Its click did something when a request reached the server.
+//
+// The Google calendar's switch asks the server to connect the account; when it refuses as it did before, the switch
+// goes back off and the column shows the same error.
 bool asksTheServer(const QObject *control)
 {
-    return control->objectName() == u"SyncStatusPill"_s;
+    return control->objectName() == u"SyncStatusPill"_s
+           || (qobject_cast<const ElasticSwitch *>(control) && qobject_cast<const GoogleCalendarColumn *>(control->parent()));
 }
 
 // A picture of the screen as it is now, for a finding the screen check did not make (its own findings carry

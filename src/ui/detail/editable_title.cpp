@@ -15,6 +15,8 @@
 #include <QPainterPath>
 #include <QPlainTextEdit>
 #include <QTextDocument>
+#include <algorithm>
+#include <cmath>
 
 using namespace Qt::StringLiterals;
 
@@ -176,9 +178,12 @@ int EditableTitle::heightForWidth(int width) const
     namespace detail = editable_title_detail;
     const int inner = std::max(1, width - 2 * detail::kPadH);
     const QFontMetrics metrics(m_label->font());
-    const int lineHeight = metrics.lineSpacing();
-    const int lines = std::clamp(m_label->heightForWidth(inner) / std::max(1, lineHeight), 1, 2);
-    return lines * lineHeight + 2 * detail::kPadV;
+    const int lineHeight = std::max(1, metrics.lineSpacing());
+    // Glyphs the title's font lacks (Chinese) come from a fallback font whose lines are taller: the lines are as
+    // tall as the label lays them out, at most two of them.
+    const int textHeight = std::max(lineHeight, m_label->heightForWidth(inner));
+    const int lines = std::max(1, int(std::lround(double(textHeight) / lineHeight)));
+    return textHeight * std::min(lines, 2) / lines + 2 * detail::kPadV;
 }
 
 void EditableTitle::mousePressEvent(QMouseEvent *event)

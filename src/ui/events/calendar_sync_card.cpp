@@ -195,9 +195,13 @@ CalendarSyncCard::CalendarSyncCard(const QString &title, const QString &icon, Ev
     : QWidget(parent), m_events(events ? events : &EventsState::shared())
 {
     namespace d = calendar_sync_card_detail;
-    auto *line = new QHBoxLayout(this);
-    line->setContentsMargins(12, 12, 12, 12);
+    auto *card = new QVBoxLayout(this);
+    card->setContentsMargins(12, 12, 12, 12);
+    card->setSpacing(6);
+    auto *line = new QHBoxLayout;
+    line->setContentsMargins(0, 0, 0, 0);
     line->setSpacing(12);
+    card->addLayout(line);
     line->addWidget(makeChannelIconTile(icon, this), 0, Qt::AlignVCenter);
 
     auto *texts = new QVBoxLayout;
@@ -220,7 +224,6 @@ CalendarSyncCard::CalendarSyncCard(const QString &title, const QString &icon, Ev
     m_file->setTextFormat(Qt::PlainText);
     m_file->setWordWrap(true);
     m_file->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
-    texts->addWidget(m_file);
     line->addLayout(texts, 1);
     line->addSpacing(8);
 
@@ -232,6 +235,9 @@ CalendarSyncCard::CalendarSyncCard(const QString &title, const QString &icon, Ev
     m_loader = new PelkoLoader(20, this);
     m_loader->setVisible(false);
     line->addWidget(m_loader, 0, Qt::AlignVCenter);
+    // The file's path under the whole row, across the card: its name is the calendar's identifier, one word of
+    // some forty characters that cannot wrap, wider than the column beside the switch.
+    card->addWidget(m_file);
 
     connect(&Settings::standard(), &Settings::valueChanged, this, [this](const QString &key) {
         if (key == QLatin1String(CalendarSync::kEventsSyncKey))

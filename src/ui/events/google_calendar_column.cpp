@@ -15,6 +15,7 @@
 #include "ui/kit/theme_colors.h"
 #include "ui/onboarding/pelko_loader.h"
 
+#include <QEvent>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QMessageBox>
@@ -89,6 +90,7 @@ GoogleCalendarColumn::GoogleCalendarColumn(GoogleCalendarStore &store, SyncEngin
     m_subtitle->setTextFormat(Qt::PlainText);
     m_subtitle->setMinimumWidth(1);
     m_subtitle->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    m_subtitle->installEventFilter(this);
     texts->addWidget(m_subtitle);
     header->addLayout(texts, 1);
     header->addSpacing(8);
@@ -290,6 +292,13 @@ void GoogleCalendarColumn::resizeEvent(QResizeEvent *event)
 {
     QWidget::resizeEvent(event);
     elideSubtitle();
+}
+
+bool GoogleCalendarColumn::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == m_subtitle && event->type() == QEvent::Resize)
+        elideSubtitle();
+    return QWidget::eventFilter(watched, event);
 }
 
 void GoogleCalendarColumn::elideSubtitle()

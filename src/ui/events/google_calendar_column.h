@@ -53,9 +53,12 @@ public:
 protected:
     void paintEvent(QPaintEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
     void sync();
+    // Cuts the subtitle to the width its label has now; again whenever that width changes (the switch and the
+    // spinner beside it take different room in the same column).
     void elideSubtitle();
     void confirmTurnOff();
 

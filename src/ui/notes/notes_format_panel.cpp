@@ -160,8 +160,10 @@ void FloatingPanel::fit()
 {
     m_root->sheet()->adjustSize();
     const QSize size = m_root->sizeHint();
-    m_root->setGeometry(QRect(QPoint(0, 0), size));
-    resize(size);
+    // The panel is the card alone: the root's margins are room for the shadow, which the panel's shadow widget
+    // draws, and a panel as large as the root would reach past the window with the card at the window's edge.
+    m_root->setGeometry(QRect(QPoint(-int(FormatPanelRoot::kSide), -int(FormatPanelRoot::kTop)), size));
+    resize(m_root->sheetArea().size().toSize());
     setMask(QRegion(sheetArea().toAlignedRect()));
 }
 
@@ -308,13 +310,16 @@ void NotesFormatPanel::place()
     const qreal x = clampAxis(m_topLeft->x(), card.width(), m_window->width(), kInset);
     const qreal y = clampAxis(m_topLeft->y(), card.height(), m_window->height(), kInset);
     m_topLeft = QPointF(x, y);
-    const QPoint origin = QPointF(x - FormatPanelRoot::kSide, y - FormatPanelRoot::kTop).toPoint();
+    const QPoint origin = (QPointF(x, y) - m_panel->sheetArea().topLeft()).toPoint();
     if (m_panel->pos() != origin)
         m_panel->move(origin);
     if (m_shadow) {
-        // The shadow reaches as far as it blurs, past the panel's own margin; it takes no press anywhere.
+        // The shadow reaches as far as it blurs, past the root's margin around the card; it takes no press
+        // anywhere, and what would lie past the window is not drawn.
+        const QMargins margin(int(FormatPanelRoot::kSide), int(FormatPanelRoot::kTop), int(FormatPanelRoot::kSide),
+                              int(FormatPanelRoot::kBottom));
         const QMargins reach = shadowMargins(elevationShadow(2)).toMargins() + QMargins(2, 2, 2, 2);
-        const QRect area = m_panel->geometry().marginsAdded(reach);
+        const QRect area = m_panel->geometry().marginsAdded(margin + reach) & m_window->rect();
         m_shadow->setGeometry(area);
         static_cast<notes_format_panel_detail::PanelShadow *>(m_shadow.data())->card =
             m_panel->sheetArea().translated(m_panel->pos() - area.topLeft());

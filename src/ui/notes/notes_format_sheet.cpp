@@ -25,6 +25,7 @@
 #include <QTimer>
 #include <QVBoxLayout>
 #include <QWindow>
+#include <cmath>
 #include <utility>
 
 using namespace Qt::StringLiterals;
@@ -209,7 +210,8 @@ NotesFormatSheet::NotesFormatSheet(NotesEditorBridge &bridge, ChatPanelState &st
     auto *chipRow = new QHBoxLayout(chips);
     chipRow->setContentsMargins(3, 3, 3, 3);
     chipRow->setSpacing(4);
-    const qreal chipWidth = (kWidth - 24 - 6 - 5 * 4 - 1) / 5;
+    // Whole points: a chip a fraction wider rounds up, and five of them make the row a point wider than the sheet.
+    const qreal chipWidth = std::floor((kWidth - 24 - 6 - 5 * 4 - 1) / 5);
     const auto inlineChip = [&](const QString &symbol, const QString &help, FormatAction::Type type,
                                 bool (NotesEditorBridge::*active)() const) {
         auto *label = new PaintedLabel([chipWidth] { return QSizeF(chipWidth, 30); },
