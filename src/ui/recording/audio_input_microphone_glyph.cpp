@@ -48,11 +48,17 @@ void AudioInputMicrophoneGlyph::levelDidChange()
 {
     const qreal target = displayedLevel(m_level, m_active);
     setAccessibleDescription(QString::number(percent(target)) + u'%');
-    m_animation->stop();
     if (!isVisible()) {
+        m_animation->stop();
         m_drawn = target;
         return;
     }
+    // A level that moves less than a percent (the hiss of a silent input) draws nothing new: the glyph goes on to
+    // rest where it was going instead of starting over, so a quiet input leaves it still.
+    const bool moving = m_animation->state() == QAbstractAnimation::Running;
+    if (std::abs(target - (moving ? m_animation->endValue().toReal() : m_drawn)) < 0.01)
+        return;
+    m_animation->stop();
     m_animation->setStartValue(m_drawn);
     m_animation->setEndValue(target);
     m_animation->start();

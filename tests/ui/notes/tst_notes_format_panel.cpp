@@ -6,6 +6,7 @@
 #include "support/test_registry.h"
 #include "support/widget_snapshot.h"
 #include "ui/notes/format_window_fixture.h"
+#include "ui/notes/notes_format_panel.h"
 
 #include <QScopeGuard>
 #include <QWheelEvent>
@@ -203,7 +204,9 @@ private Q_SLOTS:
         w.state.setFormatSheetPinned(true); // the press in the margin must not close the card in this test
         const QRect card = w.card();
         const QPoint margin = card.bottomLeft() + QPoint(40, 20); // in the shadow under the card
-        QVERIFY(w.panel().panel()->geometry().contains(margin));
+        const QRect shadowed = card.marginsAdded(QMargins(int(FormatPanelRoot::kSide), int(FormatPanelRoot::kTop),
+                                                          int(FormatPanelRoot::kSide), int(FormatPanelRoot::kBottom)));
+        QVERIFY(shadowed.contains(margin) && !card.contains(margin));
 
         fpt::Receivers receivers;
         w.clickAt(margin);
