@@ -212,6 +212,7 @@ public:
         }
         return best;
     }
+
     // For a button shown and not pressed yet (a later click took it out of sight), the place of the button that
     // brought it into sight, to press again; empty when the page showed it from the start. Each is tried once.
     std::optional<QString> openerToTry()
