@@ -504,6 +504,8 @@ bool WalkWindow::clicked(QObject *control, bool enabled, const QString &label, c
     const qsizetype linksBefore = m_links.opened.size();
     const int nestedBefore = m_nestedAnswered;
     const qsizetype requestsBefore = m_server->requests().size();
+    // Asked before the press: the click may delete the control (a sheet's button that closes it).
+    const bool asks = walk_window_detail::asksTheServer(control);
     const QString outerTrail = m_clickTrail;
     m_clickTrail = label;
     m_lastTrail = label;
@@ -520,8 +522,10 @@ bool WalkWindow::clicked(QObject *control, bool enabled, const QString &label, c
         untilRest();
     m_closer.stop();
     m_clickTrail = outerTrail;
-    const bool changed = opened || before.isEmpty() || before != screenFingerprint()
-                         || (walk_window_detail::asksTheServer(control) && m_server->requests().size() > requestsBefore);
+    bool changed = opened || before.isEmpty() || before != screenFingerprint();
+    // The request goes out from the network's own thread: on a busy machine it reaches the server a moment later.
+    if (!changed && asks)
+        changed = QTest::qWaitFor([&] { return m_server->requests().size() > requestsBefore; }, 2000);
     if (enabled && !changed)
         note(label, u"click did nothing: an enabled control whose click changed nothing visible and opened nothing"
                     u" (picture: %1)"_s.arg(walk_window_detail::savePicture(prefix(label))));
