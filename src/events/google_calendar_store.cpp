@@ -71,6 +71,7 @@ QCoro::Task<> GoogleCalendarStore::refresh()
 
 void GoogleCalendarStore::resetForTesting()
 {
+    m_api = CalendarAPI();
     assignChanged(this, m_status, std::optional<Status>(), &GoogleCalendarStore::statusChanged);
     assignChanged(this, m_busy, false, &GoogleCalendarStore::busyChanged);
     setErrorText(std::nullopt);

@@ -53,7 +53,7 @@ public:
     // Whether the consent address may be opened: scheme "https" and Google's accounts host.
     static bool isConsentAddress(const QUrl &url);
 
-    // Tests: the state of a store that has asked nothing yet.
+    // Tests: the state of a store that has asked nothing yet, asking the server the environment names now.
     void resetForTesting();
 
 Q_SIGNALS:

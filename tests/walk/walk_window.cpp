@@ -10,6 +10,7 @@
 #include "core/dialog_center.h"
 #include "core/settings.h"
 #include "core/snackbar_center.h"
+#include "events/google_calendar_store.h"
 #include "export/library/data_export_center.h"
 #include "library/library_container.h"
 #include "model/appearance_mode.h"
@@ -266,6 +267,8 @@ WalkWindow::WalkWindow(WalkAccount account, const Look &look) : m_account(accoun
     // due, the events page's scan of older recordings for dates.
     routeUnpromptedGatewayReplies(*m_server);
     qputenv(kAPIBaseURLVariable, m_server->baseUrl().toString().toUtf8());
+    // The Google calendar's store lives as long as the process: it asks this walk's server, as it has asked nothing.
+    GoogleCalendarStore::shared().resetForTesting();
     KeychainStore::clearCacheForTesting();
     if (m_account == WalkAccount::signedIn) {
         const QJsonObject session{{u"session_token"_s, u"tok-walk"_s}, {u"user"_s, walk_window_detail::user()}};

@@ -211,10 +211,13 @@ void NotesFormatPanel::show(NotesEditorBridge &bridge, ChatPanelState &state, qr
                                 m_window);
     m_shadow = new notes_format_panel_detail::PanelShadow(m_window);
     connect(m_panel, &FloatingPanel::resized, this, &NotesFormatPanel::place);
-    if (const std::optional<QPointF> stored = storedPosition())
+    m_rightInset.reset();
+    if (const std::optional<QPointF> stored = storedPosition()) {
         m_topLeft = *stored;
-    else
+    } else {
         m_topLeft = anchorTopRight - QPointF(NotesFormatSheet::kWidth, 0);
+        m_rightInset = m_window->width() - anchorTopRight.x();
+    }
     m_window->installEventFilter(this);
     m_watching = true;
     place();
@@ -340,6 +343,7 @@ void NotesFormatPanel::drag(bool ended, const QPointF &globalPosition)
     const QPointF mouse = m_window->mapFromGlobal(globalPosition);
     if (!m_dragStart)
         m_dragStart = std::pair(mouse, *m_topLeft);
+    m_rightInset.reset();
     m_topLeft = mouse + (m_dragStart->second - m_dragStart->first);
     place();
 }
@@ -354,8 +358,11 @@ void NotesFormatPanel::endDrag()
 bool NotesFormatPanel::eventFilter(QObject *watched, QEvent *event)
 {
     if (watched == m_window) {
-        if (event->type() == QEvent::Resize)
+        if (event->type() == QEvent::Resize) {
+            if (m_topLeft && m_rightInset && m_panel)
+                m_topLeft->setX(m_window->width() - *m_rightInset - m_panel->sheetArea().width());
             place();
+        }
         else if (event->type() == QEvent::Close || event->type() == QEvent::Hide)
             hide();
     }

@@ -137,6 +137,9 @@ private:
     QPointer<QWidget> m_cover;
     bool m_watching = false;
     std::optional<QPointF> m_topLeft;
+    // How far the card's right edge stands from the window's while it is where its button put it (not dragged
+    // there, nor at a stored place): it keeps that distance as the window's width changes, beside its button.
+    std::optional<qreal> m_rightInset;
     std::optional<std::pair<QPointF, QPointF>> m_dragStart;
 };
 
