@@ -95,6 +95,10 @@ const QSet<QString> &designedElisions()
         // The sidebar's recording and live-captions cards keep their title to one line beside their buttons, in the
         // sidebar's fixed width: a longer title is shortened there and shown whole on the page the card returns to.
         u"sidebarCardTitle"_s,
+        // The next day's peek beside the timetable's day card is a glance at that day in the card's margin: each
+        // course keeps its time and as much of its name as the narrow peek holds, and shows whole once the user
+        // moves on to that day.
+        u"timetablePeekSummary"_s,
     };
     return names;
 }

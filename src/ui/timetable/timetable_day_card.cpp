@@ -103,6 +103,7 @@ TimetablePeekSummary::TimetablePeekSummary(Date date, const QList<TimetableCours
                                            const Calendar &calendar, QWidget *parent)
     : QWidget(parent), m_date(date), m_courses(courses), m_calendar(calendar)
 {
+    setObjectName(u"timetablePeekSummary"_s);
     setAttribute(Qt::WA_TransparentForMouseEvents);
     repaintOnColorChange(this);
 }
