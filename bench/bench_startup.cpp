@@ -1,6 +1,8 @@
 // Time from process start to the first painted main window: Pelko beside a bare Qt Widgets window started the same
-// way in the same run, on a fresh profile, on a signed-out profile whose guest library holds 10,000 projects, and on
-// a signed-in profile whose account library of 10,000 projects opens at start. Each program reports the milliseconds
+// way in the same run, on a fresh profile, on a signed-out profile whose file from an older build's guest library
+// ("default.store") holds 10,000 projects (a signed-out start keeps its library in memory and does not read that
+// file, so this measures the start beside such a file, not its library), and on a signed-in profile whose account
+// library of 10,000 projects opens at start. Each program reports the milliseconds
 // itself (ui/kit/first_paint_probe.h), with the number of shared libraries it had mapped by then (the "libs"
 // counter), and exits. Pelko shows its window first and makes its pages on the next turn of the event loop; the
 // "content_ms" counter is the median time at which those pages had painted. The "beside bare" benchmarks start the
@@ -85,7 +87,8 @@ FirstPaint firstPaint(const QString &program, const QString &profileRoot, bool s
             field("content-paint-ms").value_or(0)};
 }
 
-// A profile whose guest-era library ("default.store") and settings hold 10,000 projects.
+// A profile whose older build's guest library file ("default.store") holds 10,000 projects; a signed-out start
+// does not open it.
 QString largeProfile()
 {
     static QTemporaryDir root;
