@@ -13,6 +13,7 @@
 #include <fcntl.h>
 #include <mutex>
 #include <thread>
+#include <time.h>
 #include <unistd.h>
 #include <zlib.h>
 
@@ -134,10 +135,22 @@ void installCrashReport()
     (void)installed;
 }
 
-// Ends the program when one input runs past the hang limit, after keeping the input.
+// The processor time the test program has used so far, all its threads together.
+std::chrono::nanoseconds processTime()
+{
+    timespec now{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &now);
+    return std::chrono::seconds(now.tv_sec) + std::chrono::nanoseconds(now.tv_nsec);
+}
+
+// Ends the program, after keeping the input, when one read passes its time on the clock, or its processor time when
+// it has a limit for that.
 class HangWatch
 {
 public:
+    // How often a read's processor time is looked at; a read that spins is ended this soon after its limit.
+    static constexpr std::chrono::milliseconds kProcessorPoll{50};
+
     HangWatch() : m_thread([this] { watch(); }) {}
     ~HangWatch()
     {
@@ -149,14 +162,17 @@ public:
         m_thread.join();
     }
 
-    void begin(const QString &label, std::chrono::milliseconds limit)
+    void begin(const QString &label, std::chrono::milliseconds limit, std::chrono::milliseconds processorLimit)
     {
         {
             const std::lock_guard lock(m_mutex);
             m_label = label;
             m_limit = limit;
+            m_processorLimit = processorLimit;
             m_deadline = std::chrono::steady_clock::now() + limit;
+            m_processorStart = processTime();
             m_running = true;
+            ++m_read;
         }
         m_changed.notify_all();
     }
@@ -181,24 +197,39 @@ private:
                 m_changed.wait(lock);
                 continue;
             }
-            const auto deadline = m_deadline;
-            if (m_changed.wait_until(lock, deadline) == std::cv_status::timeout && m_running
-                && m_deadline == deadline) {
-                std::fprintf(stderr, "\nfuzz: %s took over %lld s on one input: a hang\n", qPrintable(m_label),
-                             qlonglong(std::chrono::duration_cast<std::chrono::seconds>(m_limit).count()));
-                writeCurrentInput();
-                std::fflush(stderr);
-                std::_Exit(70);
-            }
+            const quint64 read = m_read;
+            const bool watchesProcessor = m_processorLimit != std::chrono::milliseconds::max();
+            const auto wake = watchesProcessor
+                                  ? std::min(m_deadline, std::chrono::steady_clock::now() + kProcessorPoll)
+                                  : m_deadline;
+            m_changed.wait_until(lock, wake);
+            if (!m_running || m_read != read || m_stop)
+                continue;
+            if (std::chrono::steady_clock::now() >= m_deadline)
+                fail("took over " + QByteArray::number(qlonglong(m_limit.count() / 1000)) + " s on one input: a hang");
+            if (watchesProcessor && processTime() - m_processorStart > m_processorLimit)
+                fail("took over " + QByteArray::number(qlonglong(m_processorLimit.count()))
+                     + " ms of processor time on one input");
         }
+    }
+
+    [[noreturn]] void fail(const QByteArray &why)
+    {
+        std::fprintf(stderr, "\nfuzz: %s %s\n", qPrintable(m_label), why.constData());
+        writeCurrentInput();
+        std::fflush(stderr);
+        std::_Exit(70);
     }
 
     std::mutex m_mutex;
     std::condition_variable m_changed;
     bool m_stop = false;
     bool m_running = false;
+    quint64 m_read = 0;
     std::chrono::steady_clock::time_point m_deadline;
     std::chrono::milliseconds m_limit = kFuzzHangLimit;
+    std::chrono::milliseconds m_processorLimit = std::chrono::milliseconds::max();
+    std::chrono::nanoseconds m_processorStart{};
     QString m_label;
     std::thread m_thread;
 };
@@ -420,8 +451,13 @@ QList<std::pair<QString, QByteArray>> keptCases(const QString &reader)
     return cases;
 }
 
+std::chrono::nanoseconds processorTime()
+{
+    return fuzz_driver_detail::processTime();
+}
+
 QString runGuarded(const FuzzReader &reader, const QString &label, const QByteArray &input,
-                   std::chrono::milliseconds limit)
+                   std::chrono::milliseconds limit, std::chrono::milliseconds processorLimit)
 {
     using namespace fuzz_driver_detail;
     installCrashReport();
@@ -434,7 +470,7 @@ QString runGuarded(const FuzzReader &reader, const QString &label, const QByteAr
     }
     current.data = input.constData();
     current.size = input.size();
-    HangWatch::instance().begin(reader.name + u' ' + label, limit);
+    HangWatch::instance().begin(reader.name + u' ' + label, limit, processorLimit);
     const QString result = reader.read(input);
     HangWatch::instance().end();
     current.data = nullptr;

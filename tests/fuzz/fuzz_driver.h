@@ -30,11 +30,16 @@ namespace pelko::fuzz {
 // One input a reader must take without a crash or a hang, however long it is: a hang detector, never a speed check
 // (a sanitizer build runs the linear readers many times slower and still passes).
 inline constexpr std::chrono::milliseconds kFuzzHangLimit = std::chrono::seconds(30);
-// The same for a kept case, whose reader is known to take it quickly, so that a kept reproducer fails again if its
-// fault comes back: fixed, the kept cases take under 1.2 s each in a debug build on a busy machine, where the
-// reproducers took from 5 s to minutes before their fixes. A reader that is slow by design says its own
-// (FuzzReader::keptLimit). A sanitizer build runs them ten times slower or more and keeps the hang limit.
-inline constexpr std::chrono::milliseconds kKeptCaseLimit = std::chrono::seconds(4);
+// A kept case is held to the processor time its read takes (keptProcessorLimit), not to the clock: on a busy machine
+// a read can wait for a core as long as it works, so a wall-clock limit tight enough to tell a reproducer's fault
+// from its fix fails the fixed reader, and one loose enough not to lets the fault back in. The clock only guards
+// against a hang here, well above any read of a kept case. A sanitizer build runs the reads ten times slower or more
+// and keeps the hang limit for both.
+inline constexpr std::chrono::milliseconds kKeptCaseLimit = std::chrono::seconds(20);
+// Fixed, the kept cases take under 0.6 s of processor time each in a debug build, where the reproducers took
+// from 3 s to minutes before their fixes (PELKO_FUZZ_PRINT_TIMES prints each). A reader that is slow by design
+// says its own.
+inline constexpr std::chrono::milliseconds kKeptCaseProcessorLimit = std::chrono::milliseconds(1500);
 #if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
 inline constexpr bool kSanitizerBuild = true;
 #else
@@ -61,7 +66,10 @@ struct FuzzReader {
     std::function<QString(const QByteArray &input)> read;
     // What each kept case must read as: by its file name in the cases folder, or by the name of a generated case.
     QHash<QString, QString> expected;
-    // The longest a kept case may take (a sanitizer build: the hang limit).
+    // The most processor time a kept case may take: of all the threads of the test program while it is read, since
+    // a reader may hand work to threads of its own (the programs it starts are bound by its own time limit).
+    std::chrono::milliseconds keptProcessorLimit = kKeptCaseProcessorLimit;
+    // The longest a kept case may take on the clock, a guard against a hang (a sanitizer build: the hang limit).
     std::chrono::milliseconds keptLimit = kKeptCaseLimit;
     // Mutated inputs per run of `make test` (PELKO_FUZZ_INPUTS overrides it, as `make fuzz` does).
     int inputs = 1500;
@@ -96,11 +104,16 @@ QList<std::pair<QString, QByteArray>> keptCases(const QString &reader);
 // The folders under tests/fuzz/cases/.
 QStringList keptCaseFolders();
 
+// The processor time the test program has used so far, all its threads together.
+std::chrono::nanoseconds processorTime();
+
 // Runs `read` on `input` under `limit` and returns what it said. On a hang, and on a crash or a sanitizer report while
 // it runs, the input is written to test-artifacts/fuzz/<reader>-failed.bin and its name printed before the program
 // ends, so it can be kept as a case.
+// With a `processorLimit`, the same when the read passes that much processor time of the program.
 QString runGuarded(const FuzzReader &reader, const QString &label, const QByteArray &input,
-                   std::chrono::milliseconds limit = kFuzzHangLimit);
+                   std::chrono::milliseconds limit = kFuzzHangLimit,
+                   std::chrono::milliseconds processorLimit = std::chrono::milliseconds::max());
 
 } // namespace pelko::fuzz
 

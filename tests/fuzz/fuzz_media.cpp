@@ -81,7 +81,8 @@ PELKO_FUZZ_READER(media)
         {u"media-ogg-slow-probe.bin.gz"_s, u"refused"_s},
         {u"wav-rate-973mhz.wav.gz"_s, u"refused"_s},
     };
-    // Opening a damaged file may take two seconds of the reader's processor time before it is given up.
-    reader.keptLimit = std::chrono::seconds(6);
+    // Opening a damaged file may take two seconds of the reading thread's processor time before it is given up (the
+    // Ogg case: 2.0 s; it took 2.8 s to 2.9 s of it in a debug build before the open had that limit).
+    reader.keptProcessorLimit = std::chrono::milliseconds(2400);
     return reader;
 }

@@ -49,7 +49,8 @@ PELKO_FUZZ_READER(pdf)
         {u"pdf-2MB-109s-open.pdf.gz"_s, u"error %1"_s.arg(int(pelko::DocumentParseError::timedOut))},
         {u"pdf-slow-8s.pdf.gz"_s, u"5 segments"_s},
     };
-    // A read may take the whole of its own time limit.
-    reader.keptLimit = pelko::fuzz::pdf_detail::kReadLimit + std::chrono::seconds(3);
+    // A read may take the whole of its own time limit on the clock, in the page-text program: the test program
+    // only waits for it, under the default processor limit.
+    static_assert(pelko::fuzz::pdf_detail::kReadLimit * 2 < pelko::fuzz::kKeptCaseLimit);
     return reader;
 }

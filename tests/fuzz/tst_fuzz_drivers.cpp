@@ -79,8 +79,8 @@ private Q_SLOTS:
         }
     }
 
-    // Each kept input, read within its reader's limit for kept cases without a crash or a sanitizer report, to what its reader
-    // must make of it.
+    // Each kept input, read within its reader's processor time for kept cases without a crash or a sanitizer report,
+    // to what its reader must make of it.
     void keptInputs()
     {
         QFETCH(QString, reader);
@@ -91,8 +91,18 @@ private Q_SLOTS:
         QVERIFY2(driver != fuzz::fuzzReaders().cend(),
                  qPrintable(u"tests/fuzz/cases/%1/ is kept, but no driver reads it"_s.arg(reader)));
         QVERIFY2(!input.isEmpty(), "a kept case is empty (or a .gz that does not inflate)");
-        const QString result = fuzz::runGuarded(*driver, name, input,
-                                                fuzz::kSanitizerBuild ? fuzz::kFuzzHangLimit : driver->keptLimit);
+        const auto started = fuzz::processorTime();
+        // A sanitizer build is held to the hang limit alone.
+        const QString result = fuzz::kSanitizerBuild
+                                   ? fuzz::runGuarded(*driver, name, input)
+                                   : fuzz::runGuarded(*driver, name, input, driver->keptLimit, driver->keptProcessorLimit);
+        const auto used = std::chrono::duration_cast<std::chrono::milliseconds>(fuzz::processorTime() - started);
+        if (qEnvironmentVariableIsSet("PELKO_FUZZ_PRINT_TIMES"))
+            qInfo("%s/%s: %lld ms of processor time", qPrintable(reader), qPrintable(name), qlonglong(used.count()));
+        if (!fuzz::kSanitizerBuild)
+            QVERIFY2(used <= driver->keptProcessorLimit,
+                     qPrintable(u"read in %1 ms of processor time, over its limit of %2 ms"_s.arg(used.count())
+                                    .arg(driver->keptProcessorLimit.count())));
         QVERIFY2(driver->expected.contains(name),
                  qPrintable(u"the driver does not say what \"%1\" must read as (it read as \"%2\")"_s.arg(name, result)));
         QCOMPARE(result, driver->expected.value(name));
