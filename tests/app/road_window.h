@@ -41,6 +41,7 @@
 #include "timetable/timetable_store.h"
 #include "ui/chat/chat_panel.h"
 #include "ui/chat/chat_panel_state.h"
+#include "window_fixture_steps.h"
 #include "window_roads.h"
 
 #include <QAbstractButton>
@@ -57,9 +58,9 @@ class RoadWindow
 {
 public:
     static inline const QString kUserID = QStringLiteral("U1");
-    static inline const QString kOverview = QStringLiteral("We planned the release.");
-    static inline const QString kSummaryJobsPath = QStringLiteral("/v1/summaries/jobs");
-    static inline const QString kSummaryCompletionsPath = QStringLiteral("/v1/summaries/completions");
+    static inline const QString kOverview = window_fixture::kOverview;
+    static inline const QString kSummaryJobsPath = window_fixture::kSummaryJobsPath;
+    static inline const QString kSummaryCompletionsPath = window_fixture::kSummaryCompletionsPath;
 
     // The data folder the application keeps its libraries in, when set before setUp(); a fresh one otherwise.
     QByteArray dataFolder;
@@ -98,11 +99,7 @@ public:
         AppLanguage::resetForTesting();
         // The timetable is shared: a window starts with what its fresh settings hold, whatever an earlier one saved.
         TimetableStore::shared().load(TimetableStore::shared().userID());
-        // Coach marks come and go on the wall clock; the window starts with every tip already seen, so what a page
-        // shows does not depend on how long an earlier test ran.
-        FirstVisitTips::shared().resetForTesting();
-        for (int id = 0; id <= int(FirstVisitTipID::appearance); ++id)
-            Settings::standard().setBool(FirstVisitTips::seenKey(FirstVisitTipID(id)), true);
+        window_fixture::markEveryTipSeen();
 
         server = std::make_unique<FakeServer>();
         QVERIFY(server->start());
@@ -110,11 +107,7 @@ public:
         const QJsonObject user{{QStringLiteral("id"), kUserID}, {QStringLiteral("providers"), QJsonArray{}}};
         // The account's refreshes find it as it is, so it stays signed in whatever the clock does.
         server->route("GET", QStringLiteral("/v1/me"), FakeResponse::json(200, user));
-        const QJsonObject summary{{QStringLiteral("overview"), kOverview},
-                                  {QStringLiteral("cardSummary"), QStringLiteral("Release plan")}};
-        server->route("POST", summaryPath,
-                      chatReply(QString::fromUtf8(QJsonDocument(summary).toJson(QJsonDocument::Compact)), 1200, 300));
-        routeUnpromptedGatewayReplies(*server);
+        window_fixture::routeSummary(*server, summaryPath);
         KeychainStore::clearCacheForTesting();
         const QJsonObject session{{QStringLiteral("session_token"), QStringLiteral("tok-1")}, {QStringLiteral("user"), user}};
         QVERIFY(KeychainStore::save(QString::fromUtf8(QJsonDocument(session).toJson(QJsonDocument::Compact)),
@@ -144,12 +137,7 @@ public:
     void tearDown()
     {
         m_up = false;
-        // The library export outlives a window; a run one test started must not shape the next test's page.
-        if (DataExportCenter::shared().phase().kind != DataExportCenter::Phase::Kind::idle)
-            DataExportCenter::shared().cancel();
-        DialogCenter::shared().dismiss();
-        if (const auto &toast = SnackbarCenter::shared().current())
-            SnackbarCenter::shared().dismiss(toast->id);
+        window_fixture::dismissSharedNotices();
         if (app) {
             closeOtherWindows();
             if (MainWindow *main = window())
@@ -201,14 +189,7 @@ public:
     MeetingProject *summarizedProject()
     {
         auto made = std::make_unique<MeetingProject>(QStringLiteral("Lecture"), SourceKind::recording);
-        made->setStatusRaw(QStringLiteral("completed"));
-        made->setProgress(1.0);
-        made->setTranscript(
-            {TranscriptSegment{.id = 0, .start = 1.0, .end = 4.0, .text = QStringLiteral("We plan the release today.")},
-             TranscriptSegment{.id = 1, .start = 5.0, .end = 7.0, .text = QStringLiteral("The beta goes out on Friday.")}});
-        MeetingSummary summary;
-        summary.overview = kOverview;
-        made->setSummary(summary);
+        window_fixture::makeSummarized(*made);
         MeetingProject *project = store().insert(std::move(made));
         [&] { QVERIFY(store().save()); }();
         return project;
@@ -236,52 +217,20 @@ public:
 
     // Turns of the event loop, with the manual clock moved on by `seconds` in small steps; what was left for
     // deletion on the next turn goes.
-    void settle(double seconds = 0.5)
-    {
-        for (double passed = 0; passed < seconds; passed += 0.1) {
-            clock->advance(std::chrono::milliseconds(100));
-            QCoreApplication::processEvents();
-        }
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        QCoreApplication::processEvents();
-    }
+    void settle(double seconds = 0.5) { window_fixture::settle(*clock, seconds); }
 
     // Runs the clock and the event loop until `done`, or gives up after `seconds` of clock time.
     template<typename Done>
     bool runUntil(Done done, double seconds = 600)
     {
-        for (double passed = 0; passed < seconds && !done(); passed += 0.25) {
-            clock->advance(std::chrono::milliseconds(250));
-            QTest::qWait(2);
-        }
-        return done();
+        return window_fixture::runUntil(*clock, std::move(done), seconds);
     }
 
     // A press and a release in the middle of `button`, as the window system delivers them.
-    static void click(QAbstractButton *button) { QTest::mouseClick(button, Qt::LeftButton, {}, button->rect().center()); }
+    static void click(QAbstractButton *button) { window_fixture::click(button); }
 
     // Closes every popup, modal dialog and window a click opened, leaving the main window.
-    void closeOtherWindows() const
-    {
-        // A window may refuse to close (a sheet that ends through its own dismissal): it is then hidden, and the
-        // loop never spins on it.
-        const auto closeAll = [](QWidget *(*active)()) {
-            while (QWidget *widget = active()) {
-                widget->close();
-                if (active() == widget)
-                    widget->hide();
-                if (active() == widget)
-                    break;
-            }
-        };
-        closeAll(&QApplication::activePopupWidget);
-        closeAll(&QApplication::activeModalWidget);
-        const QWidgetList windows = QApplication::topLevelWidgets();
-        for (QWidget *top : windows) {
-            if (top != window() && top->isVisible() && !top->inherits("QMenu"))
-                top->close();
-        }
-    }
+    void closeOtherWindows() const { window_fixture::closeWindowsBut(window()); }
 
 private:
     bool m_up = false;

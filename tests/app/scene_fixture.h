@@ -33,6 +33,7 @@
 #include "ui/kit/dialog_host.h"
 #include "ui/recording/end_recording_confirm.h"
 #include "ui/recording/recording_workspace_view.h"
+#include "window_fixture_steps.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -67,7 +68,7 @@ private:
 class Scene
 {
 public:
-    static inline const QString kOverview = QStringLiteral("We planned the release.");
+    static inline const QString kOverview = window_fixture::kOverview;
 
     RecordingFixture recording;
     std::shared_ptr<InMemoryKeyStorage> keys;
@@ -94,8 +95,8 @@ public:
             tearDown();
     }
 
-    static inline const QString kSummaryJobsPath = QStringLiteral("/v1/summaries/jobs");
-    static inline const QString kSummaryCompletionsPath = QStringLiteral("/v1/summaries/completions");
+    static inline const QString kSummaryJobsPath = window_fixture::kSummaryJobsPath;
+    static inline const QString kSummaryCompletionsPath = window_fixture::kSummaryCompletionsPath;
 
     // The gateway writes the summary on `summaryPath` and answers the program's own filing question; every other
     // route of the server answers 404.
@@ -113,11 +114,7 @@ public:
         // saved.
         TimetableStore::shared().load(TimetableStore::shared().userID());
         OnboardingState::shared().setShowing(false);
-        // Coach marks come and go on the wall clock; a scene starts with every tip already seen, so what a page
-        // shows does not depend on how long an earlier scene ran.
-        FirstVisitTips::shared().resetForTesting();
-        for (int id = 0; id <= int(FirstVisitTipID::appearance); ++id)
-            Settings::standard().setBool(FirstVisitTips::seenKey(FirstVisitTipID(id)), true);
+        window_fixture::markEveryTipSeen();
         WhatsNewState::shared().isShowing.set(false);
         keys = std::make_shared<InMemoryKeyStorage>();
         KeychainStore::setStorage(keys);
@@ -127,11 +124,7 @@ public:
         server = std::make_unique<FakeServer>();
         QVERIFY(server->start());
         qputenv(kAPIBaseURLVariable, server->baseUrl().toString().toUtf8());
-        const QJsonObject summary{{QStringLiteral("overview"), kOverview},
-                                  {QStringLiteral("cardSummary"), QStringLiteral("Release plan")}};
-        server->route("POST", summaryPath,
-                      chatReply(QString::fromUtf8(QJsonDocument(summary).toJson(QJsonDocument::Compact)), 1200, 300));
-        routeUnpromptedGatewayReplies(*server);
+        window_fixture::routeSummary(*server, summaryPath);
 
         coordinator = std::make_unique<ProcessingCoordinator>();
         coordinator->setRunServices({&RecordingStore::folderPath, {}});
@@ -146,13 +139,7 @@ public:
     void tearDown()
     {
         m_up = false;
-        // The library export outlives a window; a run one scene started must not shape the next scene's page (its
-        // end shows a toast, dismissed below with the others).
-        if (DataExportCenter::shared().phase().kind != DataExportCenter::Phase::Kind::idle)
-            DataExportCenter::shared().cancel();
-        DialogCenter::shared().dismiss();
-        if (const auto &toast = SnackbarCenter::shared().current())
-            SnackbarCenter::shared().dismiss(toast->id);
+        window_fixture::dismissSharedNotices();
         closeWindows();
         root.reset();
         row = nullptr;
@@ -183,29 +170,14 @@ public:
     MeetingProject *summarizedProject()
     {
         MeetingProject *project = recording.storedProject();
-        project->setStatusRaw(QStringLiteral("completed"));
-        project->setProgress(1.0);
-        project->setTranscript(
-            {TranscriptSegment{.id = 0, .start = 1.0, .end = 4.0, .text = QStringLiteral("We plan the release today.")},
-             TranscriptSegment{.id = 1, .start = 5.0, .end = 7.0, .text = QStringLiteral("The beta goes out on Friday.")}});
-        MeetingSummary summary;
-        summary.overview = kOverview;
-        project->setSummary(summary);
+        window_fixture::makeSummarized(*project);
         [&] { QVERIFY(store().save()); }();
         return project;
     }
 
     // Turns of the event loop, with the manual clock moved on by `seconds` in small steps; what was left for
     // deletion on the next turn goes.
-    void settle(double seconds = 0.5)
-    {
-        for (double passed = 0; passed < seconds; passed += 0.1) {
-            recording.clock->advance(std::chrono::milliseconds(100));
-            QCoreApplication::processEvents();
-        }
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        QCoreApplication::processEvents();
-    }
+    void settle(double seconds = 0.5) { window_fixture::settle(*recording.clock, seconds); }
 
     // The clock and the event loop on by `seconds` in quarter seconds, the microphone hearing a tone while the
     // recorder records (the source goes with the recording's sink when it stops).
@@ -232,15 +204,11 @@ public:
     template<typename Done>
     bool runUntil(Done done, double seconds = 600)
     {
-        for (double passed = 0; passed < seconds && !done(); passed += 0.25) {
-            recording.clock->advance(std::chrono::milliseconds(250));
-            QTest::qWait(2);
-        }
-        return done();
+        return window_fixture::runUntil(*recording.clock, std::move(done), seconds);
     }
 
     // A press and a release in the middle of `button`, as the window system delivers them.
-    static void click(QAbstractButton *button) { QTest::mouseClick(button, Qt::LeftButton, {}, button->rect().center()); }
+    static void click(QAbstractButton *button) { window_fixture::click(button); }
 
     // The button of the dialog card on screen with `title`, or none.
     QAbstractButton *dialogButton(const QString &title) const
@@ -256,27 +224,7 @@ public:
     }
 
     // Closes every popup, modal dialog and window a click opened, leaving the main window.
-    void closeWindows() const
-    {
-        // A window may refuse to close (a sheet that ends through its own dismissal): it is then hidden, and the
-        // loop never spins on it.
-        const auto closeAll = [](QWidget *(*active)()) {
-            while (QWidget *widget = active()) {
-                widget->close();
-                if (active() == widget)
-                    widget->hide();
-                if (active() == widget)
-                    break;
-            }
-        };
-        closeAll(&QApplication::activePopupWidget);
-        closeAll(&QApplication::activeModalWidget);
-        const QWidgetList windows = QApplication::topLevelWidgets();
-        for (QWidget *window : windows) {
-            if (window != root.get() && window->isVisible() && !window->inherits("QMenu"))
-                window->close();
-        }
-    }
+    void closeWindows() const { window_fixture::closeWindowsBut(root.get()); }
 
 private:
     bool m_up = false;

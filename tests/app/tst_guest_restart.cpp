@@ -8,6 +8,7 @@
 // events that were kept and none of the guest's, and when the reminders' minute comes only those of events it shows
 // ring: not the deleted event's, nor any of the guest's.
 #include "app/main_window.h"
+#include "calendar_handoff.h"
 #include "app/account_library.h"
 #include "app/pelko_app.h"
 #include "app/root_view.h"
@@ -169,6 +170,19 @@ void keepSession(test::FakeServer &server)
                                 KeychainStore::Key::accountSession));
 }
 
+// The maker's server of one launch: `server` started and set as the program's, and the account's session kept
+// when the launch is a signed-in one (none when a guest's).
+void serveTheLaunch(test::FakeServer &server)
+{
+    QVERIFY(server.start());
+    test::routeUnpromptedGatewayReplies(server);
+    qputenv(kAPIBaseURLVariable, server.baseUrl().toString().toUtf8());
+    if (signedIn())
+        keepSession(server);
+    else
+        KeychainStore::remove(KeychainStore::Key::accountSession);
+}
+
 void click(QWidget *widget)
 {
     QVERIFY(widget);
@@ -291,17 +305,10 @@ QMap<QString, Date> pendingReminders()
 // The guest's calendar file through the upload sheet into a timetable, and the course folders it offers.
 void makeTimetable(MainWindow *window, EventsView *view, const QString &folder)
 {
-    const QString path = folder + u"/term.ics"_s;
-    QFile file(path);
-    QVERIFY(file.open(QIODevice::WriteOnly));
-    file.write(weeklyCalendar());
-    file.close();
-    const std::optional<QUrl> copy = IncomingFiles::copyToIncoming(QUrl::fromLocalFile(path));
-    QVERIFY(copy);
-    IncomingFiles::shared().setCalendarFiles({*copy});
     QPointer<TimetableUploadSheet> upload;
-    QTRY_VERIFY_WITH_TIMEOUT((upload = view->importPresenter()->uploadSheet()) && upload->isVisible(),
-                             test::kHangLimitMs);
+    test::handCalendarOn(view, folder + u"/term.ics"_s, weeklyCalendar(), upload);
+    if (QTest::currentTestFailed())
+        return;
     TimetableEditorSheet *editor = nullptr;
     QTRY_VERIFY_WITH_TIMEOUT((editor = upload->pickers().editor()) && editor->isVisible(), test::kHangLimitMs);
     QTest::mouseClick(editor->saveButton(), Qt::LeftButton);
@@ -375,13 +382,7 @@ private Q_SLOTS:
         for (int id = 0; id <= int(FirstVisitTipID::appearance); ++id)
             settings.setBool(FirstVisitTips::seenKey(FirstVisitTipID(id)), true);
         test::FakeServer server;
-        QVERIFY(server.start());
-        test::routeUnpromptedGatewayReplies(server);
-        qputenv(kAPIBaseURLVariable, server.baseUrl().toString().toUtf8());
-        if (d::signedIn())
-            d::keepSession(server);
-        else
-            KeychainStore::remove(KeychainStore::Key::accountSession);
+        d::serveTheLaunch(server);
         if (QTest::currentTestFailed())
             return;
         PelkoApp::runStartUpSteps();
@@ -485,13 +486,7 @@ private Q_SLOTS:
         const auto clock = std::make_shared<ManualClock>(Date::fromReferenceSeconds(first - 60));
         Clock::setShared(clock);
         test::FakeServer server;
-        QVERIFY(server.start());
-        test::routeUnpromptedGatewayReplies(server);
-        qputenv(kAPIBaseURLVariable, server.baseUrl().toString().toUtf8());
-        if (d::signedIn())
-            d::keepSession(server);
-        else
-            KeychainStore::remove(KeychainStore::Key::accountSession);
+        d::serveTheLaunch(server);
         if (QTest::currentTestFailed())
             return;
         PelkoApp::runStartUpSteps();

@@ -5,6 +5,7 @@
 // sidebar's Sign In as the window shows it, and no picker opens for a photo that would be dropped. The upload's
 // replace warning counts the stored timetable's classes as its editor lists them.
 #include "app/main_window.h"
+#include "calendar_handoff.h"
 #include "app/pelko_app.h"
 #include "app/root_view.h"
 #include "core/app_language.h"
@@ -28,7 +29,6 @@
 
 #include <QAbstractButton>
 #include <QAction>
-#include <QFile>
 #include <QLabel>
 #include <QMenu>
 #include <QPointer>
@@ -137,17 +137,11 @@ private Q_SLOTS:
                                  test::kHangLimitMs);
 
         // As a second launch hands it on: a copy in the incoming folder, published for the Events page.
-        const QString path = m_folder.filePath(u"schedule.ics"_s);
-        QFile file(path);
-        QVERIFY(file.open(QIODevice::WriteOnly));
-        file.write("\x89garbage that no calendar program wrote\n\x01\x02 nothing here\n");
-        file.close();
-        const std::optional<QUrl> copy = IncomingFiles::copyToIncoming(QUrl::fromLocalFile(path));
-        QVERIFY(copy);
-        IncomingFiles::shared().setCalendarFiles({*copy});
         QPointer<TimetableUploadSheet> upload;
-        QTRY_VERIFY_WITH_TIMEOUT((upload = view->importPresenter()->uploadSheet()) && upload->isVisible(),
-                                 test::kHangLimitMs);
+        test::handCalendarOn(view, m_folder.filePath(u"schedule.ics"_s),
+                             "\x89garbage that no calendar program wrote\n\x01\x02 nothing here\n", upload);
+        if (QTest::currentTestFailed())
+            return;
 
         const TimetableImportCenter &center = TimetableImportCenter::shared();
         QTRY_VERIFY_WITH_TIMEOUT(center.failed().contains(Kind::classes) || center.failed().contains(Kind::exams),

@@ -37,45 +37,43 @@ private Q_SLOTS:
     }
 };
 
+namespace tst_painter_warning_check_detail {
+
+// Runs the probe's `function` in a child process and checks that the run failed it with `failure`.
+void expectProbeFails(const QString &function, const QByteArray &failure)
+{
+    QProcess child;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(u"PELKO_PAINTER_WARNING_PROBE"_s, u"1"_s);
+    child.setProcessEnvironment(environment);
+    child.setProcessChannelMode(QProcess::MergedChannels);
+    child.start(QCoreApplication::applicationFilePath(), {u"-class"_s, u"PainterWarningProbe"_s, function});
+    QVERIFY(child.waitForFinished(pelko::test::kHangLimitMs));
+    const QByteArray output = child.readAll();
+    QCOMPARE(child.exitStatus(), QProcess::NormalExit);
+    QVERIFY2(child.exitCode() != 0, output.constData());
+    const QByteArray line = "FAIL!  : PainterWarningProbe::" + function.toLatin1() + "() " + failure;
+    QVERIFY2(output.contains(line), output.constData());
+}
+
+} // namespace tst_painter_warning_check_detail
+
 class PainterWarningCheckTest : public QObject
 {
     Q_OBJECT
 private Q_SLOTS:
     void failsTheTestThatPrintedIt()
     {
-        QProcess child;
-        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-        environment.insert(u"PELKO_PAINTER_WARNING_PROBE"_s, u"1"_s);
-        child.setProcessEnvironment(environment);
-        child.setProcessChannelMode(QProcess::MergedChannels);
-        child.start(QCoreApplication::applicationFilePath(),
-                    {u"-class"_s, u"PainterWarningProbe"_s, u"paintsWithTwoPainters"_s});
-        QVERIFY(child.waitForFinished(pelko::test::kHangLimitMs));
-        const QByteArray output = child.readAll();
-        QCOMPARE(child.exitStatus(), QProcess::NormalExit);
-        QVERIFY2(child.exitCode() != 0, output.constData());
-        QVERIFY2(output.contains("FAIL!  : PainterWarningProbe::paintsWithTwoPainters() painting warning: "
-                                 "QPainter::begin: A paint device can only be painted by one painter at a time."),
-                 output.constData());
+        tst_painter_warning_check_detail::expectProbeFails(
+            u"paintsWithTwoPainters"_s,
+            "painting warning: QPainter::begin: A paint device can only be painted by one painter at a time.");
     }
 
     // A warning of Qt's platform layer fails the test that printed it, whatever the logging rules of the run.
     void failsTheTestThatPrintedAPlatformWarning()
     {
-        QProcess child;
-        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-        environment.insert(u"PELKO_PAINTER_WARNING_PROBE"_s, u"1"_s);
-        child.setProcessEnvironment(environment);
-        child.setProcessChannelMode(QProcess::MergedChannels);
-        child.start(QCoreApplication::applicationFilePath(),
-                    {u"-class"_s, u"PainterWarningProbe"_s, u"printsAPlatformWarning"_s});
-        QVERIFY(child.waitForFinished(pelko::test::kHangLimitMs));
-        const QByteArray output = child.readAll();
-        QCOMPARE(child.exitStatus(), QProcess::NormalExit);
-        QVERIFY2(child.exitCode() != 0, output.constData());
-        QVERIFY2(output.contains("FAIL!  : PainterWarningProbe::printsAPlatformWarning() platform warning: "
-                                 "qt.qpa.fonts: no such font family"),
-                 output.constData());
+        tst_painter_warning_check_detail::expectProbeFails(u"printsAPlatformWarning"_s,
+                                                           "platform warning: qt.qpa.fonts: no such font family");
     }
 
     // Only the offscreen platform's own notes of what it cannot do are muted, and only on that platform; the rest

@@ -14,10 +14,7 @@
 #include "model/route.h"
 #include "onboarding/onboarding_state.h"
 #include "recording/recording_controller.h"
-#include "support/fake_audio_input.h"
 #include "support/fake_server.h"
-#include "support/hang_limit.h"
-#include "support/scripted_engine.h"
 #include "support/test_environment.h"
 #include "support/test_registry.h"
 #include "timetable/timetable_store.h"
@@ -48,7 +45,6 @@
 #include <QApplication>
 #include <QDate>
 #include <QDialog>
-#include <QElapsedTimer>
 #include <QFile>
 #include <QImage>
 #include <QJsonArray>
@@ -108,18 +104,6 @@ QWidget *tabTo(test::WalkWindow &walk, const std::function<bool(QWidget *)> &wan
             return now;
     }
     return nullptr;
-}
-
-bool settleUntil(test::WalkWindow &walk, const std::function<bool()> &done)
-{
-    QElapsedTimer waited;
-    waited.start();
-    while (!done()) {
-        if (waited.elapsed() > test::kHangLimitMs)
-            return false;
-        walk.settle(0.1);
-    }
-    return true;
 }
 
 // The keyboard is on a control of the main window's content, which Tab moves on from: the window in front, a
@@ -234,7 +218,7 @@ private Q_SLOTS:
 
         AccountSignInView *form = nullptr;
         if (onboarding) {
-            QVERIFY(d::settleUntil(walk, [] { return OnboardingState::shared().isShowing(); }));
+            QVERIFY(walk.settleUntil([] { return OnboardingState::shared().isShowing(); }));
             auto *host = walk.window()->findChild<OnboardingHost *>();
             QVERIFY(host);
             host->finishTransition();
@@ -268,13 +252,13 @@ private Q_SLOTS:
         QTest::keyClicks(form->emailField(), test::WalkWindow::kEmail);
         QVERIFY(form->sendButton() && form->sendButton()->isEnabled());
         walk.click(form->sendButton(), u"sign in > e-mail > send"_s);
-        QVERIFY2(d::settleUntil(walk, [&] { return form->codeField() && form->codeField()->isVisible(); }),
+        QVERIFY2(walk.settleUntil([&] { return form->codeField() && form->codeField()->isVisible(); }),
                  "the code page comes");
         QTest::keyClicks(form->codeField()->input(), u"123456"_s);
-        QVERIFY2(d::settleUntil(walk, [&] { return walk.root() && walk.root() != oldContent; }),
+        QVERIFY2(walk.settleUntil([&] { return walk.root() && walk.root() != oldContent; }),
                  "signing in builds the window's content for the account");
         walk.settleAtRest();
-        QVERIFY2(d::settleUntil(walk, [] { return !QApplication::activeModalWidget(); }), "the sheet goes");
+        QVERIFY2(walk.settleUntil([] { return !QApplication::activeModalWidget(); }), "the sheet goes");
         QVERIFY(!OnboardingState::shared().isShowing());
         // The window's own focus, which it gives the keyboard whenever it is in front.
         QWidget *kept = walk.window()->focusWidget();
@@ -306,10 +290,7 @@ private Q_SLOTS:
         using Phase = RecordingController::Phase;
         QFETCH(QString, language);
         test::WalkWindow walk(test::WalkAccount::signedIn, test::Look{false, language});
-        walk.start([](PelkoApp &app) {
-            app.setRecorderPartsForTesting({[] { return std::make_unique<test::FakeAudioInput>(); },
-                                            std::make_shared<test::ScriptedEngineFactory>()});
-        });
+        walk.start(&test::WalkWindow::giveFakeRecorder);
         QVERIFY(!QTest::currentTestFailed());
         d::activate(walk.window(), walk);
         const auto stop = qScopeGuard([&walk] { walk.app().recorder().reset(); });
@@ -321,10 +302,10 @@ private Q_SLOTS:
                  "Tab reaches Start Recording");
         d::press(walk, Qt::Key_Return);
         auto *host = walk.root()->findChild<DialogHost *>();
-        QVERIFY2(d::settleUntil(walk, [host] { return host && host->card() && host->card()->isVisible(); }),
+        QVERIFY2(walk.settleUntil([host] { return host && host->card() && host->card()->isVisible(); }),
                  "Return on Start Recording asks first");
         d::press(walk, Qt::Key_Return);
-        QVERIFY2(d::settleUntil(walk, [&walk] { return walk.app().recorder().phase() == Phase::recording; }),
+        QVERIFY2(walk.settleUntil([&walk] { return walk.app().recorder().phase() == Phase::recording; }),
                  "Return on Agree starts the recording");
         walk.settleAtRest();
         QVERIFY(!DialogCenter::shared().current());
@@ -373,7 +354,7 @@ private Q_SLOTS:
         walk.resize(test::Size::compact);
         walk.app().router().navigate(Route::events());
         walk.settleAtRest();
-        QVERIFY(d::settleUntil(walk, [] { return TimetableStore::shared().userID().has_value(); }));
+        QVERIFY(walk.settleUntil([] { return TimetableStore::shared().userID().has_value(); }));
         auto *events = walk.root()->findChild<EventsView *>();
         QVERIFY(events && events->isVisible());
         d::activate(walk.window(), walk);
@@ -382,7 +363,7 @@ private Q_SLOTS:
         QWidget *menuButton = d::tabTo(walk, [](QWidget *now) { return now->objectName() == u"NewEventMenuButton"_s; });
         QVERIFY2(menuButton, "Tab reaches the events page's New Event menu");
         d::press(walk, Qt::Key_Return);
-        QVERIFY2(d::settleUntil(walk, [events] { return events->newEventMenu()->isVisible(); }), "Return opens the menu");
+        QVERIFY2(walk.settleUntil([events] { return events->newEventMenu()->isVisible(); }), "Return opens the menu");
         const QString addTimetable = u"添加课表或考试"_s;
         for (int i = 0; i < 6 && !(events->newEventMenu()->activeAction()
                                    && events->newEventMenu()->activeAction()->text() == addTimetable);
@@ -392,7 +373,7 @@ private Q_SLOTS:
         QCOMPARE(events->newEventMenu()->activeAction()->text(), addTimetable);
         QTest::keyClick(events->newEventMenu(), Qt::Key_Return);
         TimetableUploadSheet *upload = nullptr;
-        QVERIFY2(d::settleUntil(walk, [&] {
+        QVERIFY2(walk.settleUntil([&] {
                      upload = events->importPresenter()->uploadSheet();
                      return upload && upload->isVisible();
                  }),
@@ -403,14 +384,14 @@ private Q_SLOTS:
         QVERIFY2(d::tabTo(walk, [files](QWidget *now) { return now == files; }, 30), "Tab reaches Files");
         d::press(walk, Qt::Key_Return);
         TimetableEditorSheet *editor = nullptr;
-        QVERIFY2(d::settleUntil(walk, [&] { return (editor = upload->pickers().editor()) && editor->isVisible(); }),
+        QVERIFY2(walk.settleUntil([&] { return (editor = upload->pickers().editor()) && editor->isVisible(); }),
                  "the picked calendar file opens in the timetable editor");
         walk.settleAtRest();
         d::activate(editor, walk);
         QVERIFY2(d::tabTo(walk, [editor](QWidget *now) { return now == editor->saveButton(); }, 60),
                  "Tab reaches Save Timetable");
         d::press(walk, Qt::Key_Return);
-        QVERIFY2(d::settleUntil(walk, [] { return TimetableStore::shared().timetable().has_value(); }),
+        QVERIFY2(walk.settleUntil([] { return TimetableStore::shared().timetable().has_value(); }),
                  "Return on Save stores the timetable");
         auto *offerHost = walk.root()->findChild<TimetableCategoryOfferHost *>();
         QVERIFY(offerHost);
@@ -429,7 +410,7 @@ private Q_SLOTS:
                             + d::describe(QApplication::focusWidget())));
         d::press(walk, Qt::Key_Escape);
         SheetDialog *offer = nullptr;
-        QVERIFY2(d::settleUntil(walk, [&] { return (offer = offerHost->sheet()) && offer->isVisible(); }),
+        QVERIFY2(walk.settleUntil([&] { return (offer = offerHost->sheet()) && offer->isVisible(); }),
                  "once the Add Timetable sheet is closed, the folder offer shows");
         QVERIFY2(!upload || !upload->isVisible(), "Escape closes the Add Timetable sheet");
         walk.settleAtRest();

@@ -9,9 +9,6 @@
 #include "core/bilingual_text.h"
 #include "core/dialog_center.h"
 #include "recording/recording_controller.h"
-#include "support/fake_audio_input.h"
-#include "support/hang_limit.h"
-#include "support/scripted_engine.h"
 #include "support/test_registry.h"
 #include "ui/kit/dialog_host.h"
 #include "ui/kit/menu_picker_views.h"
@@ -39,7 +36,6 @@
 #include <QImage>
 #include <QLineEdit>
 #include <QMenu>
-#include <QElapsedTimer>
 #include <QTest>
 #include <cmath>
 #include <functional>
@@ -101,19 +97,6 @@ void press(test::WalkWindow &walk, Qt::Key key, Qt::KeyboardModifiers modifiers 
     walk.settle(0.1);
 }
 
-// Settles the window until `done` says yes, at most for kHangLimit.
-bool settleUntil(test::WalkWindow &walk, const std::function<bool()> &done)
-{
-    QElapsedTimer waited;
-    waited.start();
-    while (!done()) {
-        if (waited.elapsed() > test::kHangLimitMs)
-            return false;
-        walk.settle(0.1);
-    }
-    return true;
-}
-
 QString describe(const QWidget *widget)
 {
     if (!widget)
@@ -128,16 +111,6 @@ QWidget *dialogCard(test::WalkWindow &walk)
 {
     auto *host = walk.root()->findChild<DialogHost *>();
     return host && host->card() && host->card()->isVisible() ? host->card() : nullptr;
-}
-
-// The button of the dialog's default action: the first that is not a cancel one.
-QAbstractButton *defaultButton(QWidget *card)
-{
-    const std::optional<DialogModel> &model = DialogCenter::shared().current();
-    if (!card || !model)
-        return nullptr;
-    const QList<DialogAction> ordered = DialogCenter::alertOrder(model->actions);
-    return ordered.isEmpty() ? nullptr : card->findChild<QAbstractButton *>(ordered.first().id.toString());
 }
 
 // Tab and Shift+Tab, `presses` times each, keep the focus on the buttons of `card`, and come round to where they
@@ -693,10 +666,7 @@ private Q_SLOTS:
         using Phase = RecordingController::Phase;
         QFETCH(QString, language);
         test::WalkWindow walk(test::WalkAccount::signedIn, test::Look{false, language});
-        walk.start([](PelkoApp &app) {
-            app.setRecorderPartsForTesting({[] { return std::make_unique<test::FakeAudioInput>(); },
-                                            std::make_shared<test::ScriptedEngineFactory>()});
-        });
+        walk.start(&test::WalkWindow::giveFakeRecorder);
         QVERIFY(!QTest::currentTestFailed());
         QWidget *window = walk.window();
         d::activate(walk, window);
@@ -708,10 +678,10 @@ private Q_SLOTS:
         QVERIFY2(d::keyTo(walk, window, [workspace](QWidget *focused) { return focused == workspace->startButton(); }),
                  "Tab reaches Start Recording");
         d::press(walk, Qt::Key_Return);
-        QVERIFY2(d::settleUntil(walk, [&walk] { return d::dialogCard(walk) != nullptr; }),
+        QVERIFY2(walk.settleUntil([&walk] { return d::dialogCard(walk) != nullptr; }),
                  "Return on Start Recording asks for consent first");
         QWidget *card = d::dialogCard(walk);
-        QAbstractButton *agree = d::defaultButton(card);
+        QAbstractButton *agree = test::WalkWindow::defaultButton(card);
         QVERIFY(agree);
         QCOMPARE(agree->text(), bilingualText(u"同意并开始录音"_s, u"Agree and Start Recording"_s));
         QVERIFY2(QApplication::focusWidget() == agree,
@@ -728,20 +698,20 @@ private Q_SLOTS:
         QCOMPARE(QApplication::focusWidget(), agree);
         QVERIFY2(walk.app().router().currentRoute() == before, "the page behind the dialog stayed as it was");
         d::press(walk, Qt::Key_Return);
-        QVERIFY2(d::settleUntil(walk, [&walk] { return walk.app().recorder().phase() == Phase::recording; }),
+        QVERIFY2(walk.settleUntil([&walk] { return walk.app().recorder().phase() == Phase::recording; }),
                  "Return on Agree starts the recording");
         QVERIFY(!d::dialogCard(walk));
 
         walk.settleAtRest();
         RecordingToolbarButtons *live = nullptr;
-        QVERIFY(d::settleUntil(walk, [&] {
+        QVERIFY(walk.settleUntil([&] {
             live = walk.root()->findChild<RecordingToolbarButtons *>();
             return live && live->isVisible() && live->stopButton()->isEnabled();
         }));
         QWidget *end = d::keyTo(walk, window, [live](QWidget *focused) { return focused == live->stopButton(); });
         QVERIFY2(end, "Tab reaches the toolbar's End");
         d::press(walk, Qt::Key_Return);
-        QVERIFY2(d::settleUntil(walk, [&walk] { return d::dialogCard(walk) != nullptr; }), "Return on End asks first");
+        QVERIFY2(walk.settleUntil([&walk] { return d::dialogCard(walk) != nullptr; }), "Return on End asks first");
         card = d::dialogCard(walk);
         // Nothing was heard, so the question is whether to end without saving: its default is to go on recording,
         // never "End Without Saving", which Return would take and throw the recording away.
@@ -805,10 +775,10 @@ private Q_SLOTS:
         d::press(walk, Qt::Key_Down);
         d::press(walk, Qt::Key_Return);
         d::activate(walk, window);
-        QVERIFY2(d::settleUntil(walk, [&walk] { return d::dialogCard(walk) != nullptr; }),
+        QVERIFY2(walk.settleUntil([&walk] { return d::dialogCard(walk) != nullptr; }),
                  "the sheet's Return asks to restart");
         QWidget *card = d::dialogCard(walk);
-        QAbstractButton *chosen = d::defaultButton(card);
+        QAbstractButton *chosen = test::WalkWindow::defaultButton(card);
         QVERIFY(chosen);
         QVERIFY2(QApplication::focusWidget() == chosen,
                  qPrintable(u"the focus starts on %1, not on %2"_s.arg(d::describe(chosen), d::describe(QApplication::focusWidget()))));

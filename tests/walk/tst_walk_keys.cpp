@@ -15,7 +15,6 @@
 #include "model/route.h"
 #include "notices/whats_new_state.h"
 #include "review/review_store.h"
-#include "support/hang_limit.h"
 #include "support/screen_check.h"
 #include "support/test_registry.h"
 #include "timetable/timetable_store.h"
@@ -34,7 +33,6 @@
 #include <QApplication>
 #include <QDateTimeEdit>
 #include <QDoubleSpinBox>
-#include <QElapsedTimer>
 #include <QFileDialog>
 #include <QLineEdit>
 #include <QMenu>
@@ -82,18 +80,6 @@ QList<QWidget *> shownWindows()
             shown.append(top);
     }
     return shown;
-}
-
-bool settleUntil(WalkWindow &walk, const std::function<bool()> &done)
-{
-    QElapsedTimer waited;
-    waited.start();
-    while (!done()) {
-        if (waited.elapsed() > test::kHangLimitMs)
-            return false;
-        walk.settle(0.1);
-    }
-    return true;
 }
 
 // A field a user types into: shown, enabled and not read-only (a spin box's own line is typed through the box).
@@ -469,7 +455,7 @@ public:
         }
         target->setFocus(Qt::TabFocusReason);
         m_walk.press(Qt::Key_Return, trail + u" > first class > Return"_s);
-        if (!settleUntil(m_walk, [editor] { return editor->openCard() && !editor->listMoving(); }))
+        if (!m_walk.settleUntil([editor] { return editor->openCard() && !editor->listMoving(); }))
             m_walk.note(trail + u" > first class > Return"_s, u"the class's card did not open"_s);
     }
 

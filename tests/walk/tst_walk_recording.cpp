@@ -14,7 +14,6 @@
 #include "model/route.h"
 #include "recording/recording_controller.h"
 #include "support/fake_audio_input.h"
-#include "support/hang_limit.h"
 #include "support/scripted_engine.h"
 #include "support/test_registry.h"
 #include "ui/kit/styled_button.h"
@@ -28,11 +27,9 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QByteArray>
-#include <QElapsedTimer>
 #include <QPointer>
 #include <QTest>
 #include <cmath>
-#include <functional>
 #include <memory>
 #include <numbers>
 
@@ -70,29 +67,6 @@ QByteArray tone(double seconds, qint64 firstFrame)
     for (qint64 i = 0; i < frames; ++i)
         samples[i] = qint16(3000 * std::sin(2 * std::numbers::pi * 220 * double(firstFrame + i) / 16000));
     return raw;
-}
-
-// Settles the window until `done` says yes, at most for kHangLimit.
-bool settleUntil(WalkWindow &walk, const std::function<bool()> &done)
-{
-    QElapsedTimer waited;
-    waited.start();
-    while (!done()) {
-        if (waited.elapsed() > test::kHangLimitMs)
-            return false;
-        walk.settle(0.1);
-    }
-    return true;
-}
-
-// The button of the dialog's default action: the first that is not a cancel one.
-QAbstractButton *defaultButton(QWidget *card)
-{
-    const std::optional<DialogModel> &model = DialogCenter::shared().current();
-    if (!card || !model)
-        return nullptr;
-    const QList<DialogAction> ordered = DialogCenter::alertOrder(model->actions);
-    return ordered.isEmpty() ? nullptr : card->findChild<QAbstractButton *>(ordered.first().id.toString());
 }
 
 // The button of a dialog card whose text is `text`.
@@ -161,7 +135,7 @@ public:
     // "End this recording?" in front, as the user reads it: its title and its two choices.
     QWidget *endQuestion(const QString &trail)
     {
-        if (!settleUntil(m_walk, [this] { return m_walk.dialogCard() != nullptr; })) {
+        if (!m_walk.settleUntil([this] { return m_walk.dialogCard() != nullptr; })) {
             m_walk.note(trail, u"no question came up"_s);
             return nullptr;
         }
@@ -192,7 +166,7 @@ public:
         // Start Recording asks for consent first; agreeing starts the recording.
         m_walk.click(workspace->startButton(), u"recording page > Start Recording"_s);
         const QString consentTrail = u"recording page > Start Recording > Before You Record"_s;
-        if (!settleUntil(m_walk, [this] { return m_walk.dialogCard() != nullptr; })) {
+        if (!m_walk.settleUntil([this] { return m_walk.dialogCard() != nullptr; })) {
             m_walk.note(consentTrail, u"Start Recording asked nothing"_s);
             return;
         }
@@ -203,7 +177,7 @@ public:
             return;
         }
         m_walk.click(agree, consentTrail + u" > Agree"_s);
-        if (!settleUntil(m_walk, [this] { return recorder().phase() == Phase::recording; })) {
+        if (!m_walk.settleUntil([this] { return recorder().phase() == Phase::recording; })) {
             m_walk.note(consentTrail + u" > Agree"_s, u"the recording did not start"_s);
             return;
         }
@@ -216,11 +190,11 @@ public:
             if (line == 0)
                 m_walk.visit(u"recording, the first line"_s);
         }
-        if (!settleUntil(m_walk, [&] { return shownLines(workspace) >= before + sentences().size(); }))
+        if (!m_walk.settleUntil([&] { return shownLines(workspace) >= before + sentences().size(); }))
             m_walk.note(u"recording"_s, u"the live caption list shows %1 lines of %2 spoken"_s
                                              .arg(shownLines(workspace) - before)
                                              .arg(sentences().size()));
-        settleUntil(m_walk, [this] { return recorder().elapsed() >= sentences().size() * kSecondsPerLine - 1; });
+        m_walk.settleUntil([this] { return recorder().elapsed() >= sentences().size() * kSecondsPerLine - 1; });
         visitAtSizes(u"recording, lines arriving"_s);
 
         // The toolbar's Pause, then Resume.
@@ -230,11 +204,11 @@ public:
             return;
         }
         m_walk.click(live->pauseButton(), u"toolbar > Pause"_s);
-        if (!settleUntil(m_walk, [this] { return recorder().phase() == Phase::paused; }))
+        if (!m_walk.settleUntil([this] { return recorder().phase() == Phase::paused; }))
             m_walk.note(u"toolbar > Pause"_s, u"the recording did not pause"_s);
         visitAtSizes(u"toolbar > Pause"_s);
         m_walk.click(live->pauseButton(), u"toolbar > Resume"_s);
-        if (!settleUntil(m_walk, [this] { return recorder().phase() == Phase::recording; }))
+        if (!m_walk.settleUntil([this] { return recorder().phase() == Phase::recording; }))
             m_walk.note(u"toolbar > Resume"_s, u"the recording did not resume"_s);
         m_walk.visit(u"toolbar > Resume"_s);
 
@@ -248,11 +222,11 @@ public:
         }
         visitAtSizes(u"Home, the sidebar's live card"_s);
         m_walk.click(card->pauseButton(), u"live card > Pause"_s);
-        if (!settleUntil(m_walk, [this] { return recorder().phase() == Phase::paused; }))
+        if (!m_walk.settleUntil([this] { return recorder().phase() == Phase::paused; }))
             m_walk.note(u"live card > Pause"_s, u"the recording did not pause"_s);
         visitAtSizes(u"live card > Pause"_s);
         m_walk.click(card->pauseButton(), u"live card > Resume"_s);
-        if (!settleUntil(m_walk, [this] { return recorder().phase() == Phase::recording; }))
+        if (!m_walk.settleUntil([this] { return recorder().phase() == Phase::recording; }))
             m_walk.note(u"live card > Resume"_s, u"the recording did not resume"_s);
         m_walk.visit(u"live card > Resume"_s);
 
@@ -269,7 +243,7 @@ public:
             return;
         }
         m_walk.click(goOn, u"End this recording? > Continue Recording"_s);
-        if (!settleUntil(m_walk, [this] { return !m_walk.dialogCard() && !DialogCenter::shared().current(); }))
+        if (!m_walk.settleUntil([this] { return !m_walk.dialogCard() && !DialogCenter::shared().current(); }))
             m_walk.note(u"End this recording? > Continue Recording"_s, u"the question stayed"_s);
         if (recorder().phase() != Phase::recording)
             m_walk.note(u"End this recording? > Continue Recording"_s, u"the recording did not go on"_s);
@@ -286,13 +260,13 @@ public:
         question = endQuestion(u"toolbar > End > End this recording?"_s);
         if (!question)
             return;
-        QAbstractButton *end = defaultButton(question);
+        QAbstractButton *end = WalkWindow::defaultButton(question);
         if (!end || end->text() != appLocalized(u"结束并生成 AI 总结"_s)) {
             m_walk.note(u"toolbar > End > End this recording?"_s, u"its default is not End and Summarize"_s);
             return;
         }
         m_walk.click(end, u"End this recording? > End and Summarize"_s);
-        if (!settleUntil(m_walk, [this] { return !recorder().isActive() && recorder().phase() != Phase::stopping; }))
+        if (!m_walk.settleUntil([this] { return !recorder().isActive() && recorder().phase() != Phase::stopping; }))
             m_walk.note(u"End this recording? > End and Summarize"_s, u"the recording did not end"_s);
         visitAtSizes(u"End this recording? > End and Summarize"_s);
     }

@@ -21,7 +21,10 @@
 #include "platform/keychain_store.h"
 #include "support/accessibility_probe.h"
 #include "support/animation_stepper.h"
+#include "support/fake_audio_input.h"
 #include "support/gateway_replies.h"
+#include "support/hang_limit.h"
+#include "support/scripted_engine.h"
 #include "support/test_environment.h"
 #include "ui/account/code_send_register.h"
 #include "ui/chat/chat_panel_state.h"
@@ -41,6 +44,7 @@
 #include <QDesktopServices>
 #include <QDialog>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFileDialog>
 #include <QImage>
 #include <QJsonArray>
@@ -695,6 +699,33 @@ void WalkWindow::printReach()
                              .arg(m_account == WalkAccount::signedIn ? u"signed in"_s : u"guest"_s, m_look.name());
     for (const QString &trail : m_reach)
         qInfo().noquote() << u"  "_s + trail;
+}
+
+bool WalkWindow::settleUntil(const std::function<bool()> &done)
+{
+    QElapsedTimer waited;
+    waited.start();
+    while (!done()) {
+        if (waited.elapsed() > kHangLimitMs)
+            return false;
+        settle(0.1);
+    }
+    return true;
+}
+
+void WalkWindow::giveFakeRecorder(PelkoApp &app)
+{
+    app.setRecorderPartsForTesting(
+        {[] { return std::make_unique<FakeAudioInput>(); }, std::make_shared<ScriptedEngineFactory>()});
+}
+
+QAbstractButton *WalkWindow::defaultButton(QWidget *card)
+{
+    const std::optional<DialogModel> &model = DialogCenter::shared().current();
+    if (!card || !model)
+        return nullptr;
+    const QList<DialogAction> ordered = DialogCenter::alertOrder(model->actions);
+    return ordered.isEmpty() ? nullptr : card->findChild<QAbstractButton *>(ordered.first().id.toString());
 }
 
 } // namespace pelko::test

@@ -175,6 +175,13 @@ public:
     // The reach printed with qInfo, one trail a line (also done once by the destructor when not done).
     void printReach();
 
+    // Settles the window (settle(0.1) at a time) until `done` says yes; false when it has not after kHangLimit.
+    bool settleUntil(const std::function<bool()> &done);
+    // For start(): the application records from a fake microphone (silent until fed) through scripted live engines.
+    static void giveFakeRecorder(PelkoApp &app);
+    // The button of the default action of the dialog `card` shows (the first that is not a cancel one), or none.
+    static QAbstractButton *defaultButton(QWidget *card);
+
 private:
     QString prefix(const QString &trail) const;
     // The warnings printed since the last take, as findings under `trail`; whether there were none.
