@@ -302,9 +302,11 @@ void ToolbarDateButton::showPicker()
     if (pickerShown())
         return;
     auto *calendar = new CalendarPopover(m_filterDate, recordingDays(), [this](std::optional<Date> day) {
-        Q_EMIT filterDateRequested(day);
+        // Closed before the day is asked for: the page that takes it may build the block holding this button anew,
+        // deleting the button before the signal returns.
         if (m_popup)
             m_popup->close();
+        Q_EMIT filterDateRequested(day);
     });
     auto *window = new d::CalendarWindow(calendar, this);
     window->adjustSize();
