@@ -16,7 +16,6 @@
 
 #include <QDateTime>
 #include <QEvent>
-#include <QGraphicsOpacityEffect>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPainter>
@@ -62,12 +61,23 @@ public:
         m_look = look;
         update();
     }
+    // The month's fade-in after a step to another month: each cell draws itself at this opacity, since a
+    // graphics effect over the grid would paint the cells' buttons, which draw their content themselves, inside
+    // another painter.
+    void setFade(qreal fade)
+    {
+        if (qFuzzyCompare(fade, m_fade))
+            return;
+        m_fade = fade;
+        update();
+    }
 
 protected:
     void paintEvent(QPaintEvent *) override
     {
         QPainter painter(this);
         painter.setRenderHint(QPainter::Antialiasing);
+        painter.setOpacity(m_fade);
         const QRectF bounds = QRectF(rect());
         painter.setPen(Qt::NoPen);
         if (m_look.chosen || m_look.today) {
@@ -101,6 +111,7 @@ protected:
 private:
     QString m_number;
     CalendarPopover::CellLook m_look;
+    qreal m_fade = 1.0;
 };
 
 // The today button's capsule: the brand colour at 12 %.
@@ -252,18 +263,13 @@ void CalendarPopover::build()
         row->addStretch(1);
         rows->addLayout(row);
     }
-    m_gridFade = new QGraphicsOpacityEffect(m_grid);
-    m_gridFade->setOpacity(1.0);
-    m_gridFade->setEnabled(false);
-    m_grid->setGraphicsEffect(m_gridFade);
     column->addWidget(m_grid);
 
     m_monthAnimation = new SpringAnimation(this);
     m_monthAnimation->setTimingCurve(easeInOutCurve(), Milliseconds(150));
-    connect(m_monthAnimation, &SpringAnimation::valueChanged, this, [this](const QVariant &value) {
-        m_gridFade->setOpacity(value.toReal());
-    });
-    connect(m_monthAnimation, &SpringAnimation::finished, this, [this] { m_gridFade->setEnabled(false); });
+    connect(m_monthAnimation, &SpringAnimation::valueChanged, this,
+            [this](const QVariant &value) { setGridFade(value.toReal()); });
+    connect(m_monthAnimation, &SpringAnimation::finished, this, [this] { setGridFade(1.0); });
     connect(&Appearance::shared(), &Appearance::colorsChanged, this, [this] { update(); });
 }
 
@@ -310,10 +316,14 @@ void CalendarPopover::stepMonth(int months)
         return;
     m_month = *moved;
     refresh();
-    if (isVisible()) {
-        m_gridFade->setEnabled(true);
+    if (isVisible())
         m_monthAnimation->animate(0.0, 1.0);
-    }
+}
+
+void CalendarPopover::setGridFade(qreal fade)
+{
+    for (StyledButton *button : std::as_const(m_days))
+        static_cast<calendar_popover_detail::DayCell *>(button->content())->setFade(fade);
 }
 
 void CalendarPopover::selectToday()

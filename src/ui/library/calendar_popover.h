@@ -14,7 +14,6 @@
 #include <optional>
 #include <set>
 
-class QGraphicsOpacityEffect;
 class QLabel;
 
 namespace pelko {
@@ -77,6 +76,7 @@ protected:
 private:
     void build();
     void refresh();
+    void setGridFade(qreal fade);
 
     std::optional<Date> m_selected;
     std::set<Date> m_recordingDays;
@@ -92,7 +92,6 @@ private:
     QList<QLabel *> m_weekdayLabels;
     QList<StyledButton *> m_days;
     QWidget *m_grid = nullptr;
-    QGraphicsOpacityEffect *m_gridFade = nullptr;
     SpringAnimation *m_monthAnimation = nullptr;
 };
 

@@ -200,6 +200,22 @@ private Q_SLOTS:
         QCOMPARE(picked.size(), 2);
     }
 
+    // The month a step brings fades in over the grid: drawn while it fades, the day buttons (which paint their own
+    // content) are drawn without a painter fighting another over them.
+    void monthStepFadesCleanly()
+    {
+        CalendarPopover popover(std::nullopt, {}, {});
+        popover.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&popover));
+        popover.previousButton()->click();
+        for (int frame = 0; frame < 6; ++frame) {
+            QVERIFY(!popover.grab().isNull());
+            QTest::qWait(30);
+        }
+        popover.nextButton()->click();
+        QVERIFY(!popover.grab().isNull());
+    }
+
     void cellLooks()
     {
         namespace d = tst_library_toolbar_detail;
