@@ -180,29 +180,47 @@ double median(std::vector<double> values)
     return values[values.size() / 2];
 }
 
+// The two programs' figures of a run started in turn: each iteration timed by Pelko's content paint, the medians
+// and their ratio reported at the end.
+struct BesideBare {
+    std::vector<double> bareMs;
+    std::vector<double> contentMs;
+
+    bool add(benchmark::State &state, const FirstPaint &bare, const FirstPaint &pelko)
+    {
+        if (bare.ms < 0 || pelko.ms < 0 || pelko.contentMs <= 0) {
+            state.SkipWithError("a program did not report its painted frames");
+            return false;
+        }
+        state.SetIterationTime(pelko.contentMs / 1000.0);
+        bareMs.push_back(bare.ms);
+        contentMs.push_back(pelko.contentMs);
+        return true;
+    }
+
+    void report(benchmark::State &state) const
+    {
+        if (contentMs.empty())
+            return;
+        state.counters["bare_ms"] = median(bareMs);
+        state.counters["content_ms"] = median(contentMs);
+        state.counters["content_vs_bare"] = median(contentMs) / median(bareMs);
+    }
+};
+
 // The bound itself: the pages' paint beside the bare window's first frame. The two start in turn, so that the
 // machine's drift over the seconds of a run (a third of the bare window's figure on a busy desktop) weighs on both
 // alike; "content_vs_bare" is the median of Pelko's content paint over the median of the bare window's frame.
 void runContentBesideBare(benchmark::State &state)
 {
-    std::vector<double> bareMs;
-    std::vector<double> contentMs;
+    BesideBare figures;
     for (auto _ : state) {
         const FirstPaint bare = firstPaint(QStringLiteral(PELKO_BARE_WINDOW), largeProfile());
         const FirstPaint pelko = firstPaint(QStringLiteral(PELKO_PROGRAM), largeProfile());
-        if (bare.ms < 0 || pelko.ms < 0 || pelko.contentMs <= 0) {
-            state.SkipWithError("a program did not report its painted frames");
+        if (!figures.add(state, bare, pelko))
             return;
-        }
-        state.SetIterationTime(pelko.contentMs / 1000.0);
-        bareMs.push_back(bare.ms);
-        contentMs.push_back(pelko.contentMs);
     }
-    if (!contentMs.empty()) {
-        state.counters["bare_ms"] = median(bareMs);
-        state.counters["content_ms"] = median(contentMs);
-        state.counters["content_vs_bare"] = median(contentMs) / median(bareMs);
-    }
+    figures.report(state);
 }
 
 // The signed-in profile's pages beside the bare window, the two started in turn. Warm: one profile whose caches the
@@ -224,8 +242,7 @@ void runSignedInBesideBare(benchmark::State &state, bool cold)
         (void)firstPaint(QStringLiteral(PELKO_PROGRAM), warm.path(), true);
         (void)firstPaint(QStringLiteral(PELKO_BARE_WINDOW), warm.path());
     }
-    std::vector<double> bareMs;
-    std::vector<double> contentMs;
+    BesideBare figures;
     for (auto _ : state) {
         state.PauseTiming();
         QTemporaryDir fresh;
@@ -237,19 +254,10 @@ void runSignedInBesideBare(benchmark::State &state, bool cold)
         state.ResumeTiming();
         const FirstPaint bare = firstPaint(QStringLiteral(PELKO_BARE_WINDOW), cold ? freshBare.path() : warm.path());
         const FirstPaint pelko = firstPaint(QStringLiteral(PELKO_PROGRAM), cold ? fresh.path() : warm.path(), true);
-        if (bare.ms < 0 || pelko.ms < 0 || pelko.contentMs <= 0) {
-            state.SkipWithError("a program did not report its painted frames");
+        if (!figures.add(state, bare, pelko))
             return;
-        }
-        state.SetIterationTime(pelko.contentMs / 1000.0);
-        bareMs.push_back(bare.ms);
-        contentMs.push_back(pelko.contentMs);
     }
-    if (!contentMs.empty()) {
-        state.counters["bare_ms"] = median(bareMs);
-        state.counters["content_ms"] = median(contentMs);
-        state.counters["content_vs_bare"] = median(contentMs) / median(bareMs);
-    }
+    figures.report(state);
 }
 
 } // namespace pelko::bench_startup_detail
