@@ -61,6 +61,17 @@ QString decode(const QByteArray &input)
     return u"%1 samples"_s.arg(decoded);
 }
 
+// The kept Ogg case at six times its length (8 MB): its valid first pages, then the four bytes of a page's capture
+// pattern over and over, each read as the header of a page of 9 kB that fails its checksum.
+QByteArray longerOggPageFlood()
+{
+    for (const auto &[name, input] : keptCases(u"media"_s)) {
+        if (name == u"media-ogg-slow-probe.bin.gz")
+            return input.left(input.indexOf("OggSOggS")) + QByteArray("OggS").repeated(2'000'000);
+    }
+    return {};
+}
+
 } // namespace pelko::fuzz::media_detail
 
 PELKO_FUZZ_READER(media)
@@ -71,6 +82,7 @@ PELKO_FUZZ_READER(media)
                      "\xff\xff\xff\xff", QByteArray(8, '\x7f')};
     reader.read = &pelko::fuzz::media_detail::decode;
     reader.inputs = 300;
+    reader.generatedCases = {{u"Ogg page headers over 8 MB"_s, &pelko::fuzz::media_detail::longerOggPageFlood}};
     // Streams that change their channels decode whole; a rate past any real one and a file FFmpeg would search for
     // long are refused.
     reader.expected = {
@@ -79,10 +91,15 @@ PELKO_FUZZ_READER(media)
         {u"media-mp2-channel-change.bin.gz"_s, u"166972 samples"_s},
         {u"media-mp3-mono-frame-in-stereo-stream.mp3"_s, u"8794 samples"_s},
         {u"media-ogg-slow-probe.bin.gz"_s, u"refused"_s},
+        {u"Ogg page headers over 8 MB"_s, u"refused"_s},
         {u"wav-rate-973mhz.wav.gz"_s, u"refused"_s},
     };
-    // Opening a damaged file may take two seconds of the reading thread's processor time before it is given up (the
-    // Ogg case: 2.0 s; it took 2.8 s to 2.9 s of it in a debug build before the open had that limit).
-    reader.keptProcessorLimit = std::chrono::milliseconds(2400);
+    // What each kept case costs is FFmpeg's work on it. The Core Audio file that warns for every chunk it skips takes
+    // 0.4 s to 0.55 s of processor time (2.0 s to 2.5 s while each warning was printed to standard error); the Ogg
+    // files of pages failing their checksums are given up after 0.05 s (3.1 s to 3.3 s to open before the demuxer's
+    // calls were bounded, 19 s for the one of 8 MB, and 2 s under a limit of processor time) and the WAV file of
+    // 973 MHz is refused at once (15 s of resampling before). A second lies a factor of two or more from each of
+    // them, both ways.
+    reader.keptProcessorLimit = std::chrono::milliseconds(1000);
     return reader;
 }

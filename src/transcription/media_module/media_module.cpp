@@ -43,6 +43,11 @@ public:
         av_log_set_callback(&FfmpegLog::write);
     }
 
+    // How many errors FFmpeg has reported on the calling thread so far, shown or not. A demuxer reports each piece
+    // of the file it finds damaged and passes over (an Ogg page failing its checksum) on the thread that asked for
+    // the read.
+    static long long errorsOnThisThread() { return t_errors; }
+
 private:
     static FfmpegLog &shared()
     {
@@ -53,6 +58,8 @@ private:
     // Any thread of FFmpeg's may call it.
     static void write(void *context, int level, const char *format, va_list arguments)
     {
+        if (level <= AV_LOG_ERROR)
+            ++t_errors;
         if (level > AV_LOG_WARNING)
             return;
         FfmpegLog &log = shared();
@@ -65,22 +72,29 @@ private:
             log.m_shown = 0;
             log.m_leftOut = 0;
         }
+        if (log.m_shown >= kBurst) {
+            // Only counted, so not formatted: a flood of them costs the demuxer's own work, not printf's. Whether
+            // the next line begins a message of its own (and so takes the "[context @ address]" prefix) follows
+            // the end of this one's format.
+            ++log.m_leftOut;
+            const size_t length = std::strlen(format);
+            log.m_printPrefix = length > 0 && format[length - 1] == '\n';
+            return;
+        }
+        ++log.m_shown;
         char line[1024];
         va_list copy;
         va_copy(copy, arguments);
         av_log_format_line2(context, level, format, copy, line, sizeof line, &log.m_printPrefix);
         va_end(copy);
-        if (log.m_shown >= kBurst) {
-            ++log.m_leftOut;
-            return;
-        }
-        ++log.m_shown;
         QByteArray text(line);
         while (text.endsWith('\n'))
             text.chop(1);
         if (!text.isEmpty())
             qCWarning(lcMedia, "FFmpeg: %s", text.constData());
     }
+
+    static inline thread_local long long t_errors = 0;
 
     std::mutex m_mutex;
     std::chrono::steady_clock::time_point m_windowStart;
@@ -95,22 +109,27 @@ QByteArray fileUrl(const QString &path)
     return "file:" + QFile::encodeName(QFileInfo(path).absoluteFilePath());
 }
 
-// How much work one call into a demuxer may take. A damaged file can keep one searching for a long time (an Ogg
-// file of 1.3 MB whose pages all fail their checksum kept the header read resynchronising for 3 s, 10 s in a
-// sanitizer build, longer for a larger file), and neither the probe size nor the analysis duration bounds the reading
-// of a header. FFmpeg asks the interrupt callback between its reads and packets; it answers from the processor time
-// of the calling thread, so a slow disk or a busy machine never cuts a sound file short, while a demuxer that spins
-// is ended as the damaged input it is.
+// How much work one call into a demuxer may take. A damaged file can keep one searching for a long time, and neither
+// the probe size nor the analysis duration bounds the reading of a header: an Ogg file of 1.3 MB made of page
+// headers whose checksums all fail kept the header read resynchronising for 3 s (10 s in a sanitizer build, longer
+// for a larger file), checking 300,000 pages of 9 kB each. Each page it passes over is reported as an error, so a
+// call ends after a number of errors no real file comes near: a sound file, even one with a damaged stretch, has
+// none or a few in the reading of one header or packet. FFmpeg asks the interrupt callback between its reads and
+// packets (for that Ogg file, after each 2,000 pages or so), so the count is looked at there and a call ends within
+// a few hundredths of a second of passing it, the same on any machine. A demuxer that spins without reporting
+// anything is still ended by the processor time of the calling thread, far above anything an open takes (a two-hour
+// M4A: 30 ms), so a slow disk or a busy machine never cuts a sound file short.
 class WorkLimit
 {
 public:
-    // Opening a sound file takes milliseconds of processor time (a two-hour M4A: 30 ms).
-    static constexpr std::chrono::milliseconds kPerCall{2000};
+    static constexpr long long kErrorsPerCall = 1000;
+    static constexpr std::chrono::seconds kPerCall{15};
 
     // Before each call that reads the file: open, stream analysis, packet, seek.
     void begin()
     {
         m_end = threadTime() + kPerCall;
+        m_errorsBefore = FfmpegLog::errorsOnThisThread();
         m_reached = false;
     }
     AVIOInterruptCB callback() { return {&WorkLimit::interrupted, this}; }
@@ -127,12 +146,15 @@ private:
     static int interrupted(void *opaque)
     {
         auto *limit = static_cast<WorkLimit *>(opaque);
-        if (!limit->m_reached && threadTime() >= limit->m_end)
+        if (!limit->m_reached
+            && (FfmpegLog::errorsOnThisThread() - limit->m_errorsBefore >= kErrorsPerCall
+                || threadTime() >= limit->m_end))
             limit->m_reached = true;
         return limit->m_reached ? 1 : 0;
     }
 
     std::chrono::nanoseconds m_end = std::chrono::nanoseconds::max();
+    long long m_errorsBefore = 0;
     bool m_reached = false;
 };
 
