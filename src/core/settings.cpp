@@ -57,6 +57,12 @@ std::shared_ptr<Settings> &standardSlot()
     return settings;
 }
 
+std::function<void()> &replacementWait()
+{
+    static std::function<void()> wait;
+    return wait;
+}
+
 } // namespace
 
 Settings::Settings() = default;
@@ -86,8 +92,22 @@ Settings &Settings::standard()
 
 void Settings::setStandard(std::shared_ptr<Settings> settings)
 {
+    std::function<void()> wait;
+    {
+        QMutexLocker lock(&settings_detail::standardMutex());
+        wait = settings_detail::replacementWait();
+    }
+    // Outside the lock: the work waited for takes it to reach the store.
+    if (wait)
+        wait();
     QMutexLocker lock(&settings_detail::standardMutex());
     settings_detail::standardSlot() = std::move(settings);
+}
+
+void Settings::setStandardReplacementWait(std::function<void()> wait)
+{
+    QMutexLocker lock(&settings_detail::standardMutex());
+    settings_detail::replacementWait() = std::move(wait);
 }
 
 QStringList Settings::argumentLayerKeys()

@@ -9,6 +9,8 @@
 #include <QReadWriteLock>
 #include <QStringList>
 #include <QVariant>
+#include <functional>
+#include <memory>
 #include <optional>
 
 namespace pelko {
@@ -28,8 +30,13 @@ public:
 
     // The process's store at $XDG_CONFIG_HOME/Pelko/settings.json, made on first use.
     static Settings &standard();
-    // Tests replace the standard store; nullptr goes back to the file of the current profile.
+    // Tests replace the standard store; nullptr goes back to the file of the current profile. The replacement
+    // first waits for the work on other threads that reads the store (setStandardReplacementWait).
     static void setStandard(std::shared_ptr<Settings> settings);
+    // How to wait for work that a layer above starts on other threads and that reads and writes the standard store
+    // while it runs (the bin's purges and sweeps). The program never replaces its store; a test does between its
+    // cases, and work still on its way would otherwise write into a store that is gone, or into the next case's.
+    static void setStandardReplacementWait(std::function<void()> wait);
 
     // The keys a launch may give on the command line as "-key VALUE": a preview launch of the onboarding.
     static QStringList argumentLayerKeys();

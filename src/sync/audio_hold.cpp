@@ -183,6 +183,11 @@ BackgroundWork &backgroundWork()
 
 void startInBackground(std::function<void()> work)
 {
+    // The work reads and writes the hold records in the standard user defaults: a test that replaces them waits
+    // for it there, so no test has to remember to.
+    static const bool waitedForByReplacement =
+        (Settings::setStandardReplacementWait(&AudioHold::waitForBackgroundWork), true);
+    (void)waitedForByReplacement;
     QFuture<void> started = QtConcurrent::task(std::move(work)).withPriority(kPurgePriority).spawn();
     BackgroundWork &background = backgroundWork();
     QMutexLocker locker(&background.mutex);

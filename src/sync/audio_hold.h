@@ -84,8 +84,9 @@ public:
     static void sweepInBackground(std::optional<Date> serverNow);
     // Returns once every purge and sweep started on the pool so far has ended. They read and write the records in
     // the standard user defaults and the folders of the data folder as they are when they run: whoever replaces
-    // either (a test installing user defaults of its own) waits here first, or a purge still on its way would work
-    // on a store that is gone.
+    // either waits here first, or a purge still on its way would work on a store that is gone. The program waits
+    // before it shows another library and when it quits; Settings::setStandard, the tests' way of replacing the
+    // user defaults (and, between test classes, of going with the data folder), waits here by itself.
     static void waitForBackgroundWork();
     // Removes what a dropped record still holds; the record goes when nothing remains.
     static void purge(const QUuid &id);

@@ -14,7 +14,6 @@
 #include "processing_fixture.h"
 #include "recording/recording_store.h"
 #include "support/fake_server.h"
-#include "sync/audio_hold.h"
 #include "sync/recording_payload.h"
 #include "sync/sync_api.h"
 #include "sync/sync_state_file.h"
@@ -59,8 +58,6 @@ public:
         KeychainStore::setStorage(nullptr);
         KeychainStore::clearCacheForTesting();
         SyncAPI::clock().reset();
-        // The bin's purges and sweeps still use these user defaults.
-        AudioHold::waitForBackgroundWork();
         ProcessingFixture::tearDown();
     }
 

@@ -38,6 +38,9 @@ public:
         unlock();
         store.reset();
         folder.reset();
+        // Waits for what the case started on other threads that still reads these user defaults (the bin's purges
+        // and sweeps).
+        Settings::setStandard(nullptr);
         AppLanguage::resetForTesting();
         Clock::setShared(nullptr);
     }

@@ -4,7 +4,6 @@
 #include "core/clock.h"
 #include "core/settings.h"
 #include "support/fake_server.h"
-#include "sync/audio_hold.h"
 #include "sync/sync_api.h"
 
 #include <QDateTime>
@@ -35,8 +34,7 @@ public:
     void tearDown()
     {
         SyncAPI::clock().reset();
-        // A purge of a drop in the test still uses these user defaults.
-        AudioHold::waitForBackgroundWork();
+        // Waits for a purge of a drop in the test, which still uses these user defaults.
         Settings::setStandard(nullptr);
         folder.reset();
         Clock::setShared(nullptr);

@@ -17,6 +17,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QMutexLocker>
+#include <QSemaphore>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QThreadPool>
@@ -226,6 +227,29 @@ private Q_SLOTS:
         AudioHold::drop(never);
         QThreadPool::globalInstance()->waitForDone();
         QVERIFY(!AudioHold::info(never));
+    }
+
+    // A test that replaces the user defaults waits there for a purge still on its way, which writes into them: the
+    // dropped record is gone from the old store's file once the replacement has returned. The pool is kept busy,
+    // so the purge has not begun when the replacement is asked for.
+    void replacingTheUserDefaultsWaitsForAPurge()
+    {
+        using namespace tst_audio_hold_detail;
+        const QUuid id = QUuid::createUuid();
+        makeRecordingFolder(id);
+        holdNow(id, std::nullopt);
+        const QString file = Settings::standard().filePath();
+        QThreadPool &pool = *QThreadPool::globalInstance();
+        QSemaphore release;
+        for (int i = 0; i < pool.maxThreadCount(); ++i)
+            pool.start([&release] { release.tryAcquire(1, 20000); });
+        AudioHold::drop(id);
+        Settings::setStandard(std::make_shared<Settings>());
+        const bool purged = !Settings(file).bytesValue(QLatin1String(AudioHold::kInfoKey)).has_value();
+        release.release(pool.maxThreadCount());
+        pool.waitForDone();
+        QVERIFY(purged);
+        QVERIFY(!QFileInfo::exists(AudioHold::holdFolder(id)));
     }
 
     // Drops here against their purges on the pool and purges here, thousands of them: whichever comes first, each
