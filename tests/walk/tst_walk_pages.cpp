@@ -4,7 +4,8 @@
 // study modes, and every button of those pages, each pressed once (those that delete, remove or restore too: their
 // question is checked and cancelled, a restore undone), with what it opens or changes on the page. Each screen is
 // visited at the window's smallest size (960×620), at 1024×700 and at 1600×1000, signed in and as the guest, light
-// and dark, in English and Chinese. A button a page showed that the walk did not press is a finding.
+// and dark, in English and Chinese. A button a page or a sheet showed that the walk did not press is a finding.
+#include "app/app_router.h"
 #include "app/main_window.h"
 #include "app/pelko_app.h"
 #include "app/root_view.h"
@@ -31,6 +32,7 @@
 #include "ui/kit/dialog_host.h"
 #include "ui/kit/snackbar_host.h"
 #include "ui/kit/styled_button.h"
+#include "ui/library/library_toolbar.h"
 #include "walk/walk_recordings.h"
 #include "walk/walk_timetable.h"
 #include "walk/walk_window.h"
@@ -146,8 +148,9 @@ bool closes(const QAbstractButton *button)
 // Where `button` sits below `area`, as an accessible path names a control: each widget on the way by its class, its
 // object name and its place among its parent's children of that class, then the button's own name. A page built
 // again as it was gives its buttons the same places, so a button pressed before a click led away and back is known
-// as pressed.
-QString placeOf(const QAbstractButton *button, const QWidget *area)
+// as pressed. Without `named`, the path alone: a sheet opened again is built as it was, while the same control of
+// it may be named anew by what it shows (a calendar's day after a click turned the month).
+QString placeOf(const QAbstractButton *button, const QWidget *area, bool named = true)
 {
     QStringList steps;
     for (const QWidget *widget = button; widget && widget != area; widget = widget->parentWidget()) {
@@ -163,7 +166,7 @@ QString placeOf(const QAbstractButton *button, const QWidget *area)
         steps.prepend(u"%1#%2[%3]"_s.arg(QString::fromLatin1(widget->metaObject()->className()), widget->objectName())
                           .arg(place));
     }
-    return steps.join(u'/') + u' ' + describe(button);
+    return named ? steps.join(u'/') + u' ' + describe(button) : steps.join(u'/');
 }
 
 // The buttons a walk of one page or sheet has pressed, known by the widget while it lives and by its place after
@@ -171,6 +174,8 @@ QString placeOf(const QAbstractButton *button, const QWidget *area)
 class Pressed
 {
 public:
+    // `named`: buttons are known by their names too (see placeOf).
+    explicit Pressed(bool named = true) : m_named(named) {}
     bool contains(const QAbstractButton *button, const QString &place) const
     {
         return m_places.contains(place)
@@ -197,7 +202,7 @@ public:
         QAbstractButton *best = nullptr;
         int bestRank = 0;
         for (QAbstractButton *button : shown) {
-            const QString place = placeOf(button, area);
+            const QString place = placeOf(button, area, m_named);
             if (contains(button, place))
                 continue;
             const bool fresh = !m_seen.contains(place);
@@ -233,6 +238,34 @@ public:
         return std::nullopt;
     }
 
+    // The sheet or page was opened again (a click had closed it), and `opener` pressed in it again (empty when none):
+    // the buttons shown from here on are known as brought into sight by that.
+    void shownAgain(const QString &opener) { m_lastPressed = opener; }
+
+    // The press of the button at `by` turned the button at `place`, shown and not pressed yet, off (a folder
+    // chosen whole takes its recordings' rows out of reach): pressing `by` again may turn it on.
+    void disabledBy(const QString &place, const QString &by)
+    {
+        if (!m_places.contains(place) && !m_disablers.contains(place))
+            m_disablers.insert(place, by);
+    }
+
+    // For a button shown, not pressed and off now (at one of `off`), the place of the press that turned it off, to
+    // press again; each such press is tried once.
+    std::optional<QString> disablerToTry(const QSet<QString> &off)
+    {
+        QStringList places = m_disablers.keys();
+        places.sort();
+        for (const QString &place : std::as_const(places)) {
+            const QString by = m_disablers.value(place);
+            if (m_places.contains(place) || !off.contains(place) || m_disablersTried.contains(by))
+                continue;
+            m_disablersTried.insert(by);
+            return by;
+        }
+        return std::nullopt;
+    }
+
     // The buttons shown at some point and never pressed, by name.
     QStringList unpressed() const
     {
@@ -254,10 +287,13 @@ private:
         QString opener;
         bool retried = false;
     };
+    bool m_named = true;
     QList<QPointer<QAbstractButton>> m_widgets;
     QSet<QString> m_places;
     QString m_lastPressed;
     QHash<QString, Seen> m_seen;
+    QHash<QString, QString> m_disablers;
+    QSet<QString> m_disablersTried;
 };
 
 // The dialog card in front (DialogCenter's over the window, or an alert on a sheet), or null.
@@ -431,17 +467,21 @@ public:
                 m_walk.note(trail, u"the page still showed new buttons after %1 clicks"_s.arg(kMostClicks));
                 return;
             }
-            pressed.add(button, placeOf(button, area()));
-            pressOnPage(button, trail + u" > "_s + describe(button), back);
+            const QString place = placeOf(button, area());
+            pressed.add(button, place);
+            pressOnPage(button, place, trail + u" > "_s + describe(button), area, back);
         }
         for (const QString &name : pressed.unpressed())
             m_walk.note(trail, u"the walk did not press %1, a button the page showed"_s.arg(name));
     }
 
-    // One button of a page, pressed; what it brought up checked and left; the page shown again when it led away.
-    void pressOnPage(QAbstractButton *button, const QString &step, const std::function<void()> &back)
+    // One button of a page (at `place` in `area()`), pressed; what it brought up checked and left; the page shown
+    // again when it led away.
+    void pressOnPage(QAbstractButton *button, const QString &place, const QString &step,
+                     const std::function<QWidget *()> &area, const std::function<void()> &back)
     {
         const Route before = router().currentRoute();
+        const std::optional<Date> dayBefore = router().filterDate();
         const QList<QWidget *> windowsBefore = shownWindows();
         const QUuid questionBefore = shownQuestionID();
         const int editsBefore = m_editCount;
@@ -452,9 +492,44 @@ public:
             // What a click opens is visited at each size, as the pages themselves are; a sheet it opens has its own
             // buttons walked.
             visitEachSize(step);
+            // Guarded: a sheet's walk may close or delete another.
+            QList<QPointer<QWidget>> sheets;
             for (QWidget *sheet : shownWindows()) {
                 if (!windowsBefore.contains(sheet) && hasOwnButtons(sheet))
-                    everySheetButton(sheet, step);
+                    sheets.append(sheet);
+            }
+            // A sheet a click closed is opened again by this button, from the page as it was: the page is shown
+            // again first when the click led away from it or took the button out of sight.
+            // The button is known by the widget while it lives: a choice in its sheet may have renamed it.
+            const QString path = pressed ? placeOf(pressed, area(), false) : QString();
+            const auto reopen = [this, &area, &back, before, place, path, step, pressed](const QMetaObject *kind) {
+                m_walk.closeWindows();
+                // By the widget while it lives (a choice in its sheet may have renamed it: "Filter by date" becomes
+                // "Pick another day"), else by its place, with its name or, renamed and built anew, without.
+                const auto opener = [&]() -> QAbstractButton * {
+                    if (pressed && pageButtons(area()).contains(pressed.data()))
+                        return pressed.data();
+                    QAbstractButton *found = placed(area(), place);
+                    return found ? found : placed(area(), path, false);
+                };
+                if (router().currentRoute() != before || !opener()) {
+                    back();
+                    m_walk.settle();
+                }
+                return pressAgain(opener(), step, kind);
+            };
+            for (const QPointer<QWidget> &sheet : std::as_const(sheets)) {
+                if (sheet && test::isShownWindow(sheet))
+                    everySheetButton(sheet, step, reopen);
+            }
+            // A day the calendar's walk picked stays chosen, on this page and the others, and a day with no
+            // recordings hides the page's cards: the day is cleared as the user clears it, by the date button's
+            // clear button, and the page is shown again as the walk found it.
+            if (router().filterDate() != dayBefore) {
+                m_walk.closeWindows();
+                clearDay(area(), step);
+                back();
+                m_walk.settle();
             }
         } else if (changed) {
             // The page changed in place (a panel opened, a filter chosen, a switch turned, a form shown): that is a
@@ -468,6 +543,27 @@ public:
         m_walk.closeWindows();
         if (router().currentRoute() != before)
             back();
+    }
+
+    // The day chosen in the date filter on `page`, cleared by its clear button, and the page as that left it
+    // visited; a date button that shows no clear button with a day chosen is a finding.
+    void clearDay(QWidget *page, const QString &trail)
+    {
+        if (!page)
+            return;
+        for (ToolbarDateButton *date : page->findChildren<ToolbarDateButton *>()) {
+            if (!date->isVisible() || !date->filterDate())
+                continue;
+            StyledButton *clear = date->clearButton();
+            if (!clear || !clear->isVisible()) {
+                m_walk.note(trail, u"a day is chosen and its date button shows no clear button"_s);
+                return;
+            }
+            const QString step = trail + u" > "_s + describe(clear);
+            m_walk.click(clear, step);
+            visitEachSize(step);
+            return;
+        }
     }
 
     // The question in front answered by its cancel button, as the user backs out of it (a notice by its one
@@ -546,31 +642,136 @@ public:
         return shown;
     }
 
-    // Every button of a sheet a page's button opened, each pressed once by its identity while the sheet stays open:
-    // the sheet as a click changed it is visited, and what a click opens over the sheet (a menu, a dialog, a
-    // question, another window) is visited at each size, has its own buttons walked so too (up to sheets three
-    // deep) and is closed (a question by its cancel button), the sheet left as the click left it.
-    void everySheetButton(QWidget *shown, const QString &trail, int depth = 1)
+    // The buttons shown in `area` that are turned off (outside a question, which is answered as a whole).
+    static QList<QAbstractButton *> shownOff(QWidget *area)
+    {
+        QList<QAbstractButton *> off;
+        for (QAbstractButton *button : area->findChildren<QAbstractButton *>()) {
+            if (button->isVisible() && !button->isEnabled() && !onQuestion(button))
+                off.append(button);
+        }
+        return off;
+    }
+
+    // Where `buttons` sit in `area`, by their paths alone (see placeOf).
+    static QSet<QString> placesOf(const QList<QAbstractButton *> &buttons, const QWidget *area)
+    {
+        QSet<QString> places;
+        for (const QAbstractButton *button : buttons)
+            places.insert(placeOf(button, area, false));
+        return places;
+    }
+
+    // The button at `place` in `area` as the walk finds buttons there, or null.
+    QAbstractButton *placed(QWidget *area, const QString &place, bool named = true) const
+    {
+        for (QAbstractButton *shown : pageButtons(area)) {
+            if (placeOf(shown, area, named) == place)
+                return shown;
+        }
+        return nullptr;
+    }
+
+    // `button` pressed again to open its sheet again; the sheet it opened (one of `kind` when it opened several),
+    // or null.
+    QWidget *pressAgain(QAbstractButton *button, const QString &step, const QMetaObject *kind)
+    {
+        if (!button)
+            return nullptr;
+        const QList<QWidget *> before = shownWindows();
+        m_walk.click(button, step + u" again"_s);
+        QWidget *opened = nullptr;
+        for (QWidget *window : shownWindows()) {
+            if (!before.contains(window) && hasOwnButtons(window) && (!opened || window->metaObject() == kind))
+                opened = window;
+        }
+        return opened;
+    }
+
+    // Opens a sheet again, as it first opened, and returns it (null when it did not open); it is handed the kind
+    // of sheet it opened before.
+    using Reopen = std::function<QWidget *(const QMetaObject *kind)>;
+
+    // Every button of a sheet a page's button opened, each pressed once by its identity, in the order the sheet
+    // shows them, those a click brought into sight included: the sheet as a click changed it is visited, and what a
+    // click opens over the sheet (a menu, a dialog, a question, another window) is visited at each size, has its own
+    // buttons walked so too (up to sheets three deep) and is closed (a question by its cancel button), the sheet
+    // left as the click left it. A sheet a click closed before the rest were pressed is opened again by `reopen`,
+    // and one whose buttons a click took out of sight is opened again with the button that first brought them
+    // pressed again. A button the sheet showed that the walk could not press is a finding.
+    void everySheetButton(QWidget *shown, const QString &trail, const Reopen &reopen, int depth = 1)
     {
         constexpr int kDeepest = 3;
-        const QPointer<QWidget> sheet = shown;
-        Pressed pressed;
+        QPointer<QWidget> sheet = shown;
+        const QMetaObject *kind = shown->metaObject();
+        Pressed pressed(false);
         int clicks = 0;
-        while (sheet && test::isShownWindow(sheet)) {
-            QAbstractButton *button = pressed.next(pageButtons(sheet), sheet);
-            if (!button)
-                break;
+        // Whether a button was pressed since the sheet last opened: a sheet that closes again with none pressed
+        // is not opened once more.
+        bool pressedSinceOpen = false;
+        for (;;) {
+            const bool open = sheet && test::isShownWindow(sheet);
+            QAbstractButton *button = open ? pressed.next(pageButtons(sheet), sheet) : nullptr;
+            if (!button) {
+                if (pressed.unpressed().isEmpty())
+                    break;
+                // The sheet closed before the rest were pressed: the same sheet, opened again, shows them. A click
+                // took them out of sight with the sheet still open (another of its pages, a form closed): the
+                // sheet opened anew, and the button that first brought them pressed again, may show them again.
+                // A press turned them off (a folder chosen whole, its rows with it): that press again, as the
+                // user takes the choice back, turns them on.
+                if (open) {
+                    if (const std::optional<QString> by = pressed.disablerToTry(placesOf(shownOff(sheet), sheet))) {
+                        if (QAbstractButton *again = placed(sheet, *by, false); again && again->isEnabled()) {
+                            const QString step = trail + u" > "_s + describe(again) + u" again"_s;
+                            if (m_walk.click(again, step) && sheet && test::isShownWindow(sheet))
+                                m_walk.visit(step);
+                            pressed.shownAgain(*by);
+                        }
+                        continue;
+                    }
+                }
+                std::optional<QString> opener;
+                if (open) {
+                    opener = pressed.openerToTry();
+                    if (!opener)
+                        break;
+                    test::dismissWindow(sheet);
+                    m_walk.settle();
+                } else if (!pressedSinceOpen) {
+                    break;
+                }
+                sheet = reopen(kind);
+                pressedSinceOpen = false;
+                if (!sheet)
+                    break;
+                m_walk.settleAtRest();
+                QAbstractButton *again = opener && !opener->isEmpty() ? placed(sheet, *opener, false) : nullptr;
+                if (again)
+                    m_walk.click(again, trail + u" > "_s + describe(again) + u" again"_s);
+                pressed.shownAgain(again ? *opener : QString());
+                continue;
+            }
             if (++clicks > kMostClicks) {
                 m_walk.note(trail, u"the sheet still showed new buttons after %1 clicks"_s.arg(kMostClicks));
                 return;
             }
-            pressed.add(button, placeOf(button, sheet));
+            const QString place = placeOf(button, sheet, false);
+            pressed.add(button, place);
+            pressedSinceOpen = true;
             const QString step = trail + u" > "_s + describe(button);
             const QList<QWidget *> windowsBefore = shownWindows();
             const QUuid questionBefore = shownQuestionID();
             const int editsBefore = m_editCount;
             const QPointer<QAbstractButton> pressedNow = button;
+            const QSet<QString> onBefore = placesOf(pageButtons(sheet), sheet);
             const bool changed = m_walk.click(button, step);
+            if (sheet && test::isShownWindow(sheet)) {
+                for (const QString &off : placesOf(shownOff(sheet), sheet)) {
+                    if (onBefore.contains(off))
+                        pressed.disabledBy(off, place);
+                }
+            }
             // Guarded: a sheet walked below may close or delete another.
             QList<QPointer<QWidget>> opened;
             for (QWidget *window : shownWindows()) {
@@ -587,9 +788,20 @@ public:
                 continue;
             }
             visitEachSize(step);
+            // A sheet opened over this one, closed by a click, is opened again by the same button of this sheet.
+            const Reopen reopenOver = [this, sheet, place, step, windowsBefore](const QMetaObject *over) -> QWidget * {
+                for (QWidget *window : shownWindows()) {
+                    if (!windowsBefore.contains(window))
+                        test::dismissWindow(window);
+                }
+                m_walk.settle();
+                if (!sheet || !test::isShownWindow(sheet))
+                    return nullptr;
+                return pressAgain(placed(sheet, place, false), step, over);
+            };
             for (const QPointer<QWidget> &window : std::as_const(opened)) {
-                if (window && depth < kDeepest && hasOwnButtons(window))
-                    everySheetButton(window, step, depth + 1);
+                if (window && test::isShownWindow(window) && depth < kDeepest && hasOwnButtons(window))
+                    everySheetButton(window, step, reopenOver, depth + 1);
             }
             if (question)
                 cancelQuestion(step);
@@ -601,6 +813,8 @@ public:
             // one (the photo's button and its row's Change ask the same) leaves the screen as it was before the click.
             m_walk.settleAtRest();
         }
+        for (const QString &name : pressed.unpressed())
+            m_walk.note(trail, u"the walk did not press %1, a button the sheet showed"_s.arg(name));
     }
 
     // Each segment of each switch on the page (the upload's ways in, the study modes), clicked as any control is
@@ -670,7 +884,13 @@ private Q_SLOTS:
         PagesWalk pages(walk);
         QVERIFY(pages.sidebar());
         const auto page = [&pages] { return pages.root() ? pages.root()->page() : nullptr; };
-        const auto backTo = [&pages](const Route &route) { return [&pages, route] { pages.router().navigate(route); }; };
+        // A page shown again as the walk found it: at its route, with no day chosen in the date filter.
+        const auto backTo = [&pages](const Route &route) {
+            return [&pages, route] {
+                pages.router().navigate(route);
+                pages.router().setFilterDate(std::nullopt);
+            };
+        };
 
         pages.visitEachSize(u"start"_s);
 
