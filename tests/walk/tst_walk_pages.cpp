@@ -800,8 +800,14 @@ public:
                 return pressAgain(placed(sheet, place, false), step, over);
             };
             for (const QPointer<QWidget> &window : std::as_const(opened)) {
-                if (window && test::isShownWindow(window) && depth < kDeepest && hasOwnButtons(window))
+                if (!window || !test::isShownWindow(window) || !hasOwnButtons(window))
+                    continue;
+                if (depth < kDeepest)
                     everySheetButton(window, step, reopenOver, depth + 1);
+                else if (!pageButtons(window).isEmpty())
+                    m_walk.note(step, u"opened %1 over sheets %2 deep, and the walk did not press its buttons"_s
+                                          .arg(test::describeWidget(window))
+                                          .arg(kDeepest));
             }
             if (question)
                 cancelQuestion(step);
