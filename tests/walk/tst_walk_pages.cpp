@@ -500,7 +500,6 @@ public:
             }
             // A sheet a click closed is opened again by this button, from the page as it was: the page is shown
             // again first when the click led away from it or took the button out of sight.
-            // The button is known by the widget while it lives: a choice in its sheet may have renamed it.
             const QString path = pressed ? placeOf(pressed, area(), false) : QString();
             const auto reopen = [this, &area, &back, before, place, path, step, pressed](const QMetaObject *kind) {
                 m_walk.closeWindows();
