@@ -11,9 +11,11 @@
 #include "onboarding/onboarding_state.h"
 #include "scene_fixture.h"
 #include "support/animation_stepper.h"
+#include "support/hang_limit.h"
 #include "support/test_registry.h"
 #include "ui/homepage/ask_card_surfaces.h"
 #include "ui/homepage/mac_layer_decor.h"
+#include "ui/kit/pulsing_dot.h"
 #include "ui/onboarding/onboarding_host.h"
 #include "ui/onboarding/onboarding_view.h"
 #include "ui/recording/listening_dots.h"
@@ -161,6 +163,9 @@ struct Recording {
             return;
         scene.router->navigate(Route::workspace());
         scene.settle();
+        // The workspace folds the sidebar away with a spring that runs in real time: the list is measured at its
+        // final width, or every frame of the fold still to come would wrap all its lines again.
+        QTRY_VERIFY_WITH_TIMEOUT(!test::endingAnimationRunning(scene.root.get()), test::kHangLimitMs);
         page = qobject_cast<RecordingWorkspaceView *>(scene.root->page());
         QVERIFY(page && page->showsSetupPane());
         test::Scene::click(page->startButton());
@@ -180,6 +185,7 @@ struct Recording {
         QTRY_VERIFY(list->dotsRunning());
         list->settleScrolling();
         scene.settle();
+        QTRY_VERIFY_WITH_TIMEOUT(!test::endingAnimationRunning(scene.root.get()), test::kHangLimitMs);
     }
 
     // The rows that show in the list now, in the viewport's coordinates.
@@ -305,7 +311,9 @@ private Q_SLOTS:
         QVERIFY(dots && dots->isVisible());
 
         d::PaintLog log(list->viewport());
+        d::PaintLog window(list->window());
         const quint64 wrapsBefore = HighlightedText::layoutCount();
+        const int widthBefore = list->viewport()->width();
         if (change == u"dots") {
             recording.scene.recording.clock->advance(
                 std::chrono::milliseconds(qRound64(1000.0 / ListeningDots::kFramesPerSecond)));
@@ -324,8 +332,19 @@ private Q_SLOTS:
             if (paint.widget == list->viewport())
                 painted += paint.region;
         }
+        // The recording chip's dot breathes in real time in the header that floats over the list, and the list
+        // beneath shows through it: what its frames drew meanwhile is the dot's, not the change's.
+        QRegion breathing;
+        for (const d::PaintLog::Paint &paint : std::as_const(window.paints)) {
+            if (qobject_cast<PulsingDot *>(paint.widget.data()))
+                breathing += paint.region;
+        }
+        painted -= breathing.translated(-list->viewport()->mapTo(list->window(), QPoint()));
         QVERIFY(!painted.isEmpty());
-        QVERIFY2(wraps <= quint64(mostWraps), qPrintable(u"%1 texts were wrapped"_s.arg(wraps)));
+        QVERIFY2(wraps <= quint64(mostWraps), qPrintable(u"%1 texts were wrapped; the list was %2 px wide, then %3 px"_s
+                                                             .arg(wraps)
+                                                             .arg(widthBefore)
+                                                             .arg(list->viewport()->width())));
         if (change == u"dots") {
             const QRect around = dots->geometry().adjusted(-2, -2, 2, 2);
             QVERIFY2((painted - QRegion(around)).isEmpty(),
