@@ -302,7 +302,9 @@ private Q_SLOTS:
         QVERIFY(field && field->isVisible());
         QTest::keyClick(window, Qt::Key_K, Qt::ControlModifier);
         QTRY_VERIFY(field->hasFocus());
-        QVERIFY(recovered.contains(d::kOnlyRecovered));
+        QVERIFY2(recovered.contains(d::kOnlyRecovered),
+                 qPrintable(u"\"%1\" is not among the recovered lines' words \"%2\""_s.arg(d::kOnlyRecovered,
+                                                                                        recovered.join(u' '))));
         QVERIFY(!d::words(d::kCommitted).contains(d::kOnlyRecovered));
         QVERIFY(!project->title().contains(d::kOnlyRecovered, Qt::CaseInsensitive) && !project->summary());
         QTest::keyClicks(field, d::kOnlyRecovered);

@@ -48,7 +48,10 @@ std::optional<std::vector<qint16>> spokenSentence(const QString &sentence)
     const QString raw = dir.filePath(u"speech.raw"_s);
     if (!speech_fixtures_detail::run(u"espeak-ng"_s, {u"-w"_s, wave, sentence}))
         return std::nullopt;
-    if (!speech_fixtures_detail::run(u"sox"_s, QStringList{wave} + speech_fixtures_detail::captureFormat() << raw))
+    // Dithered repeatably: by default sox seeds the dither of a conversion to 16 bits anew each run, so the
+    // recogniser heard slightly different samples, and now and then other words, each time a sentence was made.
+    if (!speech_fixtures_detail::run(u"sox"_s,
+                                     QStringList{u"-R"_s, wave} + speech_fixtures_detail::captureFormat() << raw))
         return std::nullopt;
     return speech_fixtures_detail::readRaw(raw);
 }
