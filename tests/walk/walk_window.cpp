@@ -46,6 +46,7 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFileDialog>
+#include <QHash>
 #include <QImage>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -162,22 +163,16 @@ QString nameOf(const QObject *object)
     return QString::fromLatin1(object->metaObject()->className()) + (name.isEmpty() ? QString() : u'#' + name);
 }
 
-// The animations below `root` that run and come to an end by themselves, each named by what it moves (the target
-// and property of a property animation) or else by the widget it belongs to.
-QStringList endingAnimations(QObject *root)
+// A running animation named by what it moves (the target and property of a property animation) or else by the
+// widget it belongs to.
+QString animationName(const QAbstractAnimation *animation)
 {
-    QStringList found;
-    for (QAbstractAnimation *animation : root->findChildren<QAbstractAnimation *>()) {
-        if (animation->state() != QAbstractAnimation::Running || animation->totalDuration() < 0)
-            continue;
-        QString what = nameOf(animation);
-        if (const auto *property = qobject_cast<const QPropertyAnimation *>(animation))
-            what += u" of "_s + nameOf(property->targetObject()) + u'.' + QString::fromLatin1(property->propertyName());
-        else
-            what += u" in "_s + nameOf(animation->parent());
-        found.append(what);
-    }
-    return found;
+    QString what = nameOf(animation);
+    if (const auto *property = qobject_cast<const QPropertyAnimation *>(animation))
+        what += u" of "_s + nameOf(property->targetObject()) + u'.' + QString::fromLatin1(property->propertyName());
+    else
+        what += u" in "_s + nameOf(animation->parent());
+    return what;
 }
 
 } // namespace walk_window_detail
@@ -431,32 +426,70 @@ void WalkWindow::untilRest()
 {
     // A spring may outlast a settle (the slide between study modes, a button's bounce after its release), and a
     // screen looked at in motion shows what no user sees at rest: a picture of a view standing in for the view, a
-    // symbol blurred by its scale. A motion still going after the limit counts as one that never ends. The manual
-    // clock stands still meanwhile, so what waits on it (a control that hides after a pause) comes no nearer.
-    const auto moving = [] {
-        if (endingAnimationRunning(qApp))
-            return true;
+    // symbol blurred by its scale. A motion that has run for the limit counts as one that never ends. Each motion
+    // is timed from when it was first seen running: one that work ending in real time starts late (an export that
+    // finishes on its thread and fades its result in) gets its own full limit. The manual clock stands still
+    // meanwhile, so what waits on it (a control that hides after a pause) comes no nearer.
+    const auto running = [] {
+        QList<QAbstractAnimation *> found;
+        const auto add = [&found](const QObject *root) {
+            for (QAbstractAnimation *animation : root->findChildren<QAbstractAnimation *>()) {
+                if (animation->state() == QAbstractAnimation::Running && animation->totalDuration() >= 0
+                    && !found.contains(animation))
+                    found.append(animation);
+            }
+        };
+        add(qApp);
         for (const QPointer<QWidget> &top : walk_window_detail::topLevels()) {
-            if (top && endingAnimationRunning(top))
-                return true;
+            if (top)
+                add(top);
         }
-        return false;
+        return found;
     };
-    for (int extra = 0; extra < kRestSteps && moving(); ++extra)
+    // Steps each running motion has been seen running for, without a stop between.
+    QHash<const QAbstractAnimation *, int> age;
+    const auto look = [&] {
+        const QList<QAbstractAnimation *> now = running();
+        QHash<const QAbstractAnimation *, int> next;
+        for (const QAbstractAnimation *animation : now)
+            next.insert(animation, age.value(animation, 0));
+        age = next;
+        return now;
+    };
+    const auto old = [&] {
+        QList<const QAbstractAnimation *> found;
+        for (auto it = age.cbegin(); it != age.cend(); ++it) {
+            if (it.value() >= kRestSteps)
+                found.append(it.key());
+        }
+        return found;
+    };
+    // Motions that keep starting anew are not waited out for ever either.
+    for (int extra = 0; extra < 3 * kRestSteps; ++extra) {
+        const QList<QAbstractAnimation *> now = look();
+        if (now.isEmpty() || old().size() == now.size())
+            break;
         step(false);
-    letIn();
-    if (!moving())
-        return;
-    QStringList still = walk_window_detail::endingAnimations(qApp);
-    for (const QPointer<QWidget> &top : walk_window_detail::topLevels()) {
-        if (top)
-            still.append(walk_window_detail::endingAnimations(top));
+        for (auto it = age.begin(); it != age.end(); ++it)
+            ++it.value();
     }
-    still.removeDuplicates();
+    letIn();
+    const QList<QAbstractAnimation *> still = look();
+    if (still.isEmpty())
+        return;
+    QList<const QAbstractAnimation *> reported = old();
+    if (reported.isEmpty()) {
+        for (const QAbstractAnimation *animation : still)
+            reported.append(animation);
+    }
+    QStringList names;
+    for (const QAbstractAnimation *animation : reported)
+        names.append(walk_window_detail::animationName(animation));
+    names.removeDuplicates();
     const QString trail = m_lastTrail.isEmpty() ? u"start"_s : m_lastTrail;
     note(trail, u"still moving %1 s after the screen was left at rest: %2 (picture: %3)"_s
                     .arg(kRestSteps / 10)
-                    .arg(still.join(u", "_s), walk_window_detail::savePicture(prefix(trail))));
+                    .arg(names.join(u", "_s), walk_window_detail::savePicture(prefix(trail))));
 }
 
 QString WalkWindow::prefix(const QString &trail) const

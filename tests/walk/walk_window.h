@@ -117,10 +117,11 @@ public:
     // Turns of the event loop with the manual clock and the running animations moved on by `seconds` in small
     // steps; what was left for deletion goes.
     void settle(double seconds = 0.3);
-    // A settle, then on until no animation that ends by itself runs (at most kRestSteps tenths of a second more).
+    // A settle, then on until no animation that ends by itself runs (each given kRestSteps tenths of a second from
+    // when it was first seen running).
     void settleAtRest();
     // On from here, without the clock, until no animation that ends by itself runs (the second half of
-    // settleAtRest()). A motion still running after kRestSteps is a finding under the trail last visited or
+    // settleAtRest()). A motion that has run for kRestSteps is a finding under the trail last visited or
     // clicked: a spring that never comes to rest keeps the screen moving and its widget drawn between two places.
     void untilRest();
     // Longer than any spring of the program lasts.
