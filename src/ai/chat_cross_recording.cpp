@@ -6,6 +6,8 @@
 #include "ai/summary_prompt_text.h"
 #include "core/bilingual_text.h"
 #include "core/clock.h"
+#include "library/library_store.h"
+#include "library/search_text_backfill.h"
 #include "model/course_category.h"
 #include "model/meeting_project.h"
 
@@ -173,6 +175,11 @@ ChatService::Context ChatService::crossRecordingContext(const QList<const Meetin
             if (!picked.contains(recording.id()))
                 candidates.append(&recording);
         }
+    }
+    // The pick reads the classes' search texts: what an older build's records still owe is filled in first.
+    for (const MeetingProject *candidate : std::as_const(candidates)) {
+        if (LibraryStore *store = LibraryStore::holding(*candidate))
+            SearchTextBackfill::finish(*store);
     }
     for (const MeetingProject *recording : relevantClasses(candidates, question))
         append(u"[Class summary — picked as most relevant to the question]\n"_s + fullSummaryText(*recording));

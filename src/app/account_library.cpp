@@ -6,6 +6,7 @@
 #include "core/dialog_center.h"
 #include "core/snackbar_center.h"
 #include "library/library_container.h"
+#include "library/search_text_backfill.h"
 #include "notices/web_updater.h"
 #include "sync/audio_hold.h"
 
@@ -176,6 +177,9 @@ void AccountLibrary::watchSaves()
         // Signed out nothing is synchronised: the guest library lives in memory only, and a kept account's
         // library waits for its account.
         if (!libraryUserID())
+            return;
+        // Search texts filled in for an older build's records are no edit of the user's to send.
+        if (SearchTextBackfill::isSaving(library))
             return;
         // Saves during busy work are noted without a run; the end of the work schedules one.
         m_backend.noteSave(save, library, !isBusy());

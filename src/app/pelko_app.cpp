@@ -54,6 +54,7 @@
 #include "core/settings.h"
 #include "events/events_reminder_sync.h"
 #include "import/incoming_files.h"
+#include "library/search_text_backfill.h"
 #include "app/live_relay_wiring.h"
 #include "app/weather_wiring.h"
 #include "live/handoff/handoff_confirmations.h"
@@ -731,10 +732,12 @@ RootView *PelkoApp::makeRootView()
     auto *spotlight = new SpotlightSync(std::move(searchSync), root);
     connect(&account(), &AccountStore::userChanged, spotlight, &SpotlightSync::userChanged);
     connect(&library(), &AccountLibrary::libraryChanged, spotlight, &SpotlightSync::userChanged);
-    // Its bookkeeping is written to the settings file (synced to disk) at once: after the pages have painted.
-    afterFirstFrame(root, [spotlight = QPointer<SpotlightSync>(spotlight)] {
+    // Its bookkeeping is written to the settings file (synced to disk) at once: after the pages have painted. So are
+    // the search texts that the start-up sweep found missing (a search made before finishes them first).
+    afterFirstFrame(root, [this, spotlight = QPointer<SpotlightSync>(spotlight)] {
         if (spotlight)
             spotlight->start();
+        SearchTextBackfill::start(library().store());
     });
     auto *row = new MacToolbarRow(root->metrics(), router(), *toolbarRecorder);
     auto *libraryTitle = new ToolbarLibraryTitle;

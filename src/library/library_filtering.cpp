@@ -5,6 +5,7 @@
 #include "core/date_formatters.h"
 #include "core/icu_text.h"
 #include "library/library_store.h"
+#include "library/search_text_backfill.h"
 #include "model/meeting_project.h"
 
 #include <QHash>
@@ -217,6 +218,8 @@ public:
 private:
     std::optional<QSet<const MeetingProject *>> matchesIn(LibraryStore &store) const
     {
+        // Texts the store still owes its older records are filled in first: the search must find those records too.
+        SearchTextBackfill::finish(store);
         const RecordQuery query{
             RecordFilter::where(MeetingProject::Property::searchText, RecordFilter::Op::contains, m_needle), {}};
         const auto fetched = store.fetchProjects(query);

@@ -12,6 +12,7 @@
 #include "core/stored_json.h"
 #include "audio/sound_file_module.h"
 #include "library/library_store.h"
+#include "library/search_text_backfill.h"
 #include "model/caught_up_lines.h"
 #include "model/meeting_project.h"
 #include "model/output_language.h"
@@ -438,8 +439,10 @@ void RecordingController::recoverInterruptedRecordings(LibraryStore &context)
 
     QList<MeetingProject *> ended;
     QList<QPointer<MeetingProject>> owing;
-    // The sweep may write to every project of the library (a library from before search texts were kept fills
-    // them all in here): the pages that follow the store hear it as one change, not one rebuild a project.
+    // A library from before search texts were kept owes one for every project: they are filled in after the
+    // pages have painted (SearchTextBackfill), not on the way there.
+    QList<MeetingProject *> owingSearchText;
+    // The pages that follow the store hear the sweep's writes as one change, not one rebuild a project.
     std::optional<LibraryStore::HeldWrites> held;
     held.emplace(context);
     for (MeetingProject *project : *projects) {
@@ -484,11 +487,10 @@ void RecordingController::recoverInterruptedRecordings(LibraryStore &context)
                 changed = true;
             }
         }
+        // The title first: it is in memory, where the transcript and the summary would be read from the disk.
         if (project->searchText().isEmpty()
-            && (project->hasTranscript() || project->summaryData() || !project->title().isEmpty())) {
-            project->refreshSearchText();
-            changed = true;
-        }
+            && (!project->title().isEmpty() || project->hasTranscript() || project->summaryData()))
+            owingSearchText.append(project);
         // Only the recordings of this sweep are looked at, so the other projects' folders are never read.
         if ((cutOff || interrupted) && detail::mayCatchUpAlone(*project) && RecordingStore::folderExists(id)
             && !RecordingStore::readUntranscribed(id).ranges.isEmpty())
@@ -498,6 +500,7 @@ void RecordingController::recoverInterruptedRecordings(LibraryStore &context)
 
     if (changed && context.save())
         detail::writeStamps(stamps);
+    SearchTextBackfill::owe(context, owingSearchText);
     // An end that a crash cut short goes on to its summary; the run completes the transcript first.
     if (ProcessingCoordinator *coordinator = ProcessingCoordinator::current()) {
         for (MeetingProject *project : std::as_const(ended))
