@@ -6,6 +6,8 @@
 #include "road_window.h"
 #include "app/toolbar_search.h"
 #include "library/file_store.h"
+#include "library/library_container.h"
+#include "library/search_text_backfill.h"
 #include "processing/processing_coordinator.h"
 #include "support/test_registry.h"
 #include "ui/homepage/home_view.h"
@@ -151,6 +153,80 @@ private Q_SLOTS:
             QVERIFY(shown.isEmpty());
             QCOMPARE(home->messageTexts().value(0), u"Nothing found for “%1”"_s.arg(typed));
         }
+        road.tearDown();
+        AppLanguage::resetForTesting();
+    }
+
+    // A library an older build kept has no search texts: the start paints the pages before it fills them in, and a
+    // word of a transcript typed at once still finds its recording; the backfill then ends with the text saved.
+    void olderLibraryIsSearchableAsSoonAsThePagesShow()
+    {
+        using namespace pelko;
+        QTemporaryDir data;
+        QVERIFY(data.isValid());
+        QUuid oldID;
+        {
+            test::TestEnvironment::instance().freshFolders(u"older"_s);
+            qputenv("XDG_DATA_HOME", data.path().toUtf8());
+            resetAppSupportFolderForTesting();
+            LibraryContainer::resetForTesting();
+            LibraryStore &older = LibraryContainer::shared().container(test::RoadWindow::kUserID);
+            for (int i = 0; i < 3 * SearchTextBackfill::kSliceSize; ++i)
+                older.insert(std::make_unique<MeetingProject>(u"Lecture %1"_s.arg(i), SourceKind::audio));
+            auto made = std::make_unique<MeetingProject>(u"Biology week 1"_s, SourceKind::recording);
+            made->setIsAutoTitle(false);
+            made->setStatusRaw(u"completed"_s);
+            made->setTranscript({{0, 0.0, 3.0, std::nullopt, u"Mitochondria make the energy."_s, std::nullopt, false}});
+            oldID = older.insert(std::move(made))->id();
+            QVERIFY(older.save());
+            LibraryContainer::resetForTesting();
+        }
+        test::RoadWindow road;
+        road.dataFolder = data.path().toUtf8();
+        road.setUp();
+        if (QTest::currentTestFailed())
+            return;
+        AppLanguage::applyLive(AppLanguage::en);
+        MeetingProject *old = road.store().project(oldID);
+        QVERIFY(old);
+        // The pages are up and the texts are still owed: the sweep did not fill them in on the way.
+        QCOMPARE(old->searchText(), QString());
+        QVERIFY(SearchTextBackfill::isPending(road.store()));
+        road.router().navigate(Route::home());
+        road.settle();
+        auto *home = road.page()->findChild<HomeView *>();
+        if (!home)
+            home = qobject_cast<HomeView *>(road.page());
+        QVERIFY(home);
+
+        road.window()->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(road.window()));
+        QLineEdit *field = road.row()->search()->field();
+        QTest::keyClick(road.window(), Qt::Key_K, Qt::ControlModifier);
+        QVERIFY(field->hasFocus());
+        QTest::keyClicks(field, u"mitochondria"_s);
+        road.settle();
+        QCOMPARE(road.router().searchQuery(), u"mitochondria"_s);
+        QList<MeetingProject *> shown;
+        for (RecordingCard *card : home->builtCards())
+            if (card->isVisible())
+                shown << card->project();
+        QCOMPARE(shown, QList<MeetingProject *>{old});
+
+        // The rest is filled in and saved, and the search still shows the same card.
+        QVERIFY(road.runUntil([&] { return !SearchTextBackfill::isPending(road.store()); }, 60));
+        road.settle();
+        QVERIFY(old->searchText().contains(u"mitochondria"_s));
+        const auto lectures = road.store().fetchProjects();
+        QVERIFY(lectures);
+        for (const MeetingProject *project : *lectures)
+            QVERIFY2(!project->searchText().isEmpty(), qPrintable(project->title()));
+        QVERIFY(!road.store().hasChanges());
+        shown.clear();
+        for (RecordingCard *card : home->builtCards())
+            if (card->isVisible())
+                shown << card->project();
+        QCOMPARE(shown, QList<MeetingProject *>{old});
         road.tearDown();
         AppLanguage::resetForTesting();
     }

@@ -8,6 +8,7 @@
 #include "core/snackbar_center.h"
 #include "core/stored_json.h"
 #include "library/library_store.h"
+#include "library/search_text_backfill.h"
 #include "live/relay/handoff_pending.h"
 #include "model/meeting_project.h"
 #include "processing/processing_coordinator.h"
@@ -150,6 +151,7 @@ private Q_SLOTS:
         launch();
         RecordingController::recoverInterruptedRecordings(*m_store);
         QCOMPARE(m_store->project(id)->searchText(), QString());
+        QVERIFY(!SearchTextBackfill::isPending(*m_store));
         QVERIFY(!m_store->hasChanges());
 
         // A line written into the folder afterwards (the recording was continued and cut off again) is merged.
@@ -223,6 +225,7 @@ private Q_SLOTS:
         QVERIFY(m_store->save());
 
         RecordingController::recoverInterruptedRecordings(*m_store);
+        SearchTextBackfill::start(*m_store);
         const QString crashed = appLocalized(u"录音意外中断（App 被关闭或崩溃）。已保存的音频和转录都还在。"_s);
         QCOMPARE(first->statusRaw(), u"interrupted"_s);
         QCOMPARE(first->durationSeconds(), 2.0);
@@ -232,11 +235,19 @@ private Q_SLOTS:
         QCOMPARE(empty->recordingParts(), QList<RecordingPart>());
         QCOMPARE(noFolder->statusRaw(), u"interrupted"_s);
         QCOMPARE(noFolder->statusMessage(), std::nullopt);
-        QVERIFY(done->searchText().contains(u"done 1"_s));
         QCOMPARE(done->statusRaw(), u"completed"_s);
+        // The recovered recordings are searchable at once; the project that kept no search text gets its own after
+        // the start (the pages paint first), saved.
+        QVERIFY(!first->searchText().isEmpty());
+        QVERIFY(!second->searchText().isEmpty());
+        QCOMPARE(done->searchText(), QString());
+        QVERIFY(SearchTextBackfill::isPending(*m_store));
 
         advance(2.5);
         QCOMPARE(toast(), u"Recovered 2 interrupted recordings"_s);
+        QTRY_VERIFY(!SearchTextBackfill::isPending(*m_store));
+        QVERIFY(done->searchText().contains(u"done 1"_s));
+        QVERIFY(!m_store->hasChanges());
     }
 
     void partsNeverOverlapAndKeepTheirGaps_data()

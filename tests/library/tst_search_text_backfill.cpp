@@ -1,0 +1,115 @@
+// The search texts an older build's library lacks, filled in after the start: nothing before the delay, then a
+// slice a turn, each saved (to the rows and the search index), the whole heard as one change by the lists; a search
+// made before the end finds the projects still waiting.
+#include "core/clock.h"
+#include "library/library_filtering.h"
+#include "library/library_store.h"
+#include "library/search_text_backfill.h"
+#include "model/meeting_project.h"
+#include "support/test_registry.h"
+
+#include <QCoreApplication>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QTest>
+
+using namespace Qt::StringLiterals;
+using namespace pelko;
+
+class SearchTextBackfillTest : public QObject
+{
+    Q_OBJECT
+
+    std::shared_ptr<ManualClock> m_clock;
+    QTemporaryDir m_dir;
+    std::unique_ptr<LibraryStore> m_store;
+
+    // A library as an older build left it: projects with titles and transcripts, and no search text.
+    QList<MeetingProject *> olderLibrary(int count)
+    {
+        QList<MeetingProject *> projects;
+        for (int i = 0; i < count; ++i) {
+            auto made = std::make_unique<MeetingProject>(u"Lecture %1"_s.arg(i), SourceKind::recording);
+            made->setTranscript({{0, 0.0, 2.0, std::nullopt, u"Spoken line %1"_s.arg(i), std::nullopt, false}});
+            projects.append(m_store->insert(std::move(made)));
+        }
+        [&] { QVERIFY(m_store->save()); }();
+        return projects;
+    }
+
+private Q_SLOTS:
+    void init()
+    {
+        m_clock = std::make_shared<ManualClock>();
+        Clock::setShared(m_clock);
+        auto opened = LibraryStore::open(m_dir.filePath(u"library-%1.sqlite"_s.arg(QTest::currentTestFunction())));
+        QVERIFY(opened);
+        m_store = std::move(*opened);
+    }
+    void cleanup()
+    {
+        m_store.reset();
+        Clock::setShared(nullptr);
+    }
+
+    void slicesAreSavedAndHeardAsOneChange()
+    {
+        const QList<MeetingProject *> projects = olderLibrary(int(2 * SearchTextBackfill::kSliceSize + 7));
+        QSignalSpy changes(m_store.get(), &LibraryStore::contentsChanged);
+        QSignalSpy edits(m_store.get(), &LibraryStore::recordEdited);
+        SearchTextBackfill::owe(*m_store, projects);
+        SearchTextBackfill::start(*m_store);
+        m_clock->advance(SearchTextBackfill::kStartDelay - Milliseconds(1));
+        QCoreApplication::processEvents();
+        QVERIFY(projects.last()->searchText().isEmpty());
+        QVERIFY(SearchTextBackfill::isPending(*m_store));
+
+        m_clock->advance(Milliseconds(1));
+        QTRY_VERIFY(!SearchTextBackfill::isPending(*m_store));
+        QTRY_COMPARE(changes.size(), 1);
+        QCOMPARE(edits.size(), 0);
+        QVERIFY(!m_store->hasChanges());
+        for (const MeetingProject *project : projects)
+            QVERIFY(project->searchText().contains(u"spoken line"_s));
+
+        // On the disk, in the rows and in the index: the library opened again finds them through its index.
+        const QString path = m_store->filePath();
+        m_store.reset();
+        auto reopened = LibraryStore::open(path);
+        QVERIFY(reopened);
+        QVERIFY((*reopened)->isSearchIndexed());
+        const auto found = (*reopened)->fetchProjects(
+            {RecordFilter::where(MeetingProject::Property::searchText, RecordFilter::Op::contains, u"spoken line 20"_s),
+             {}});
+        QVERIFY(found);
+        QCOMPARE(found->size(), 1 + 7); // 20 and 200 to 206
+    }
+
+    // Before the start, and after it while the first slice waits: the search fills everything in first.
+    void searchBeforeTheEndFindsEveryProject_data()
+    {
+        QTest::addColumn<bool>("started");
+        QTest::newRow("before the start") << false;
+        QTest::newRow("started") << true;
+    }
+    void searchBeforeTheEndFindsEveryProject()
+    {
+        QFETCH(bool, started);
+        const QList<MeetingProject *> projects = olderLibrary(int(2 * SearchTextBackfill::kSliceSize));
+        SearchTextBackfill::owe(*m_store, projects);
+        if (started) {
+            SearchTextBackfill::start(*m_store);
+            m_clock->advance(SearchTextBackfill::kStartDelay - Milliseconds(1));
+            QVERIFY(projects.first()->searchText().isEmpty());
+        }
+        const QList<MeetingProject *> found = projectsMatching(projects, std::nullopt, u"line 199"_s);
+        QCOMPARE(found, QList<MeetingProject *>{projects.last()});
+        QVERIFY(!SearchTextBackfill::isPending(*m_store));
+        QVERIFY(!m_store->hasChanges());
+        QCOMPARE(projectsMatching(projects, std::nullopt, u"line 0"_s), QList<MeetingProject *>{projects.first()});
+    }
+};
+
+PELKO_TEST(SearchTextBackfillTest)
+
+#include "tst_search_text_backfill.moc"
