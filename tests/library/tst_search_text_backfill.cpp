@@ -24,13 +24,16 @@ class SearchTextBackfillTest : public QObject
     QTemporaryDir m_dir;
     std::unique_ptr<LibraryStore> m_store;
 
-    // A library as an older build left it: projects with titles and transcripts, and no search text.
+    // A library as an older build left it: projects with titles and transcripts of two lines, and no search text.
     QList<MeetingProject *> olderLibrary(int count)
     {
         QList<MeetingProject *> projects;
         for (int i = 0; i < count; ++i) {
             auto made = std::make_unique<MeetingProject>(u"Lecture %1"_s.arg(i), SourceKind::recording);
-            made->setTranscript({{0, 0.0, 2.0, std::nullopt, u"Spoken line %1"_s.arg(i), std::nullopt, false}});
+            // The first line is what the card shows (and the search reads beside the stored text); the second is
+            // only in the stored text.
+            made->setTranscript({{0, 0.0, 2.0, std::nullopt, u"Good morning"_s, std::nullopt, false},
+                                 {1, 2.0, 4.0, std::nullopt, u"Spoken line %1"_s.arg(i), std::nullopt, false}});
             projects.append(m_store->insert(std::move(made)));
         }
         [&] { QVERIFY(m_store->save()); }();
