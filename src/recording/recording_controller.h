@@ -782,7 +782,8 @@ public:
     // cancelled nor awaited. A timeout is written to the stop trace.
     static QCoro::Task<> waitAtMost(double seconds, QCoro::Task<> operation);
     // Once per store and process: rebuilds the recordings a crash or a quit cut off from their folders, resumes
-    // interrupted processing, and starts the restoration notice and the counter backfill.
+    // interrupted processing, and starts the restoration notice and the counter backfill. The projects that kept no
+    // search text are handed to SearchTextBackfill, which fills them in once started (after the pages have painted).
     static void recoverInterruptedRecordings(LibraryStore &context);
     // Rebuilds one project's lines, translations, parts and duration from its folder; neither saves nor changes the
     // status.

@@ -1,7 +1,8 @@
 // The recovery at launch: recordings cut off by a crash or a quit are rebuilt from their folders (the line journals,
 // the audio parts as measured on disk) and kept as "interrupted", the user is told how many came back, and counters
-// that were never computed are filled in slowly in the background. An unchanged folder is recognised by its newest
-// modification time, so it is not merged again at every launch.
+// that were never computed are filled in slowly in the background, as are the search texts an older build never kept
+// (SearchTextBackfill). An unchanged folder is recognised by its newest modification time, so it is not merged again
+// at every launch.
 #include "recording/recording_controller.h"
 
 #include "core/bilingual_text.h"

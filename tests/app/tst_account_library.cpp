@@ -11,6 +11,7 @@
 #include "core/settings.h"
 #include "dropped_holds.h"
 #include "library/library_container.h"
+#include "library/search_text_backfill.h"
 #include "model/meeting_project.h"
 #include "model/source_kind.h"
 #include "notices/web_updater.h"
@@ -340,6 +341,32 @@ private Q_SLOTS:
         library.reset();
         m_clock->advance(std::chrono::seconds(1));
         QCOMPARE(backend.take(), QStringList());
+    }
+
+    // The search texts filled in for an older build's records are no edit of the user's to send: the backfill's
+    // saves are not noted, while an edit of the user's that was still waiting for its save when a slice came is.
+    void backfilledSearchTextsAreNoEdits()
+    {
+        using namespace pelko;
+        tst_account_library_detail::signIn(*m_account, u"u1"_s);
+        tst_account_library_detail::FakeBackend backend;
+        AccountLibrary library(*m_account, backend);
+        library.start();
+        LibraryStore &store = library.store();
+        QList<MeetingProject *> older;
+        for (int i = 0; i < 3; ++i)
+            older.append(store.insert(std::make_unique<MeetingProject>(u"Lecture %1"_s.arg(i), SourceKind::recording)));
+        QVERIFY(store.save());
+        backend.take();
+
+        SearchTextBackfill::owe(store, older);
+        SearchTextBackfill::start(store);
+        older.first()->setTitle(u"Renamed"_s);
+        m_clock->advance(SearchTextBackfill::kStartDelay);
+        QVERIFY(!SearchTextBackfill::isPending(store));
+        QVERIFY(older.last()->searchText().contains(u"lecture 2"_s));
+        QVERIFY(!store.hasChanges());
+        QCOMPARE(backend.take(), QStringList{u"save+run"_s});
     }
 
     // Account changes during a recording or a processing job keep the library on screen until the work is over;
