@@ -4,6 +4,7 @@
 // block of the summary (overview, key points, the sections' explanations and examples, decisions, to-dos, timeline),
 // glossary terms, and every line of the transcript, not just the first.
 #include "road_window.h"
+#include "app/interrupted_processing_repair.h"
 #include "app/toolbar_search.h"
 #include "library/file_store.h"
 #include "library/library_container.h"
@@ -181,6 +182,8 @@ private Q_SLOTS:
             QVERIFY(older.save());
             LibraryContainer::resetForTesting();
         }
+        // As in a new process: the start-up sweep runs for this window's library.
+        InterruptedProcessingRepair::resetForTesting();
         test::RoadWindow road;
         road.dataFolder = data.path().toUtf8();
         road.setUp();
@@ -207,11 +210,16 @@ private Q_SLOTS:
         QTest::keyClicks(field, u"mitochondria"_s);
         road.settle();
         QCOMPARE(road.router().searchQuery(), u"mitochondria"_s);
-        QList<MeetingProject *> shown;
-        for (RecordingCard *card : home->builtCards())
-            if (card->isVisible())
-                shown << card->project();
-        QCOMPARE(shown, QList<MeetingProject *>{old});
+        const auto shown = [home] {
+            QList<MeetingProject *> cards;
+            for (RecordingCard *card : home->builtCards())
+                if (card->isVisible())
+                    cards << card->project();
+            return cards;
+        };
+        // The end of the backfill is announced as one change on the next turn: the grid may be laid out again.
+        QTRY_COMPARE_WITH_TIMEOUT(shown(), QList<MeetingProject *>{old}, test::kHangLimitMs);
+        QCOMPARE(home->content(), HomeView::Content::grid);
 
         // The rest is filled in and saved, and the search still shows the same card.
         QVERIFY(road.runUntil([&] { return !SearchTextBackfill::isPending(road.store()); }, 60));
@@ -222,11 +230,7 @@ private Q_SLOTS:
         for (const MeetingProject *project : *lectures)
             QVERIFY2(!project->searchText().isEmpty(), qPrintable(project->title()));
         QVERIFY(!road.store().hasChanges());
-        shown.clear();
-        for (RecordingCard *card : home->builtCards())
-            if (card->isVisible())
-                shown << card->project();
-        QCOMPARE(shown, QList<MeetingProject *>{old});
+        QTRY_COMPARE_WITH_TIMEOUT(shown(), QList<MeetingProject *>{old}, test::kHangLimitMs);
         road.tearDown();
         AppLanguage::resetForTesting();
     }

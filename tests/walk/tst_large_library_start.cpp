@@ -1,11 +1,13 @@
 // A signed-in start on a library of a couple of thousand recordings that kept no search texts (a library from a
-// build before they were kept): the start fills them all in, and the Today page must hear that as one change. Heard
-// one recording at a time, the page made its Recent and Next 7 Days columns anew for each, which on ten thousand
-// recordings kept the window from painting its pages for over a minute. Each rebuild leaves the columns it replaced
-// for deletion, so their number tells how often the page was made, whatever the machine's speed.
+// build before they were kept): they are all filled in once the pages have painted, a slice a turn, and the Today
+// page must hear that as one change. Heard one recording at a time, the page made its Recent and Next 7 Days columns
+// anew for each, which on ten thousand recordings kept the window from painting its pages for over a minute. Each
+// rebuild leaves the columns it replaced for deletion, so their number tells how often the page was made, whatever
+// the machine's speed.
 #include "app/interrupted_processing_repair.h"
 #include "app/main_window.h"
 #include "library/library_store.h"
+#include "library/search_text_backfill.h"
 #include "model/meeting_project.h"
 #include "model/source_kind.h"
 #include "support/test_registry.h"
@@ -70,9 +72,12 @@ private Q_SLOTS:
         walk.start();
         QVERIFY(!QTest::currentTestFailed());
         walk.settle();
+        // They are filled in after the pages have painted, a slice a turn.
+        QVERIFY(walk.settleUntil([&library] { return !SearchTextBackfill::isPending(library); }));
+        walk.settle();
         qApp->removeEventFilter(&disposals);
 
-        // The start did fill them in.
+        // The backfill after the start did fill them in.
         const auto projects = library.fetchProjects();
         QVERIFY(projects);
         QCOMPARE(projects->size(), kRecordings);
