@@ -177,7 +177,9 @@ private Q_SLOTS:
             auto made = std::make_unique<MeetingProject>(u"Biology week 1"_s, SourceKind::recording);
             made->setIsAutoTitle(false);
             made->setStatusRaw(u"completed"_s);
-            made->setTranscript({{0, 0.0, 3.0, std::nullopt, u"Mitochondria make the energy."_s, std::nullopt, false}});
+            // The word sought is on the second line: the first is the card's text, which the search reads as well.
+            made->setTranscript({{0, 0.0, 3.0, std::nullopt, u"Good morning, everyone."_s, std::nullopt, false},
+                                 {1, 3.0, 6.0, std::nullopt, u"Mitochondria make the energy."_s, std::nullopt, false}});
             oldID = older.insert(std::move(made))->id();
             QVERIFY(older.save());
             LibraryContainer::resetForTesting();
@@ -218,7 +220,7 @@ private Q_SLOTS:
             return cards;
         };
         // The end of the backfill is announced as one change on the next turn: the grid may be laid out again.
-        QTRY_COMPARE_WITH_TIMEOUT(shown(), QList<MeetingProject *>{old}, test::kHangLimitMs);
+        QTRY_COMPARE(shown(), QList<MeetingProject *>{old});
         QCOMPARE(home->content(), HomeView::Content::grid);
 
         // The rest is filled in and saved, and the search still shows the same card.
@@ -230,7 +232,7 @@ private Q_SLOTS:
         for (const MeetingProject *project : *lectures)
             QVERIFY2(!project->searchText().isEmpty(), qPrintable(project->title()));
         QVERIFY(!road.store().hasChanges());
-        QTRY_COMPARE_WITH_TIMEOUT(shown(), QList<MeetingProject *>{old}, test::kHangLimitMs);
+        QTRY_COMPARE(shown(), QList<MeetingProject *>{old});
         road.tearDown();
         AppLanguage::resetForTesting();
     }
