@@ -5,13 +5,8 @@
 
 #include <QByteArray>
 #include <QDataStream>
-#include <QEventLoop>
 #include <QLoggingCategory>
-#include <QMetaObject>
-#include <QMutex>
-#include <QMutexLocker>
 #include <QProcess>
-#include <memory>
 
 Q_LOGGING_CATEGORY(lcPdfText, "pelko.pdf")
 
@@ -19,12 +14,8 @@ namespace pelko {
 
 namespace pdf_text_reader_detail {
 
-// Lets a cancel on any thread reach the program, which lives on the reader's thread, for as long as the reader
-// waits for it.
-struct Waker {
-    QMutex mutex;
-    QProcess *process = nullptr;
-};
+// How often the wait for the program looks at the tokens that end it.
+constexpr int kCancelPollMs = 50;
 
 std::expected<QStringList, PdfTextReader::Failure> decoded(const QByteArray &output)
 {
@@ -61,41 +52,27 @@ std::expected<QStringList, PdfTextReader::Failure> PdfTextReader::pageTexts(cons
     process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
     process.setStandardInputFile(QProcess::nullDevice());
 
-    QEventLoop loop;
-    QByteArray output;
-    bool ended = false;
-    const auto end = [&] {
-        ended = true;
-        loop.quit();
-    };
-    QObject::connect(&process, &QProcess::readyReadStandardOutput, &loop,
-                     [&] { output += process.readAllStandardOutput(); });
-    QObject::connect(&process, &QProcess::finished, &loop, end);
-    QObject::connect(&process, &QProcess::errorOccurred, &loop, [&](QProcess::ProcessError error) {
-        if (error == QProcess::FailedToStart) {
-            qCWarning(lcPdfText) << "the PDF text program did not start:" << process.errorString();
-            end();
-        }
-    });
+    // The program is waited for with QProcess's own blocking waits, never with an event loop on this thread: the
+    // read may still run when the application object is being destroyed (the program waits for its workers then),
+    // and from that moment no event reaches an object any more, so a loop would never hear the program end. It
+    // spun over the ended program's descriptors, and the program stayed a zombie, for as long as the process lived.
+    const CancelToken &quit = CancelToken::applicationQuit();
     process.start();
-    const auto waker = std::make_shared<detail::Waker>();
-    waker->process = &process;
-    // Registered once the program runs: a cancel from now on, or one that came first, kills it.
-    const quint64 callback = stop.onCancel([waker] {
-        const QMutexLocker locker(&waker->mutex);
-        if (waker->process)
-            QMetaObject::invokeMethod(waker->process, &QProcess::kill, Qt::QueuedConnection);
-    });
-    if (!ended && process.state() != QProcess::NotRunning)
-        loop.exec();
-    stop.removeCallback(callback);
-    {
-        const QMutexLocker locker(&waker->mutex);
-        waker->process = nullptr;
+    while (process.state() != QProcess::NotRunning) {
+        if (stop.isCancelled() || quit.isCancelled()) {
+            process.kill();
+            process.waitForFinished(-1);
+            return std::unexpected(Failure::stopped);
+        }
+        process.waitForFinished(detail::kCancelPollMs);
+    }
+    if (process.error() == QProcess::FailedToStart) {
+        qCWarning(lcPdfText) << "the PDF text program did not start:" << process.errorString();
+        return std::unexpected(Failure::unreadable);
     }
     if (stop.isCancelled())
         return std::unexpected(Failure::stopped);
-    output += process.readAllStandardOutput();
+    QByteArray output = process.readAllStandardOutput();
     if (process.exitStatus() != QProcess::NormalExit || process.exitCode() != PdfTextProgram::kRead)
         return std::unexpected(Failure::unreadable);
     return detail::decoded(output);

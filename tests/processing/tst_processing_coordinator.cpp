@@ -11,9 +11,13 @@
 #include <QCoroTask>
 #include <QDir>
 #include <QFile>
+#include <QProcess>
+#include <QProcessEnvironment>
 #include <QSignalSpy>
 #include <QTest>
 #include <QThreadPool>
+#include <atomic>
+#include <signal.h>
 #include <thread>
 
 using namespace pelko;
@@ -27,8 +31,9 @@ T await(QCoro::Task<T> task)
     return QCoro::waitFor(std::move(task));
 }
 
-// Whether a child of this process runs the program `name` (as the kernel names it, its first 15 characters).
-bool childRunning(const QByteArray &name)
+// The process id of a child of this process that runs the program `name` (as the kernel names it, its first 15
+// characters) and has not ended; 0 when there is none.
+qint64 runningChild(const QByteArray &name)
 {
     const QByteArray parent = QByteArray::number(QCoreApplication::applicationPid());
     for (const QString &entry : QDir(u"/proc"_s).entryList(QDir::Dirs)) {
@@ -44,9 +49,25 @@ bool childRunning(const QByteArray &name)
         const QList<QByteArray> rest = line.mid(close + 2).split(' ');
         if (line.mid(open + 1, close - open - 1) == name.left(15) && rest.size() > 1 && rest.at(1) == parent
             && rest.at(0) != "Z")
-            return true;
+            return entry.toLongLong();
     }
-    return false;
+    return 0;
+}
+
+bool childRunning(const QByteArray &name)
+{
+    return runningChild(name) != 0;
+}
+
+// Set in the copy of this test program that ends while a PDF is still being read.
+constexpr auto kReadAtExitVariable = "PELKO_TEST_PDF_READ_AT_EXIT";
+// That copy's page-text program, ended once the application object is being destroyed.
+std::atomic<qint64> readerAtExit{0};
+
+void endReaderAtExit()
+{
+    if (const qint64 pid = readerAtExit.load(); pid > 0)
+        ::kill(pid_t(pid), SIGKILL);
 }
 
 } // namespace tst_processing_coordinator_detail
@@ -267,6 +288,43 @@ private Q_SLOTS:
         QCOMPARE(late.value.error(), DocumentParseError::timedOut);
         QVERIFY(QThreadPool::globalInstance()->waitForDone(test::kHangLimitMs));
         QVERIFY(!childRunning("pelko-pdf-text"));
+    }
+
+    // The program ends while a PDF is still read: at its end it waits for its workers, by then with no event
+    // delivered to any object. The reading program ending meanwhile still ends the read, so the program ends too
+    // (the read once spun over the ended program's descriptors, which stayed a zombie, for as long as it lived).
+    void pdfReadEndsAfterTheApplication()
+    {
+        using namespace tst_processing_coordinator_detail;
+        if (qEnvironmentVariableIsSet(kReadAtExitVariable)) {
+            // The copy: starts the read as the processing step does, and leaves it running as it returns.
+            const QString path = m_fixture.folder->filePath(u"damaged.pdf"_s);
+            QFile file(path);
+            QVERIFY(file.open(QIODevice::WriteOnly));
+            file.write(test::hangingPdf());
+            file.close();
+            // The task is dropped unawaited: the read goes on by itself, as a step's does when the program quits.
+            QCoro::Task<AsyncResult<QList<TranscriptSegment>, DocumentParseError>> reading =
+                ProcessingCoordinator::readDocumentText(path, SourceKind::pdf);
+            QVERIFY(QTest::qWaitFor([] { return childRunning("pelko-pdf-text"); }, test::kHangLimitMs));
+            readerAtExit = runningChild("pelko-pdf-text");
+            // Called by the application object's destructor just before it stops delivering events and waits for
+            // the thread pool.
+            qAddPostRoutine(&endReaderAtExit);
+            return;
+        }
+        QProcess copy;
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert(QString::fromLatin1(kReadAtExitVariable), u"1"_s);
+        copy.setProcessEnvironment(environment);
+        copy.setProcessChannelMode(QProcess::MergedChannels);
+        copy.start(QCoreApplication::applicationFilePath(),
+                   {u"-class"_s, u"ProcessingCoordinatorTest"_s, u"pdfReadEndsAfterTheApplication"_s});
+        QVERIFY2(copy.waitForFinished(test::kHangLimitMs), "the program did not end after its PDF read");
+        const QByteArray log = copy.readAll();
+        QVERIFY2(copy.exitStatus() == QProcess::NormalExit && copy.exitCode() == 0, log.constData());
+        QVERIFY2(log.contains("PASS   : ProcessingCoordinatorTest::pdfReadEndsAfterTheApplication()"),
+                 log.constData());
     }
 
 private:
