@@ -7,6 +7,8 @@
 #include <QDir>
 #include <QDirIterator>
 #include <QFileInfo>
+#include <QMutexLocker>
+#include <QRecursiveMutex>
 #include <QStringList>
 #include <array>
 #include <cerrno>
@@ -384,6 +386,11 @@ LocalWipe::Report LocalWipe::removeRecordings(const Plan &plan, const Roots &roo
     for (const QUuid &id : std::as_const(ids)) {
         if (report.kept.contains(id))
             continue;
+        // The hold folders and records change only under the hold's lock, which a bin sweep keeps for its whole run:
+        // a sweep finishing a restore would otherwise move this recording's audio back after it was removed here.
+        // Nothing else is held meanwhile, so the wipe only waits for the sweep; the lock is taken one recording at a
+        // time, so a sweep waits for one removal at most.
+        const QMutexLocker locker(&AudioHold::lock());
         for (const QString *folder : {&recordings, &cloudAudio, &pendingDeletion})
             removeItem(idText(id), *folder, roots.support, report);
         AudioHold::forget(id);
