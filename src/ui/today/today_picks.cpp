@@ -25,6 +25,7 @@
 #include "ui/live/live_segmented.h"
 #include "ui/today/recent_opened.h"
 
+#include <QApplication>
 #include <QEnterEvent>
 #include <QFontMetricsF>
 #include <QFrame>
@@ -454,6 +455,27 @@ QString TodayPickerContent::title() const
 
 void TodayPickerContent::rebuild()
 {
+    // The rows are made anew on every change of the picks or the library (a sync, a pick made by Return): the
+    // keys stay on the control that stood in the same place, or the user is left on the popover itself.
+    enum class Held { none, row, folder, tabSwitch };
+    Held held = Held::none;
+    QUuid heldID;
+    qsizetype heldIndex = 0;
+    QWidget *focused = QApplication::focusWidget();
+    if (focused && isAncestorOf(focused)) {
+        if (auto *row = qobject_cast<PickerRow *>(focused)) {
+            held = Held::row;
+            heldID = row->id();
+            heldIndex = std::max<qsizetype>(0, rowsOf(heldID).indexOf(row));
+        } else if (auto *folder = qobject_cast<FolderPickButton *>(focused)) {
+            held = Held::folder;
+            heldID = folder->property("folderID").toUuid();
+        } else if (m_switch && (focused == m_switch || m_switch->isAncestorOf(focused))) {
+            held = Held::tabSwitch;
+        }
+    }
+    const Qt::FocusReason reason = Qt::OtherFocusReason;
+
     while (QLayoutItem *item = m_header->takeAt(0)) {
         delete item->widget();
         delete item;
@@ -536,6 +558,29 @@ void TodayPickerContent::rebuild()
     m_scroll->setWidget(body);
     m_scroll->setFixedHeight(std::min(kMaxListHeight, body->sizeHint().height()));
     m_scroll->verticalScrollBar()->setValue(keep);
+
+    QWidget *again = nullptr;
+    switch (held) {
+    case Held::row: {
+        const QList<PickerRow *> same = rowsOf(heldID);
+        again = same.isEmpty() ? nullptr : same.value(std::min(heldIndex, same.size() - 1));
+        break;
+    }
+    case Held::folder:
+        again = folderButton(heldID);
+        break;
+    case Held::tabSwitch:
+        again = m_switch;
+        break;
+    case Held::none:
+        break;
+    }
+    if (held != Held::none && !again) {
+        const QList<PickerRow *> shown = rows();
+        again = shown.isEmpty() ? static_cast<QWidget *>(m_switch) : shown.first();
+    }
+    if (again)
+        again->setFocus(reason);
 }
 
 QList<PickerRow *> TodayPickerContent::rows() const

@@ -24,6 +24,7 @@
 #include "ui/today/today_recent.h"
 #include "ui/today/today_view.h"
 
+#include <QApplication>
 #include <QAbstractButton>
 #include <QLabel>
 #include <QPointer>
@@ -473,6 +474,48 @@ private Q_SLOTS:
         page.togglePicker();
         QVERIFY(!page.pickerShown() && !page.pickerPopover());
         QCOMPARE(page.askIDs(), QList<QUuid>{limits->id()});
+    }
+
+    // The popover's rows are made anew when a pick or the library changes; the keys stay where they stood (the
+    // same row, the same folder's button), not on the popover itself.
+    void pickerKeepsTheKeysAcrossRebuilds()
+    {
+        today_lists_test::Fixture f;
+        CourseCategory *calc = f.folder(u"Calculus"_s, 0);
+        f.add(u"Limits"_s, 1, true, calc);
+        MeetingProject *series = f.add(u"Series"_s, 2, true, calc);
+        TodayView &page = f.open();
+        page.show();
+        TodayPickerContent content(page);
+        content.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&content));
+        content.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&content));
+
+        PickerRow *row = content.rowsOf(series->id()).value(0);
+        QVERIFY(row);
+        row->setFocus(Qt::TabFocusReason);
+        QTest::keyClick(row, Qt::Key_Space);
+        QCoreApplication::processEvents();
+        QCOMPARE(page.askIDs(), QList<QUuid>{series->id()});
+        QVERIFY(!content.rowsOf(series->id()).contains(row) || row->hasFocus());
+        QCOMPARE(QApplication::focusWidget(), content.rowsOf(series->id()).value(0));
+
+        // A change of the library (a sync brings a recording) makes the rows again.
+        const qsizetype shown = content.rows().size();
+        MeetingProject *vectors = f.add(u"Vectors"_s, 3, true, calc);
+        (void)f.store->save();
+        QTRY_VERIFY(!content.rowsOf(vectors->id()).isEmpty());
+        QVERIFY(content.rows().size() > shown);
+        QCOMPARE(QApplication::focusWidget(), content.rowsOf(series->id()).value(0));
+
+        FolderPickButton *whole = content.folderButton(calc->id());
+        QVERIFY(whole);
+        whole->setFocus(Qt::TabFocusReason);
+        QTest::keyClick(whole, Qt::Key_Space);
+        QCoreApplication::processEvents();
+        QVERIFY(page.folderPicked(calc->id()));
+        QCOMPARE(QApplication::focusWidget(), content.folderButton(calc->id()));
     }
 
     // Folders replace the single picks inside them; the limits dim and refuse without disabling picked rows.
