@@ -4,6 +4,7 @@
 #include "library/library_maintenance.h"
 #include "library/library_search_index.h"
 
+#include <QDataStream>
 #include <QFile>
 #include <QFileInfo>
 #include <QLoggingCategory>
@@ -680,11 +681,46 @@ std::expected<std::vector<qint64>, LibraryStoreError> LibraryStore::rowKeysOf(co
     return rowKeys;
 }
 
+QByteArray LibraryStore::memoKey(const Table &table, const RecordQuery &query) const
+{
+    QVariantList bindings;
+    const QString where = query.filter.sql(*table.schema, bindings);
+    QByteArray key;
+    QDataStream out(&key, QIODevice::WriteOnly);
+    out << where << bindings;
+    for (const SortOrder &order : query.sort)
+        out << qint32(order.property) << order.ascending;
+    return key;
+}
+
 std::expected<std::vector<StoredRecord *>, LibraryStoreError> LibraryStore::fetch(Table &table,
                                                                                    const RecordQuery &request)
 {
     if (auto ok = usable(); !ok)
         return std::unexpected(ok.error());
+    // A fetch that read a few rows costs less than keeping its answer: lookups by id come by the thousand.
+    constexpr qsizetype kMemoRows = 256;
+    constexpr size_t kMemos = 4;
+    const QByteArray key = memoKey(table, request);
+    const auto memo = std::find_if(table.memos.begin(), table.memos.end(),
+                                   [&key](const FetchMemo &kept) { return kept.query == key; });
+    if (memo != table.memos.end() && memo->generation == m_generation)
+        return memo->found;
+    // Whatever changed since, the records kept may be gone.
+    std::erase_if(table.memos, [this](const FetchMemo &kept) { return kept.generation != m_generation; });
+    qsizetype rowsRead = 0;
+    auto found = fetchFromRows(table, request, rowsRead);
+    if (found && rowsRead >= kMemoRows) {
+        table.memos.insert(table.memos.begin(), FetchMemo{key, m_generation, *found});
+        if (table.memos.size() > kMemos)
+            table.memos.pop_back();
+    }
+    return found;
+}
+
+std::expected<std::vector<StoredRecord *>, LibraryStoreError>
+LibraryStore::fetchFromRows(Table &table, const RecordQuery &request, qsizetype &rowsRead)
+{
     const QString entity = library_store_detail::quoted(table.schema->entity);
     QVariantList bindings;
     bool narrowed = false;
@@ -718,6 +754,7 @@ std::expected<std::vector<StoredRecord *>, LibraryStoreError> LibraryStore::fetc
     keyed.reserve(rowKeys->size());
     for (const qint64 rowKey : std::as_const(*rowKeys))
         keyed.emplace_back(rowKey, table.rows.value(rowKey));
+    rowsRead = qsizetype(keyed.size());
     if (narrowed) {
         // The search index lets through rows that only may match. Each gets the exact test: in memory where its
         // record is at hand, which spares reading its text again; by the database where it is not.
@@ -863,6 +900,7 @@ MeetingProject *LibraryStore::insert(std::unique_ptr<MeetingProject> project)
     MeetingProject *record = project.release();
     adopt(*record);
     m_tables[library_store_detail::kProjects].inserted.push_back(record);
+    changed();
     announceContents();
     scheduleAutosave();
     return record;
@@ -881,6 +919,7 @@ CourseCategory *LibraryStore::insert(std::unique_ptr<CourseCategory> category)
     CourseCategory *record = category.release();
     adopt(*record);
     m_tables[library_store_detail::kCategories].inserted.push_back(record);
+    changed();
     announceContents();
     scheduleAutosave();
     return record;
@@ -891,6 +930,7 @@ void LibraryStore::remove(StoredRecord *record)
     if (!record || record->context() != this)
         return;
     Table &table = tableOf(*record);
+    changed();
     if (const auto it = std::find(table.inserted.begin(), table.inserted.end(), record); it != table.inserted.end()) {
         table.inserted.erase(it);
         forget(*record);
@@ -1109,6 +1149,7 @@ std::expected<void, LibraryStoreError> LibraryStore::save(DiskSync sync)
     }
 
     // Written for good: memory follows the database.
+    changed();
     for (Table &table : m_tables) {
         for (StoredRecord *record : std::as_const(table.removed)) {
             table.rows.remove(record->m_rowKey);
@@ -1157,6 +1198,7 @@ bool LibraryStore::syncSavesToDiskNow()
 
 void LibraryStore::rollback()
 {
+    changed();
     for (Table &table : m_tables) {
         for (StoredRecord *record : table.inserted)
             forget(*record);
@@ -1198,6 +1240,7 @@ void LibraryStore::retire()
         qCWarning(lcLibraryStore) << "the library's last saves could not be synced to the disk";
     m_autosave = false;
     m_retired = true;
+    changed();
     stopMaintenance();
     forgetStatements();
     m_db.close();
@@ -1233,6 +1276,7 @@ void LibraryStore::scheduleAutosave()
 
 void LibraryStore::recordChanged(StoredRecord &record, int property)
 {
+    changed();
     if (record.m_rowKey != 0)
         m_dirty.insert(&record);
     scheduleAutosave();

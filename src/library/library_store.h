@@ -221,6 +221,14 @@ Q_SIGNALS:
     void didSave(const pelko::LibrarySave &save);
 
 private:
+    // One fetch's result, kept while nothing in the store has changed since (m_generation): the pages, the
+    // toolbar and the services each ask for the whole library at start and after every change, and on ten thousand
+    // recordings each answer costs a scan of the table and a sort.
+    struct FetchMemo {
+        QByteArray query;
+        quint64 generation = 0;
+        std::vector<StoredRecord *> found;
+    };
     struct Table {
         const RecordSchema *schema = nullptr;
         // Columns as they are laid out in the database: properties in schema order, external ones last.
@@ -234,6 +242,8 @@ private:
         std::optional<QSqlQuery> remove;
         std::optional<QSqlQuery> insert;
         QHash<quint64, QSqlQuery> updates; // by the set of columns written
+        // The last results of the large fetches (see fetch()), newest first.
+        std::vector<FetchMemo> memos;
     };
 
     LibraryStore(const QString &filePath, bool readOnly);
@@ -253,6 +263,11 @@ private:
     std::expected<std::vector<qint64>, LibraryStoreError> rowKeysWhere(const Table &table, const QString &where,
                                                                        const QVariantList &bindings);
     std::expected<std::vector<StoredRecord *>, LibraryStoreError> fetch(Table &table, const RecordQuery &query);
+    std::expected<std::vector<StoredRecord *>, LibraryStoreError> fetchFromRows(Table &table, const RecordQuery &query,
+                                                                                qsizetype &rowsRead);
+    // What fetch() answers the query by: the filter's SQL with its values, and the sort.
+    QByteArray memoKey(const Table &table, const RecordQuery &query) const;
+    void changed() { ++m_generation; }
     template<typename Record>
     std::expected<QList<Record *>, LibraryStoreError> fetchAs(int table, const RecordQuery &query);
     template<typename Record>
@@ -289,6 +304,8 @@ private:
     bool m_autosave = true;
     bool m_autosavePending = false;
     bool m_retired = false;
+    // Counts every change of what a fetch could answer: writes of records, inserts, removals, saves, rollbacks.
+    quint64 m_generation = 0;
     // The innermost hold open now, the batches open now, and whether what they hold still waits to be announced.
     HeldWrites *m_hold = nullptr;
     int m_batches = 0;

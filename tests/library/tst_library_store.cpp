@@ -427,6 +427,71 @@ private Q_SLOTS:
         QCOMPARE(tst_library_store_detail::titles(store->fetchProjects(byCategory).value()), QStringList({u"d"_qs, u"b"_qs, u"c"_qs, u"a"_qs}));
     }
 
+    // A fetch of many rows is answered again from memory while nothing changed: every kind of change shows in the
+    // next answer.
+    void aRepeatedFetchFollowsEveryChange_data()
+    {
+        QTest::addColumn<QString>("change");
+        for (const char *change : {"binned", "madeNewest", "inserted", "removed", "removalSaved", "removalRolledBack",
+                                   "insertRolledBack"})
+            QTest::newRow(change) << QString::fromLatin1(change);
+    }
+    void aRepeatedFetchFollowsEveryChange()
+    {
+        QFETCH(QString, change);
+        constexpr int kProjects = 300;
+        auto store = tst_library_store_detail::openStore(m_path);
+        QList<MeetingProject *> projects;
+        for (int i = 0; i < kProjects; ++i) {
+            auto project = std::make_unique<MeetingProject>(u"Lecture %1"_qs.arg(i), SourceKind::audio);
+            project->setCreatedAt(Date::fromReferenceSeconds(1000 + i));
+            projects << store->insert(std::move(project));
+        }
+        QVERIFY(store->save());
+        const RecordQuery active{RecordFilter::where(P::deletedAt, Op::isAbsent), {SortOrder::by(P::createdAt, false)}};
+        QStringList expected;
+        for (int i = kProjects - 1; i >= 0; --i)
+            expected << u"Lecture %1"_qs.arg(i);
+        QCOMPARE(tst_library_store_detail::titles(store->fetchProjects(active).value()), expected);
+        QCOMPARE(tst_library_store_detail::titles(store->fetchProjects(active).value()), expected);
+
+        if (change == u"binned") {
+            projects[5]->setDeletedAt(Date::fromReferenceSeconds(5000));
+            expected.removeOne(u"Lecture 5"_qs);
+        } else if (change == u"madeNewest") {
+            projects[0]->setCreatedAt(Date::fromReferenceSeconds(9000));
+            expected.move(expected.indexOf(u"Lecture 0"_qs), 0);
+        } else if (change == u"inserted" || change == u"insertRolledBack") {
+            auto project = std::make_unique<MeetingProject>(u"New"_qs, SourceKind::audio);
+            project->setCreatedAt(Date::fromReferenceSeconds(9000));
+            store->insert(std::move(project));
+            QCOMPARE(tst_library_store_detail::titles(store->fetchProjects(active).value()), QStringList{u"New"_qs} + expected);
+            if (change == u"inserted")
+                expected.prepend(u"New"_qs);
+            else
+                store->rollback();
+        } else if (change == u"removed" || change == u"removalSaved" || change == u"removalRolledBack") {
+            QPointer<MeetingProject> gone = projects[7];
+            store->remove(projects[7]);
+            QStringList without = expected;
+            without.removeOne(u"Lecture 7"_qs);
+            QCOMPARE(tst_library_store_detail::titles(store->fetchProjects(active).value()), without);
+            if (change == u"removalSaved") {
+                QVERIFY(store->save());
+                QTRY_VERIFY_WITH_TIMEOUT(gone.isNull(), pelko::test::kHangLimitMs);
+            } else if (change == u"removalRolledBack") {
+                store->rollback();
+            }
+            if (change != u"removalRolledBack")
+                expected = without;
+        }
+        QCOMPARE(tst_library_store_detail::titles(store->fetchProjects(active).value()), expected);
+        // As the file says too.
+        store.reset();
+        QCOMPARE(tst_library_store_detail::titles(tst_library_store_detail::openStore(m_path)->fetchProjects(active).value()),
+                 expected);
+    }
+
     void oneFolderPerID()
     {
         auto store = tst_library_store_detail::openStore(m_path);
