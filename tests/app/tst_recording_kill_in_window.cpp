@@ -28,6 +28,7 @@
 #include "ui/homepage/interrupted_banner.h"
 #include "ui/homepage/recording_card.h"
 #include "ui/kit/dialog_host.h"
+#include "ui/kit/styled_button.h"
 #include "ui/recording/recording_workspace_view.h"
 #include "ui/transcript/transcript_view.h"
 
