@@ -446,6 +446,18 @@ void WalkWindow::untilRest()
         }
         return found;
     };
+    // Work on a thread of its own runs on the real clock, and what shows its progress moves until it ends (the
+    // export's bar follows each step it takes): a user sees it move as long, so the rest begins once it has ended.
+    const auto exporting = [] {
+        const DataExportCenter::Phase::Kind kind = DataExportCenter::shared().phase().kind;
+        return kind == DataExportCenter::Phase::Kind::working || kind == DataExportCenter::Phase::Kind::packing;
+    };
+    QElapsedTimer waited;
+    waited.start();
+    while (exporting() && waited.elapsed() < kHangLimitMs) {
+        step(false);
+        letIn();
+    }
     // Steps each running motion has been seen running for, without a stop between.
     QHash<const QAbstractAnimation *, int> age;
     const auto look = [&] {
