@@ -2,9 +2,10 @@
 // filed in it), every toolbar button, every tab of a recording's page, the settings and each of their pages, the bin
 // with a deleted recording, the upload page's ways in, the events page with its new-event sheet, the review set's
 // study modes, and every button of those pages, each pressed once (those that delete, remove or restore too: their
-// question is checked and cancelled, a restore undone), with what it opens or changes on the page. Each screen is
-// visited at the window's smallest size (960×620), at 1024×700 and at 1600×1000, signed in and as the guest, light
-// and dark, in English and Chinese. A button a page or a sheet showed that the walk did not press is a finding.
+// question is checked and cancelled, a restore undone), with what it opens or changes on the page, and every button
+// of each tab of the sheets they open. Each screen is visited at the window's smallest size (960×620), at 1024×700
+// and at 1600×1000, signed in and as the guest, light and dark, in English and Chinese. A button a page or a sheet
+// showed that the walk did not press is a finding.
 #include "app/app_router.h"
 #include "app/main_window.h"
 #include "app/pelko_app.h"
@@ -124,7 +125,7 @@ bool endsSomething(const QAbstractButton *button)
 {
     static const QStringList words{u"delete"_s, u"删除"_s, u"sign out"_s, u"退出"_s, u"remove"_s, u"移除"_s,
                                    u"empty"_s,  u"清空"_s, u"erase"_s,    u"抹掉"_s, u"restore"_s, u"恢复"_s,
-                                   u"log out"_s};
+                                   u"log out"_s, u"不用这"_s};
     const QString names = (button->text() + u' ' + button->accessibleName() + u' ' + button->objectName()).toLower();
     return std::any_of(words.begin(), words.end(), [&names](const QString &word) { return names.contains(word); });
 }
@@ -145,28 +146,54 @@ bool closes(const QAbstractButton *button)
     return std::any_of(words.begin(), words.end(), [&names](const QString &word) { return names.contains(word); });
 }
 
-// Where `button` sits below `area`, as an accessible path names a control: each widget on the way by its class, its
-// object name and its place among its parent's children of that class, then the button's own name. A page built
-// again as it was gives its buttons the same places, so a button pressed before a click led away and back is known
-// as pressed. Without `named`, the path alone: a sheet opened again is built as it was, while the same control of
-// it may be named anew by what it shows (a calendar's day after a click turned the month).
-QString placeOf(const QAbstractButton *button, const QWidget *area, bool named = true)
+// Where `control` sits below `area`, as an accessible path names a control: each widget on the way by its class,
+// its name and its place among its parent's children of that class and name. A holder with no object name that
+// names what it holds (a chip by its label) is known by that name, so that when a chip before it goes, the chips
+// after it keep their identity instead of taking the places of those before; the control itself, and those beside
+// it, by their object names alone, as what a control shows may change. A page built again as it was gives its
+// buttons the same places, so a button pressed before a click led away and back is known as pressed.
+QString placeOf(const QWidget *control, const QWidget *area)
 {
+    const auto nameOf = [](const QWidget *widget, bool holder) {
+        if (!widget->objectName().isEmpty() || !holder)
+            return widget->objectName();
+        return !widget->accessibleName().isEmpty() ? widget->accessibleName() : widget->toolTip();
+    };
     QStringList steps;
-    for (const QWidget *widget = button; widget && widget != area; widget = widget->parentWidget()) {
+    for (const QWidget *widget = control; widget && widget != area; widget = widget->parentWidget()) {
+        const bool holder = widget != control;
+        const QString name = nameOf(widget, holder);
         int place = 0;
         if (const QWidget *parent = widget->parentWidget()) {
             for (const QObject *sibling : parent->children()) {
                 if (sibling == widget)
                     break;
-                if (sibling->metaObject() == widget->metaObject())
+                const auto *other = qobject_cast<const QWidget *>(sibling);
+                if (other && other->metaObject() == widget->metaObject() && nameOf(other, holder) == name)
                     ++place;
             }
         }
-        steps.prepend(u"%1#%2[%3]"_s.arg(QString::fromLatin1(widget->metaObject()->className()), widget->objectName())
-                          .arg(place));
+        steps.prepend(u"%1#%2[%3]"_s.arg(QString::fromLatin1(widget->metaObject()->className()), name).arg(place));
     }
-    return named ? steps.join(u'/') + u' ' + describe(button) : steps.join(u'/');
+    return steps.join(u'/');
+}
+
+// The place of `button`, then its own name. Without `named`, the path alone: a sheet opened again is built as it
+// was, while the same control of it may be named anew by what it shows (a calendar's day after a click turned the
+// month).
+QString placeOf(const QAbstractButton *button, const QWidget *area, bool named = true)
+{
+    const QString path = placeOf(static_cast<const QWidget *>(button), area);
+    if (named)
+        return path + u' ' + describe(button);
+    // Without the name, the tab each switch of `area` shows goes with the path: a tab's rows are built in the
+    // places another tab's rows had (a picker's recordings and its review sets).
+    QStringList tabs;
+    for (const LiveSegmented *segments : area->findChildren<LiveSegmented *>()) {
+        if (segments->isVisible())
+            tabs.append(QString::number(segments->selection()));
+    }
+    return tabs.isEmpty() ? path : u"tab %1: "_s.arg(tabs.join(u',')) + path;
 }
 
 // The buttons a walk of one page or sheet has pressed, known by the widget while it lives and by its place after
@@ -210,7 +237,13 @@ public:
                 m_seen.insert(place, Seen{describe(button), button, looked ? m_lastPressed : QString()});
             }
             const int rank = (fresh && looked ? 0 : 2) + (closes(button) ? 1 : 0);
-            if (!best || rank < bestRank) {
+            // On a page, of those a click brought into sight that take something away (the chips of what a sheet
+            // picked), the last shown first: what the first stand for may be what keeps the later ones in sight (a
+            // review set's chip is shown beside a recording's only). A sheet's own (a time's Remove, undone by its
+            // toast) are taken in the order shown.
+            const bool later = m_named && best && rank == bestRank && rank < 2 && endsSomething(button)
+                               && endsSomething(best);
+            if (!best || rank < bestRank || later) {
                 best = button;
                 bestRank = rank;
             }
@@ -426,8 +459,10 @@ public:
             // The chosen one of a set of exclusive choices (a filter chip) is left alone: a click on it changes
             // nothing, as Qt keeps it chosen.
             const bool chosen = button->isCheckable() && button->autoExclusive() && button->isChecked();
+            // A popup the page made is its child too, yet a window of its own: its buttons are walked with it
+            // as a sheet's, not as the page's.
             if (button->isVisible() && button->isEnabled() && !chosen && !quits(button) && !onQuestion(button)
-                && !qobject_cast<QFileDialog *>(button->window()) && !qobject_cast<SidebarRowButton *>(button))
+                && button->window() == area->window() && !qobject_cast<SidebarRowButton *>(button))
                 buttons.append(button);
         }
         return buttons;
@@ -457,7 +492,19 @@ public:
                 m_walk.settle();
                 for (QAbstractButton *shown : pageButtons(area())) {
                     if (!opener->isEmpty() && placeOf(shown, area()) == *opener) {
+                        const Route page = router().currentRoute();
+                        const QList<QWidget *> windowsBefore = shownWindows();
                         m_walk.click(shown, trail + u" > "_s + describe(shown) + u" again"_s);
+                        // One that leads away (a link to another page) is followed back, as after its first press,
+                        // and what it opened over the page (walked at its first press) is closed: what it brought
+                        // into sight is on this page as it was shown again.
+                        if (shownWindows() != windowsBefore)
+                            m_walk.closeWindows();
+                        if (router().currentRoute() != page) {
+                            m_walk.closeWindows();
+                            back();
+                            m_walk.settle();
+                        }
                         break;
                     }
                 }
@@ -692,12 +739,13 @@ public:
     using Reopen = std::function<QWidget *(const QMetaObject *kind)>;
 
     // Every button of a sheet a page's button opened, each pressed once by its identity, in the order the sheet
-    // shows them, those a click brought into sight included: the sheet as a click changed it is visited, and what a
-    // click opens over the sheet (a menu, a dialog, a question, another window) is visited at each size, has its own
-    // buttons walked so too (up to sheets three deep) and is closed (a question by its cancel button), the sheet
-    // left as the click left it. A sheet a click closed before the rest were pressed is opened again by `reopen`,
-    // and one whose buttons a click took out of sight is opened again with the button that first brought them
-    // pressed again. A button the sheet showed that the walk could not press is a finding.
+    // shows them, those a click brought into sight included, and then those of each other tab of its switches, the
+    // tab chosen by a click: the sheet as a click changed it is visited, and what a click opens over the sheet (a
+    // menu, a dialog, a question, another window) is visited at each size, has its own buttons walked so too (up to
+    // sheets three deep) and is closed (a question by its cancel button), the sheet left as the click left it. A
+    // sheet a click closed before the rest were pressed is opened again by `reopen`, and one whose buttons a click
+    // took out of sight is opened again with the button that first brought them pressed again. A button the sheet
+    // showed that the walk could not press is a finding.
     void everySheetButton(QWidget *shown, const QString &trail, const Reopen &reopen, int depth = 1)
     {
         constexpr int kDeepest = 3;
@@ -708,12 +756,20 @@ public:
         // Whether a button was pressed since the sheet last opened: a sheet that closes again with none pressed
         // is not opened once more.
         bool pressedSinceOpen = false;
+        // The segments of the sheet's switches shown so far (its tabs), by the switch's place and the index.
+        QSet<QString> segmentsShown;
         for (;;) {
             const bool open = sheet && test::isShownWindow(sheet);
+            if (open)
+                noteSegments(sheet, segmentsShown);
             QAbstractButton *button = open ? pressed.next(pageButtons(sheet), sheet) : nullptr;
             if (!button) {
-                if (pressed.unpressed().isEmpty())
+                if (pressed.unpressed().isEmpty() && !(open && nextSegment(sheet, segmentsShown, trail)))
                     break;
+                if (pressed.unpressed().isEmpty()) {
+                    pressed.shownAgain(QString());
+                    continue;
+                }
                 // The sheet closed before the rest were pressed: the same sheet, opened again, shows them. A click
                 // took them out of sight with the sheet still open (another of its pages, a form closed): the
                 // sheet opened anew, and the button that first brought them pressed again, may show them again.
@@ -727,6 +783,11 @@ public:
                                 m_walk.visit(step);
                             pressed.shownAgain(*by);
                         }
+                        continue;
+                    }
+                    // Every button of this tab pressed: the next tab of the sheet, and its buttons.
+                    if (nextSegment(sheet, segmentsShown, trail)) {
+                        pressed.shownAgain(QString());
                         continue;
                     }
                 }
@@ -820,6 +881,38 @@ public:
         }
         for (const QString &name : pressed.unpressed())
             m_walk.note(trail, u"the walk did not press %1, a button the sheet showed"_s.arg(name));
+    }
+
+    // The segments each switch of `sheet` shows chosen now, added to `shown`.
+    static void noteSegments(QWidget *sheet, QSet<QString> &shown)
+    {
+        for (const LiveSegmented *segments : sheet->findChildren<LiveSegmented *>()) {
+            if (segments->isVisible())
+                shown.insert(placeOf(segments, sheet) + u'#' + QString::number(segments->selection()));
+        }
+    }
+
+    // A segment of a switch in `sheet` (a tab of it) not shown yet, clicked as any control is and the sheet visited
+    // as it then shows; false when every segment has been shown.
+    bool nextSegment(QWidget *sheet, QSet<QString> &shown, const QString &trail)
+    {
+        for (LiveSegmented *segments : sheet->findChildren<LiveSegmented *>()) {
+            if (!segments->isVisible() || !segments->isEnabled())
+                continue;
+            for (int index = 0; index < segments->items().size(); ++index) {
+                const QString key = placeOf(segments, sheet) + u'#' + QString::number(index);
+                if (shown.contains(key))
+                    continue;
+                shown.insert(key);
+                const QString step = trail + u" > "_s + segments->items().at(index);
+                const QPointer<QWidget> alive = sheet;
+                m_walk.clickAt(segments, segments->segmentRect(index).center().toPoint(), step);
+                if (alive && test::isShownWindow(alive))
+                    m_walk.visit(step);
+                return true;
+            }
+        }
+        return false;
     }
 
     // Each segment of each switch on the page (the upload's ways in, the study modes), clicked as any control is
