@@ -21,6 +21,7 @@
 #include "core/dialog_center.h"
 #include "core/notification_hub.h"
 #include "core/settings.h"
+#include "core/snackbar_center.h"
 #include "events/events_state.h"
 #include "events/foreground_presenter.h"
 #include "import/incoming_files.h"
@@ -58,9 +59,11 @@
 #include <QDragEnterEvent>
 #include <QDropEvent>
 #include <QFile>
+#include <QAbstractAnimation>
 #include <QAccessible>
 #include <QDialog>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QJsonArray>
 #include <QJsonObject>
 #include <QLineEdit>
@@ -72,6 +75,7 @@
 #include <QPalette>
 #include <QPointer>
 #include <QWidget>
+#include <algorithm>
 #include <chrono>
 #include <functional>
 #include <QScopeGuard>
@@ -119,6 +123,27 @@ protected:
 
 private:
     std::function<void()> m_seen;
+};
+
+// Calls `changed` with each widget that a move or resize event reaches.
+class GeometryWatch : public QObject
+{
+public:
+    explicit GeometryWatch(std::function<void(QWidget *)> changed) : m_changed(std::move(changed))
+    {
+        QCoreApplication::instance()->installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if ((event->type() == QEvent::Move || event->type() == QEvent::Resize) && watched->isWidgetType())
+            m_changed(static_cast<QWidget *>(watched));
+        return QObject::eventFilter(watched, event);
+    }
+
+private:
+    std::function<void(QWidget *)> m_changed;
 };
 
 inline QString rectText(const QRect &rect)
@@ -327,37 +352,75 @@ private Q_SLOTS:
         QVERIFY(!late);
     }
 
-    // The pages' first frame is their settled layout: nothing visible moves or resizes once it has been painted.
+    // The pages' first frame is their settled layout: nothing visible moves or resizes once it has been painted. A
+    // toast shown before the window opened (a start-up notice, or one an earlier window left) is part of that frame.
     void contentPaintsSettled()
     {
         using namespace pelko;
+        SnackbarCenter::shared().show(u"Shown before the window"_s, {}, 60);
+        const auto dismiss = qScopeGuard([] {
+            if (SnackbarCenter::shared().current())
+                SnackbarCenter::shared().dismiss(SnackbarCenter::shared().current()->id);
+        });
         PelkoApp app;
         MainWindow *window = nullptr;
-        const auto layoutOf = [&window] {
+        const auto keyOf = [](const QWidget *widget) -> QString {
+            return QString::fromLatin1(widget->metaObject()->className()) + u' ' + widget->objectName() + u' '
+                   + QString::number(quintptr(widget), 16);
+        };
+        const auto placeOf = [&window](const QWidget *widget) {
+            return QRect(widget->mapTo(window, QPoint(0, 0)), widget->size());
+        };
+        const auto layoutOf = [&window, &keyOf, &placeOf] {
             QMap<QString, QRect> places;
             const QList<QWidget *> widgets = window->findChildren<QWidget *>();
             for (QWidget *widget : widgets) {
                 if (widget->isVisible() && !widget->isWindow())
-                    places.insert(QString::fromLatin1(widget->metaObject()->className()) + u' ' + widget->objectName()
-                                      + u' ' + QString::number(quintptr(widget), 16),
-                                  QRect(widget->mapTo(window, QPoint(0, 0)), widget->size()));
+                    places.insert(keyOf(widget), placeOf(widget));
             }
             return places;
         };
+        const auto animating = [&window] {
+            const QList<QAbstractAnimation *> animations = window->findChildren<QAbstractAnimation *>();
+            return std::ranges::any_of(animations, [](const QAbstractAnimation *animation) {
+                return animation->state() == QAbstractAnimation::Running;
+            });
+        };
         QMap<QString, QRect> painted;
+        QElapsedTimer sincePaint;
+        bool deferredRan = false;
         tst_pelko_app_detail::PaintWatch<RootView> watch([&] {
-            if (painted.isEmpty())
-                painted = layoutOf();
+            if (!painted.isEmpty())
+                return;
+            painted = layoutOf();
+            sincePaint.start();
+            // What the pages put off until after their first frame.
+            afterFirstFrame(window, [&deferredRan] { deferredRan = true; });
+        });
+        // A painted widget that moves away and comes back (a toast's entrance played after the frame that showed it
+        // in place) moved as much as one that stays away.
+        QMap<QString, QRect> strayed;
+        tst_pelko_app_detail::GeometryWatch geometry([&](QWidget *widget) {
+            if (!window || painted.isEmpty() || !window->isAncestorOf(widget))
+                return;
+            const QString key = keyOf(widget);
+            if (painted.contains(key) && !strayed.contains(key) && placeOf(widget) != painted.value(key))
+                strayed.insert(key, placeOf(widget));
         });
         window = app.openMainWindow(PelkoApp::ContentTiming::afterFirstFrame);
         QTRY_VERIFY_WITH_TIMEOUT(!painted.isEmpty(), test::kHangLimitMs);
-        QTest::qWait(300);
-        const QMap<QString, QRect> settled = layoutOf();
+        QVERIFY2(std::ranges::any_of(painted.keys(), [](const QString &key) { return key.startsWith(u"pelko::SnackbarToast "_s); }),
+                 "the toast is not in the first frame");
+        // Settled: the work put off past the first frame has run, nothing animates, and a late layout pass has had
+        // time to show (a busy machine stretches the wait, never shortens it).
+        QTRY_VERIFY_WITH_TIMEOUT(deferredRan && !animating() && sincePaint.elapsed() >= 300, test::kHangLimitMs);
+        QMap<QString, QRect> settled = layoutOf();
         QStringList moved;
         for (auto it = painted.cbegin(); it != painted.cend(); ++it) {
-            if (settled.value(it.key()) != it.value())
+            const QRect place = settled.value(it.key()) != it.value() ? settled.value(it.key()) : strayed.value(it.key(), it.value());
+            if (place != it.value())
                 moved << it.key() + u' ' + tst_pelko_app_detail::rectText(it.value()) + u" → "
-                             + tst_pelko_app_detail::rectText(settled.value(it.key()));
+                             + tst_pelko_app_detail::rectText(place);
         }
         QVERIFY2(moved.isEmpty(), qPrintable(moved.join(u'\n')));
         window->close();

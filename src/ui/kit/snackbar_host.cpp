@@ -225,9 +225,12 @@ SnackbarHost::SnackbarHost(bool hideWhileInboxPresented, QWidget *parent, Snackb
             parent->window()->installEventFilter(this);
     }
     snackbar_host_detail::hosts().append(this);
-    connect(m_center, &SnackbarCenter::currentChanged, this, &SnackbarHost::sync);
-    connect(m_center, &SnackbarCenter::inboxPresentedChanged, this, &SnackbarHost::sync);
-    sync();
+    connect(m_center, &SnackbarCenter::currentChanged, this, [this] { sync(); });
+    connect(m_center, &SnackbarCenter::inboxPresentedChanged, this, [this] { sync(); });
+    // A toast shown before this host was made is part of the content the host comes with: it is there, at rest,
+    // in that content's first frame. Rising in now would run its entrance before anything is painted, so that the
+    // first frame (late on a busy machine) caught it part-way and it moved after.
+    sync(false);
 }
 
 SnackbarHost::~SnackbarHost()
@@ -278,7 +281,7 @@ QRect SnackbarHost::toastGeometry(const SnackbarToast *toast) const
                  size);
 }
 
-void SnackbarHost::sync()
+void SnackbarHost::sync(bool entering)
 {
     const std::optional<SnackbarCenter::Item> &item = m_center->current();
     const bool hidden = (m_hideWhileInboxPresented && m_center->inboxPresented()) || covered();
@@ -307,7 +310,8 @@ void SnackbarHost::sync()
     toast->show();
     toast->raise();
     m_toast = toast;
-    animate(toast, true, true);
+    if (entering)
+        animate(toast, true, true);
 }
 
 void SnackbarHost::animate(SnackbarToast *toast, bool entering, bool bouncy)

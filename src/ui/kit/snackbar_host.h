@@ -85,7 +85,9 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
-    void sync();
+    // `entering`: the toast rises in; without it (a toast already current when the host was made) it stands in
+    // place from the host's first frame on.
+    void sync(bool entering = true);
     // A host of the same centre made after this one shows its window, which is not this host's.
     bool covered() const;
     static void syncAll();
