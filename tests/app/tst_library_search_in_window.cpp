@@ -66,6 +66,39 @@ void type(QLineEdit *field, const QString &text)
     }
 }
 
+// Home shown in the window and the toolbar's search field given the keys with Ctrl+K, as a user starts a search;
+// nulls where the window did not get there.
+struct SearchStart {
+    HomeView *home = nullptr;
+    QLineEdit *field = nullptr;
+};
+SearchStart searchFromHome(test::RoadWindow &road)
+{
+    road.router().navigate(Route::home());
+    road.settle();
+    SearchStart start;
+    start.home = road.page()->findChild<HomeView *>();
+    if (!start.home)
+        start.home = qobject_cast<HomeView *>(road.page());
+    road.window()->activateWindow();
+    if (!start.home || !QTest::qWaitForWindowActive(road.window()))
+        return start;
+    QLineEdit *field = road.row()->search()->field();
+    QTest::keyClick(road.window(), Qt::Key_K, Qt::ControlModifier);
+    start.field = field->hasFocus() ? field : nullptr;
+    return start;
+}
+
+// The recordings whose cards Home shows.
+QList<MeetingProject *> shownCards(const HomeView *home)
+{
+    QList<MeetingProject *> cards;
+    for (RecordingCard *card : home->builtCards())
+        if (card->isVisible())
+            cards << card->project();
+    return cards;
+}
+
 } // namespace pelko::tst_library_search_in_window_detail
 
 class LibrarySearchInWindowTest : public QObject
@@ -127,25 +160,14 @@ private Q_SLOTS:
         QVERIFY(!project->transcript().isEmpty());
         QVERIFY(project->summary());
 
-        road.router().navigate(Route::home());
-        road.settle();
-        auto *home = road.page()->findChild<HomeView *>();
-        if (!home)
-            home = qobject_cast<HomeView *>(road.page());
-        QVERIFY(home);
-        road.window()->activateWindow();
-        QVERIFY(QTest::qWaitForWindowActive(road.window()));
-        QLineEdit *field = road.row()->search()->field();
-        QTest::keyClick(road.window(), Qt::Key_K, Qt::ControlModifier);
-        QVERIFY(field->hasFocus());
-        d::type(field, typed);
+        const d::SearchStart search = d::searchFromHome(road);
+        QVERIFY(search.home && search.field);
+        HomeView *home = search.home;
+        d::type(search.field, typed);
         road.settle();
         QCOMPARE(road.router().searchQuery(), typed);
 
-        QList<MeetingProject *> shown;
-        for (RecordingCard *card : home->builtCards())
-            if (card->isVisible())
-                shown << card->project();
+        const QList<MeetingProject *> shown = d::shownCards(home);
         if (found) {
             QCOMPARE(home->content(), HomeView::Content::grid);
             QCOMPARE(shown, QList<MeetingProject *>{project});
@@ -163,6 +185,7 @@ private Q_SLOTS:
     void olderLibraryIsSearchableAsSoonAsThePagesShow()
     {
         using namespace pelko;
+        namespace d = tst_library_search_in_window_detail;
         QTemporaryDir data;
         QVERIFY(data.isValid());
         QUuid oldID;
@@ -197,28 +220,13 @@ private Q_SLOTS:
         // The pages are up and the texts are still owed: the sweep did not fill them in on the way.
         QCOMPARE(old->searchText(), QString());
         QVERIFY(SearchTextBackfill::isPending(road.store()));
-        road.router().navigate(Route::home());
-        road.settle();
-        auto *home = road.page()->findChild<HomeView *>();
-        if (!home)
-            home = qobject_cast<HomeView *>(road.page());
-        QVERIFY(home);
-
-        road.window()->activateWindow();
-        QVERIFY(QTest::qWaitForWindowActive(road.window()));
-        QLineEdit *field = road.row()->search()->field();
-        QTest::keyClick(road.window(), Qt::Key_K, Qt::ControlModifier);
-        QVERIFY(field->hasFocus());
-        QTest::keyClicks(field, u"mitochondria"_s);
+        const d::SearchStart search = d::searchFromHome(road);
+        QVERIFY(search.home && search.field);
+        HomeView *home = search.home;
+        QTest::keyClicks(search.field, u"mitochondria"_s);
         road.settle();
         QCOMPARE(road.router().searchQuery(), u"mitochondria"_s);
-        const auto shown = [home] {
-            QList<MeetingProject *> cards;
-            for (RecordingCard *card : home->builtCards())
-                if (card->isVisible())
-                    cards << card->project();
-            return cards;
-        };
+        const auto shown = [home] { return d::shownCards(home); };
         // The end of the backfill is announced as one change on the next turn: the grid may be laid out again.
         QTRY_COMPARE(shown(), QList<MeetingProject *>{old});
         QCOMPARE(home->content(), HomeView::Content::grid);

@@ -59,6 +59,14 @@ bool childRunning(const QByteArray &name)
     return runningChild(name) != 0;
 }
 
+// A damaged PDF that keeps QtPdf inside one call for over an hour, written at `path`; whether it was.
+bool writeHangingPdf(const QString &path)
+{
+    const QByteArray bytes = test::hangingPdf();
+    QFile file(path);
+    return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size();
+}
+
 // Set in the copy of this test program that ends while a PDF is still being read.
 constexpr auto kReadAtExitVariable = "PELKO_TEST_PDF_READ_AT_EXIT";
 // That copy's page-text program, ended once the application object is being destroyed.
@@ -274,10 +282,7 @@ private Q_SLOTS:
     {
         using namespace tst_processing_coordinator_detail;
         const QString path = m_fixture.folder->filePath(u"damaged.pdf"_s);
-        QFile file(path);
-        QVERIFY(file.open(QIODevice::WriteOnly));
-        file.write(test::hangingPdf());
-        file.close();
+        QVERIFY(writeHangingPdf(path));
 
         QCoro::Task<AsyncResult<QList<TranscriptSegment>, DocumentParseError>> reading =
             ProcessingCoordinator::readDocumentText(path, SourceKind::pdf);
@@ -299,10 +304,7 @@ private Q_SLOTS:
         if (qEnvironmentVariableIsSet(kReadAtExitVariable)) {
             // The copy: starts the read as the processing step does, and leaves it running as it returns.
             const QString path = m_fixture.folder->filePath(u"damaged.pdf"_s);
-            QFile file(path);
-            QVERIFY(file.open(QIODevice::WriteOnly));
-            file.write(test::hangingPdf());
-            file.close();
+            QVERIFY(writeHangingPdf(path));
             // The task is dropped unawaited: the read goes on by itself, as a step's does when the program quits.
             QCoro::Task<AsyncResult<QList<TranscriptSegment>, DocumentParseError>> reading =
                 ProcessingCoordinator::readDocumentText(path, SourceKind::pdf);
