@@ -2,15 +2,36 @@
 
 #include "model/meeting_project.h"
 
+#include <QHash>
 #include <QMetaObject>
 
 namespace pelko {
 
-SearchTextBackfill::SearchTextBackfill(LibraryStore &store) : QObject(&store), m_store(store) {}
+namespace search_text_backfill_detail {
+
+// Each store's backfill. Found by the store rather than among its children, which are its thousands of records:
+// every search and every save asks.
+QHash<const LibraryStore *, SearchTextBackfill *> &backfills()
+{
+    static QHash<const LibraryStore *, SearchTextBackfill *> made;
+    return made;
+}
+
+} // namespace search_text_backfill_detail
+
+SearchTextBackfill::SearchTextBackfill(LibraryStore &store) : QObject(&store), m_store(store)
+{
+    search_text_backfill_detail::backfills().insert(&store, this);
+}
+
+SearchTextBackfill::~SearchTextBackfill()
+{
+    search_text_backfill_detail::backfills().remove(&m_store);
+}
 
 SearchTextBackfill *SearchTextBackfill::of(const LibraryStore &store)
 {
-    return store.findChild<SearchTextBackfill *>(QString(), Qt::FindDirectChildrenOnly);
+    return search_text_backfill_detail::backfills().value(&store, nullptr);
 }
 
 SearchTextBackfill &SearchTextBackfill::made(LibraryStore &store)

@@ -43,6 +43,7 @@ public:
 
 private:
     explicit SearchTextBackfill(LibraryStore &store);
+    ~SearchTextBackfill() override;
     static SearchTextBackfill *of(const LibraryStore &store);
     static SearchTextBackfill &made(LibraryStore &store);
 
