@@ -1,13 +1,17 @@
 #include "account/wipe/local_wipe_files.h"
 #include "local_wipe_home.h"
 #include "review/practice_vault.h"
+#include "sync/audio_hold.h"
 #include "support/test_registry.h"
 
 #include <QDir>
 #include <QFile>
+#include <QMutexLocker>
 #include <QRandomGenerator>
 #include <QTest>
 #include <QUuid>
+#include <chrono>
+#include <future>
 #include <unistd.h>
 
 using namespace pelko;
@@ -254,6 +258,29 @@ private Q_SLOTS:
         // The held audio of a deletion nobody listed goes when no other account is here; other names stay.
         QCOMPARE(QDir(home.support(u"PendingDeletion"_s)).entryList(QDir::AllEntries | QDir::NoDotAndDotDot),
                  QStringList{u"not-an-id"_s});
+    }
+
+    void aBinSweepUnderWayIsWaitedFor()
+    {
+        // A bin sweep holds the audio hold's lock for its whole run and may put a restored recording's audio back
+        // before it lets go: the wipe removes that audio only once the sweep is done, so none of it comes back.
+        WipeHome home;
+        const QUuid id = QUuid::createUuid();
+        LocalWipe::Plan plan;
+        plan.userID = u"me"_s;
+        plan.recordings = {id};
+        std::future<LocalWipe::Report> wipe;
+        {
+            const QMutexLocker sweep(&AudioHold::lock());
+            wipe = std::async(std::launch::async, [&plan, &home] { return LocalWipe::removeRecordings(plan, home.roots); });
+            const auto wipeEnded = [&wipe] { return wipe.wait_for(std::chrono::seconds(0)) == std::future_status::ready; };
+            QVERIFY2(!QTest::qWaitFor(wipeEnded, 300), "the wipe went on while a sweep held the audio");
+            // The sweep ends by moving the restored recording's audio back into place.
+            home.addRecordingFolders(id);
+        }
+        QCOMPARE(wipe.get(), LocalWipe::Report());
+        QVERIFY(!WipeHome::exists(home.support(u"Recordings/"_s + LocalWipe::idText(id))));
+        QVERIFY(!WipeHome::exists(home.support(u"PendingDeletion/"_s + LocalWipe::idText(id))));
     }
 
     void linkedSourcesFolderRemovesNothing()
