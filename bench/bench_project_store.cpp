@@ -3,6 +3,7 @@
 // goes through.
 #include "core/app_identity.h"
 #include "lecture_library.h"
+#include "library/library_filtering.h"
 #include "library/library_store.h"
 #include "model/decode_cache.h"
 
@@ -84,6 +85,24 @@ void BM_FetchAll10kCold(benchmark::State &state)
     state.SetItemsProcessed(state.iterations() * kProjects);
 }
 
+// The first read of a signed-in start: the projects not in the bin, newest first, from a library opened afresh.
+void BM_FetchActive10kCold(benchmark::State &state)
+{
+    const QString &path = savedLibrary();
+    for (auto _ : state) {
+        state.PauseTiming();
+        auto store = std::move(*LibraryStore::open(path));
+        state.ResumeTiming();
+        auto projects = store->fetchProjects(activeProjectsQuery());
+        if (!projects || projects->size() != kProjects)
+            state.SkipWithError("wrong number of projects");
+        state.PauseTiming();
+        store.reset();
+        state.ResumeTiming();
+    }
+    state.SetItemsProcessed(state.iterations() * kProjects);
+}
+
 // The same fetch again: rows map to the objects already made.
 void BM_FetchAll10kWarm(benchmark::State &state)
 {
@@ -153,6 +172,7 @@ void BM_DecodeCacheMiss(benchmark::State &state)
 // Inside the namespace: the macros paste their argument into a variable name, which a qualified name breaks.
 BENCHMARK(BM_InsertAndSave10k)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_FetchAll10kCold)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_FetchActive10kCold)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_FetchAll10kWarm)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_SearchText10k)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_SearchText10kUnsaved)->Unit(benchmark::kMillisecond);

@@ -8,6 +8,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QLoggingCategory>
+#include <QSqlDriver>
 #include <QSqlError>
 #include <QSet>
 #include <QSqlQuery>
@@ -15,8 +16,12 @@
 #include <QUrl>
 #include <QtConcurrentRun>
 #include <atomic>
+#include <cmath>
+#include <cstring>
 #include <fcntl.h>
+#include <numeric>
 #include <span>
+#include <sqlite3.h>
 #include <sys/statvfs.h>
 #include <unistd.h>
 
@@ -263,6 +268,257 @@ private:
     QSqlDatabase &m_db;
     bool m_open = false;
 };
+
+// The connection's own handle: rows are read with it directly, each column decoded straight into its value.
+sqlite3 *connectionOf(const QSqlDatabase &db)
+{
+    const QVariant handle = db.driver() ? db.driver()->handle() : QVariant();
+    if (!handle.isValid() || qstrcmp(handle.typeName(), "sqlite3*") != 0)
+        return nullptr;
+    return *static_cast<sqlite3 *const *>(handle.constData());
+}
+
+// A statement read row by row, its values bound as the Qt driver binds them (texts as UTF-16, so that SQLite
+// converts them as it always did).
+class RowStatement
+{
+public:
+    RowStatement(sqlite3 *db, const QString &sql, const QVariantList &bindings) : m_db(db)
+    {
+        if (!db) {
+            m_error = QSqlError(QStringLiteral("no connection"), QString(), QSqlError::ConnectionError);
+            return;
+        }
+        const QByteArray text = sql.toUtf8();
+        if (sqlite3_prepare_v2(db, text.constData(), int(text.size()), &m_statement, nullptr) != SQLITE_OK) {
+            fail();
+            return;
+        }
+        for (int at = 0; at < int(bindings.size()); ++at) {
+            if (bind(at + 1, bindings[at]) != SQLITE_OK) {
+                fail();
+                return;
+            }
+        }
+    }
+    ~RowStatement() { sqlite3_finalize(m_statement); }
+    RowStatement(const RowStatement &) = delete;
+    RowStatement &operator=(const RowStatement &) = delete;
+
+    // The next row; false at the end, and when the statement failed (error() tells).
+    bool next()
+    {
+        if (m_error || !m_statement)
+            return false;
+        const int result = sqlite3_step(m_statement);
+        if (result == SQLITE_ROW)
+            return true;
+        if (result != SQLITE_DONE)
+            fail();
+        return false;
+    }
+    sqlite3_stmt *row() const { return m_statement; }
+    const std::optional<QSqlError> &error() const { return m_error; }
+
+private:
+    int bind(int index, const QVariant &value)
+    {
+        // A null text or bytes is NULL to the driver too.
+        const int type = value.typeId();
+        if (value.isNull() || (type == QMetaType::QString && value.toString().isNull())
+            || (type == QMetaType::QByteArray && value.toByteArray().isNull()))
+            return sqlite3_bind_null(m_statement, index);
+        switch (type) {
+        case QMetaType::QByteArray: {
+            const QByteArray bytes = value.toByteArray();
+            return sqlite3_bind_blob(m_statement, index, bytes.constData(), int(bytes.size()), SQLITE_TRANSIENT);
+        }
+        case QMetaType::Bool:
+            return sqlite3_bind_int(m_statement, index, value.toBool() ? 1 : 0);
+        case QMetaType::Int:
+            return sqlite3_bind_int(m_statement, index, value.toInt());
+        case QMetaType::Double:
+            return sqlite3_bind_double(m_statement, index, value.toDouble());
+        case QMetaType::UInt:
+        case QMetaType::LongLong:
+            return sqlite3_bind_int64(m_statement, index, value.toLongLong());
+        default: {
+            const QString text = value.toString();
+            return sqlite3_bind_text16(m_statement, index, text.utf16(), int(text.size() * qsizetype(sizeof(QChar))),
+                                       SQLITE_TRANSIENT);
+        }
+        }
+    }
+    void fail()
+    {
+        m_error = QSqlError(QString(), QString::fromUtf8(sqlite3_errmsg(m_db)), QSqlError::StatementError,
+                            QString::number(sqlite3_extended_errcode(m_db)));
+    }
+
+    sqlite3 *m_db = nullptr;
+    sqlite3_stmt *m_statement = nullptr;
+    std::optional<QSqlError> m_error;
+};
+
+// Whether SQLite's own conversion to UTF-16 would read the bytes as any UTF-8 decoder does: well-formed UTF-8
+// (no overlong forms, no surrogates, nothing past U+10FFFF) without U+FFFE or U+FFFF, which SQLite turns into
+// U+FFFD. Every text this program writes valid is such; what went in as invalid UTF-16 may not be.
+bool readsAsPlainUtf8(const unsigned char *bytes, qsizetype size)
+{
+    constexpr quint64 kHighBits = 0x8080808080808080ull;
+    const auto continues = [bytes](qsizetype at) { return (bytes[at] & 0xC0) == 0x80; };
+    qsizetype at = 0;
+    while (at < size) {
+        // Runs of ASCII eight at a time.
+        while (at + 8 <= size) {
+            quint64 word;
+            std::memcpy(&word, bytes + at, sizeof(word));
+            if (word & kHighBits)
+                break;
+            at += 8;
+        }
+        if (at >= size)
+            break;
+        const unsigned lead = bytes[at];
+        if (lead < 0x80) {
+            ++at;
+        } else if (lead < 0xC2) {
+            return false; // a continuation byte, or an overlong two-byte form
+        } else if (lead < 0xE0) {
+            if (at + 1 >= size || !continues(at + 1))
+                return false;
+            at += 2;
+        } else if (lead < 0xF0) {
+            if (at + 2 >= size || !continues(at + 1) || !continues(at + 2))
+                return false;
+            const unsigned second = bytes[at + 1];
+            if ((lead == 0xE0 && second < 0xA0) || (lead == 0xED && second >= 0xA0)
+                || (lead == 0xEF && second == 0xBF && bytes[at + 2] >= 0xBE))
+                return false;
+            at += 3;
+        } else if (lead < 0xF5) {
+            if (at + 3 >= size || !continues(at + 1) || !continues(at + 2) || !continues(at + 3))
+                return false;
+            const unsigned second = bytes[at + 1];
+            if ((lead == 0xF0 && second < 0x90) || (lead == 0xF4 && second >= 0x90))
+                return false;
+            at += 4;
+        } else {
+            return false;
+        }
+    }
+    return true;
+}
+
+// A text column as the Qt driver reads it (through sqlite3_column_text16), without SQLite's conversion of each
+// character where the stored bytes are plain UTF-8.
+QString textOfColumn(sqlite3_stmt *row, int column)
+{
+    const unsigned char *utf8 = sqlite3_column_text(row, column);
+    const qsizetype size = sqlite3_column_bytes(row, column);
+    if (utf8 && readsAsPlainUtf8(utf8, size))
+        return QString::fromUtf8(reinterpret_cast<const char *>(utf8), size);
+    const auto *utf16 = static_cast<const QChar *>(sqlite3_column_text16(row, column));
+    return QString(utf16, sqlite3_column_bytes16(row, column) / qsizetype(sizeof(QChar)));
+}
+
+// A column decoded as storedValueFromSql() decodes the value the Qt driver makes of it. The pairs a stored row
+// holds go straight to their value; any other column takes the driver's way.
+StoredValue storedValueOfColumn(sqlite3_stmt *row, int column, const PropertyInfo &info)
+{
+    switch (sqlite3_column_type(row, column)) {
+    case SQLITE_NULL:
+        return storedValueFromSql(QVariant(), true, info);
+    case SQLITE_INTEGER: {
+        const qint64 number = sqlite3_column_int64(row, column);
+        if (info.type == StoredType::integer)
+            return number;
+        if (info.type == StoredType::boolean)
+            return number != 0;
+        return storedValueFromSql(QVariant(number), false, info);
+    }
+    case SQLITE_FLOAT: {
+        const double number = sqlite3_column_double(row, column);
+        if (info.type == StoredType::real)
+            return number;
+        if (info.type == StoredType::date)
+            return Date::fromReferenceSeconds(number);
+        return storedValueFromSql(QVariant(number), false, info);
+    }
+    case SQLITE_BLOB: {
+        const QByteArray bytes(static_cast<const char *>(sqlite3_column_blob(row, column)),
+                               sqlite3_column_bytes(row, column));
+        return storedValueFromSql(QVariant(bytes), false, info);
+    }
+    default: {
+        QString text = textOfColumn(row, column);
+        if (info.type == StoredType::text)
+            return text.isNull() ? QString::fromLatin1("") : std::move(text);
+        return storedValueFromSql(QVariant(text), false, info);
+    }
+    }
+}
+
+// Whether an external column's typeof() names no value.
+bool namesNull(sqlite3_stmt *row, int column)
+{
+    if (sqlite3_column_type(row, column) != SQLITE_TEXT)
+        return false;
+    const unsigned char *name = sqlite3_column_text(row, column);
+    return sqlite3_column_bytes(row, column) == 4 && std::memcmp(name, "null", 4) == 0;
+}
+
+// A value's place in compareStoredValues(), worked out once per record for a sort: the storage class, and the
+// number of a numeric one.
+struct SortKey {
+    int storageClass = 0; // absent, number, text, bytes
+    bool integral = false;
+    qint64 integer = 0;
+    double real = 0;
+    const StoredValue *value = nullptr;
+};
+
+SortKey sortKeyOf(const StoredValue &value)
+{
+    SortKey key;
+    key.value = &value;
+    if (const auto *flag = std::get_if<bool>(&value)) {
+        key = {1, true, *flag ? 1 : 0, 0, &value};
+    } else if (const auto *integer = std::get_if<qint64>(&value)) {
+        key = {1, true, *integer, 0, &value};
+    } else if (const auto *real = std::get_if<double>(&value)) {
+        // SQLite keeps a NaN as NULL.
+        if (!std::isnan(*real))
+            key = {1, false, 0, *real, &value};
+    } else if (const auto *date = std::get_if<Date>(&value)) {
+        if (const double seconds = date->timeIntervalSinceReferenceDate(); !std::isnan(seconds))
+            key = {1, false, 0, seconds, &value};
+    } else if (std::holds_alternative<QString>(value) || std::holds_alternative<QUuid>(value)) {
+        key.storageClass = 2;
+    } else if (std::holds_alternative<QByteArray>(value)) {
+        key.storageClass = 3;
+    }
+    return key;
+}
+
+// compareStoredValues() of the two values the keys were taken from.
+std::weak_ordering compareSortKeys(const SortKey &a, const SortKey &b)
+{
+    if (a.storageClass != b.storageClass)
+        return a.storageClass <=> b.storageClass;
+    if (a.storageClass == 1) {
+        if (a.integral && b.integral)
+            return a.integer <=> b.integer;
+        const double x = a.integral ? double(a.integer) : a.real;
+        const double y = b.integral ? double(b.integer) : b.real;
+        if (x < y)
+            return std::weak_ordering::less;
+        return y < x ? std::weak_ordering::greater : std::weak_ordering::equivalent;
+    }
+    if (a.storageClass == 0)
+        return std::weak_ordering::equivalent;
+    return compareStoredValues(*a.value, *b.value);
+}
 
 } // namespace
 
@@ -608,35 +864,53 @@ LibraryStore::Table &LibraryStore::tableOf(const StoredRecord &record)
     return &record.schema() == m_tables[library_store_detail::kProjects].schema ? m_tables[library_store_detail::kProjects] : m_tables[library_store_detail::kCategories];
 }
 
-void LibraryStore::fillFromRow(StoredRecord &record, const Table &table, const QSqlQuery &query)
+void LibraryStore::fillFromRow(StoredRecord &record, const Table &table, sqlite3_stmt *row)
 {
     for (size_t i = 0; i < table.columnOrder.size(); ++i) {
         const int property = table.columnOrder[i];
         const int column = int(i) + 1;
         const PropertyInfo &info = table.schema->properties[size_t(property)];
         if (info.external) {
-            const bool present = query.value(column).toString() != u"null";
+            const bool present = !library_store_detail::namesNull(row, column);
             record.m_values[size_t(property)] = present ? StoredValue(QByteArray()) : StoredValue();
             if (present)
                 record.m_unloaded |= library_store_detail::bit(property);
             else
                 record.m_unloaded &= ~library_store_detail::bit(property);
         } else {
-            record.m_values[size_t(property)] = storedValueFromSql(query.value(column), query.isNull(column), info);
+            record.m_values[size_t(property)] = library_store_detail::storedValueOfColumn(row, column, info);
         }
     }
     record.m_changed = 0;
     record.touch();
 }
 
-StoredRecord *LibraryStore::recordForRow(Table &table, const QSqlQuery &query)
+std::expected<void, LibraryStoreError> LibraryStore::readRows(Table &table, const QString &where,
+                                                              const QVariantList &bindings,
+                                                              std::vector<std::pair<qint64, StoredRecord *>> *read)
 {
-    StoredRecord *record = table.schema->makeForRow();
-    fillFromRow(*record, table, query);
-    record->m_rowKey = query.value(0).toLongLong();
-    adopt(*record);
-    table.rows.insert(record->m_rowKey, record);
-    return record;
+    library_store_detail::RowStatement rows(library_store_detail::connectionOf(m_db),
+                                            u"SELECT " + table.selectList + u" FROM "
+                                                + library_store_detail::quoted(table.schema->entity) + u" WHERE "
+                                                + where,
+                                            bindings);
+    while (rows.next()) {
+        const qint64 rowKey = sqlite3_column_int64(rows.row(), 0);
+        StoredRecord *record = table.rows.value(rowKey);
+        // A record in memory keeps what it holds.
+        if (!record) {
+            record = table.schema->makeForRow();
+            fillFromRow(*record, table, rows.row());
+            record->m_rowKey = rowKey;
+            adopt(*record);
+            table.rows.insert(rowKey, record);
+        }
+        if (read)
+            read->emplace_back(rowKey, record);
+    }
+    if (rows.error())
+        return std::unexpected(library_store_detail::storeError(LibraryStoreError::Kind::readFailed, *rows.error()));
+    return {};
 }
 
 void LibraryStore::adopt(StoredRecord &record)
@@ -721,7 +995,6 @@ std::expected<std::vector<StoredRecord *>, LibraryStoreError> LibraryStore::fetc
 std::expected<std::vector<StoredRecord *>, LibraryStoreError>
 LibraryStore::fetchFromRows(Table &table, const RecordQuery &request, qsizetype &rowsRead)
 {
-    const QString entity = library_store_detail::quoted(table.schema->entity);
     QVariantList bindings;
     bool narrowed = false;
     RecordFilter::ContainsCandidates candidates;
@@ -740,21 +1013,30 @@ LibraryStore::fetchFromRows(Table &table, const RecordQuery &request, qsizetype 
             return lastCandidates.first;
         };
     }
-    // Row keys first: rows already in memory are not read again, which keeps a repeated fetch cheap.
     const QString where = request.filter.sql(*table.schema, bindings, candidates);
-    // A search and nothing else takes its keys from the index alone: every candidate is tested below, a key of a row
-    // that is gone among them too, while looking each of thousands up in the table would read a page of it for each.
-    auto rowKeys = narrowed && where == lastCandidates.first ? rowKeysOf(lastCandidates.second, bindings)
-                                                             : rowKeysWhere(table, where, bindings);
-    if (!rowKeys)
-        return std::unexpected(rowKeys.error());
     // Each key with its record, looked up once: thousands of hits (two letters match nearly every lecture) would
     // otherwise pay the lookup three times over.
     std::vector<std::pair<qint64, StoredRecord *>> keyed;
-    keyed.reserve(rowKeys->size());
-    for (const qint64 rowKey : std::as_const(*rowKeys))
-        keyed.emplace_back(rowKey, table.rows.value(rowKey));
-    rowsRead = qsizetype(keyed.size());
+    if (!narrowed && table.rows.isEmpty()) {
+        // Nothing of the table in memory yet (the first read of a library): every row selected is read, so it is
+        // read by the filter itself, in one statement.
+        if (auto read = readRows(table, where, bindings, &keyed); !read)
+            return std::unexpected(read.error());
+        rowsRead = qsizetype(keyed.size());
+    } else {
+        // Row keys first: rows already in memory are not read again, which keeps a repeated fetch cheap.
+        // A search and nothing else takes its keys from the index alone: every candidate is tested below, a key of a
+        // row that is gone among them too, while looking each of thousands up in the table would read a page of it
+        // for each.
+        auto rowKeys = narrowed && where == lastCandidates.first ? rowKeysOf(lastCandidates.second, bindings)
+                                                                 : rowKeysWhere(table, where, bindings);
+        if (!rowKeys)
+            return std::unexpected(rowKeys.error());
+        keyed.reserve(rowKeys->size());
+        for (const qint64 rowKey : std::as_const(*rowKeys))
+            keyed.emplace_back(rowKey, table.rows.value(rowKey));
+        rowsRead = qsizetype(keyed.size());
+    }
     if (narrowed) {
         // The search index lets through rows that only may match. Each gets the exact test: in memory where its
         // record is at hand, which spares reading its text again; by the database where it is not.
@@ -792,17 +1074,10 @@ LibraryStore::fetchFromRows(Table &table, const RecordQuery &request, qsizetype 
             missing.push_back(rowKey);
     }
     if (!missing.empty()) {
-        QSqlQuery rows(m_db);
-        rows.setForwardOnly(true);
-        rows.prepare(u"SELECT " + table.selectList + u" FROM " + entity
-                     + u" WHERE \"pk\" IN (SELECT value FROM json_each(?))");
-        rows.addBindValue(library_store_detail::jsonList(missing));
-        if (!rows.exec())
-            return std::unexpected(library_store_detail::storeError(LibraryStoreError::Kind::readFailed, rows.lastError()));
-        while (rows.next())
-            recordForRow(table, rows);
-        if (rows.lastError().isValid())
-            return std::unexpected(library_store_detail::storeError(LibraryStoreError::Kind::readFailed, rows.lastError()));
+        if (auto read = readRows(table, QStringLiteral("\"pk\" IN (SELECT value FROM json_each(?))"),
+                                 {library_store_detail::jsonList(missing)}, nullptr);
+            !read)
+            return std::unexpected(read.error());
         for (auto &[rowKey, record] : keyed) {
             if (!record)
                 record = table.rows.value(rowKey);
@@ -833,16 +1108,31 @@ LibraryStore::fetchFromRows(Table &table, const RecordQuery &request, qsizetype 
             found.push_back(record);
     }
     if (!request.sort.empty()) {
-        std::stable_sort(found.begin(), found.end(), [&](const StoredRecord *a, const StoredRecord *b) {
-            for (const SortOrder &order : request.sort) {
-                // In place: a copy of each value at every comparison weighed more than the comparison.
-                const std::weak_ordering result = compareStoredValues(a->valueInPlace(order.property),
-                                                                      b->valueInPlace(order.property));
+        // Each record's keys taken out once, then sorted beside their places: a comparison through the records
+        // would find and classify both values every time. Stable, so ties keep the order above.
+        const size_t orders = request.sort.size();
+        std::vector<library_store_detail::SortKey> keys;
+        keys.reserve(found.size() * orders);
+        for (const StoredRecord *record : found) {
+            for (const SortOrder &order : request.sort)
+                keys.push_back(library_store_detail::sortKeyOf(record->valueInPlace(order.property)));
+        }
+        std::vector<quint32> places(found.size());
+        std::iota(places.begin(), places.end(), quint32(0));
+        std::stable_sort(places.begin(), places.end(), [&](quint32 a, quint32 b) {
+            for (size_t o = 0; o < orders; ++o) {
+                const std::weak_ordering result =
+                    library_store_detail::compareSortKeys(keys[a * orders + o], keys[b * orders + o]);
                 if (std::is_neq(result))
-                    return order.ascending ? std::is_lt(result) : std::is_gt(result);
+                    return request.sort[o].ascending ? std::is_lt(result) : std::is_gt(result);
             }
             return false;
         });
+        std::vector<StoredRecord *> sorted;
+        sorted.reserve(found.size());
+        for (const quint32 place : places)
+            sorted.push_back(found[place]);
+        found = std::move(sorted);
     }
     return found;
 }
@@ -1209,14 +1499,17 @@ void LibraryStore::rollback()
     for (StoredRecord *record : edited) {
         const quint64 changed = record->m_changed;
         Table &table = tableOf(*record);
-        QSqlQuery query(m_db);
-        query.prepare(u"SELECT " + table.selectList + u" FROM " + library_store_detail::quoted(table.schema->entity)
-                      + u" WHERE \"pk\" = ?");
-        query.addBindValue(record->m_rowKey);
-        if (!m_retired && query.exec() && query.next())
-            fillFromRow(*record, table, query);
+        std::optional<library_store_detail::RowStatement> row;
+        if (!m_retired)
+            row.emplace(library_store_detail::connectionOf(m_db),
+                        u"SELECT " + table.selectList + u" FROM " + library_store_detail::quoted(table.schema->entity)
+                            + u" WHERE \"pk\" = ?",
+                        QVariantList{record->m_rowKey});
+        if (row && row->next())
+            fillFromRow(*record, table, row->row());
         else
-            qCWarning(lcLibraryStore).noquote() << "could not read back a record:" << query.lastError().text();
+            qCWarning(lcLibraryStore).noquote() << "could not read back a record:"
+                                                << (row && row->error() ? row->error()->text() : QStringLiteral("gone"));
         record->m_changed = 0;
         for (int property = 0; property < int(table.schema->properties.size()); ++property) {
             if (changed & library_store_detail::bit(property))

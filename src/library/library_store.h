@@ -27,6 +27,7 @@
 #include <utility>
 
 class QSqlQuery;
+struct sqlite3_stmt;
 
 namespace pelko {
 
@@ -255,8 +256,12 @@ private:
     std::expected<void, LibraryStoreError> usable() const;
     RecordIdentity identityOf(const StoredRecord &record);
     Table &tableOf(const StoredRecord &record);
-    StoredRecord *recordForRow(Table &table, const QSqlQuery &query);
-    void fillFromRow(StoredRecord &record, const Table &table, const QSqlQuery &query);
+    // A row selected by the table's select list.
+    void fillFromRow(StoredRecord &record, const Table &table, sqlite3_stmt *row);
+    // The rows of the table `where` selects: those not in memory yet become records. Each row's key and record are
+    // appended to `read` when given.
+    std::expected<void, LibraryStoreError> readRows(Table &table, const QString &where, const QVariantList &bindings,
+                                                    std::vector<std::pair<qint64, StoredRecord *>> *read);
     // The keys a statement that selects row keys gives.
     std::expected<std::vector<qint64>, LibraryStoreError> rowKeysOf(const QString &statement,
                                                                     const QVariantList &bindings);
