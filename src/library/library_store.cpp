@@ -369,14 +369,17 @@ bool readsAsPlainUtf8(const unsigned char *bytes, qsizetype size)
     const auto continues = [bytes](qsizetype at) { return (bytes[at] & 0xC0) == 0x80; };
     qsizetype at = 0;
     while (at < size) {
-        // Runs of ASCII eight at a time.
-        while (at + 8 <= size) {
+        // Runs of ASCII thirty-two, then eight at a time.
+        const auto asciiWord = [bytes](qsizetype from) {
             quint64 word;
-            std::memcpy(&word, bytes + at, sizeof(word));
-            if (word & kHighBits)
-                break;
+            std::memcpy(&word, bytes + from, sizeof(word));
+            return word;
+        };
+        while (at + 32 <= size
+               && !((asciiWord(at) | asciiWord(at + 8) | asciiWord(at + 16) | asciiWord(at + 24)) & kHighBits))
+            at += 32;
+        while (at + 8 <= size && !(asciiWord(at) & kHighBits))
             at += 8;
-        }
         if (at >= size)
             break;
         const unsigned lead = bytes[at];
@@ -1509,7 +1512,7 @@ void LibraryStore::rollback()
             fillFromRow(*record, table, row->row());
         else
             qCWarning(lcLibraryStore).noquote() << "could not read back a record:"
-                                                << (row && row->error() ? row->error()->text() : QStringLiteral("gone"));
+                                                << (row && row->error() ? row->error()->text() : QString());
         record->m_changed = 0;
         for (int property = 0; property < int(table.schema->properties.size()); ++property) {
             if (changed & library_store_detail::bit(property))

@@ -19,6 +19,7 @@
 #include <QSqlQuery>
 #include <QTemporaryDir>
 #include <QTest>
+#include <algorithm>
 #include <cmath>
 
 
@@ -72,6 +73,10 @@ bool sameValue(const StoredValue &a, const StoredValue &b)
     const auto *y = std::get_if<double>(&b);
     if (x && y && std::isnan(*x))
         return std::isnan(*y);
+    const auto *d = std::get_if<Date>(&a);
+    const auto *e = std::get_if<Date>(&b);
+    if (d && e && std::isnan(d->timeIntervalSinceReferenceDate()))
+        return std::isnan(e->timeIntervalSinceReferenceDate());
     return a == b;
 }
 
@@ -425,6 +430,191 @@ private Q_SLOTS:
         // Ties keep the row order.
         const RecordQuery byCategory{RecordFilter(), {SortOrder::by(P::summaryInputTokens)}};
         QCOMPARE(tst_library_store_detail::titles(store->fetchProjects(byCategory).value()), QStringList({u"d"_qs, u"b"_qs, u"c"_qs, u"a"_qs}));
+    }
+
+    // Rows as any writer may have left them: each column comes back as the Qt driver's reading of it has always
+    // given, whatever the column holds (texts that are not UTF-8 as written, values of another storage class).
+    void columnsReadAsTheDriverReadsThem_data()
+    {
+        QTest::addColumn<QString>("column");
+        QTest::addColumn<QString>("expression");
+        QTest::addColumn<QVariant>("bound");
+        const auto raw = [](const char *name, const char *column, const char *expression) {
+            QTest::newRow(name) << QString::fromLatin1(column) << QString::fromLatin1(expression) << QVariant();
+        };
+        raw("text ascii", "title", "'plain'");
+        raw("text empty", "title", "''");
+        raw("optional text empty", "summaryModel", "''");
+        raw("optional text null", "summaryModel", "NULL");
+        raw("text chinese and emoji", "title", "CAST(x'E4B8ADE69687F09F9880' AS TEXT)");
+        raw("text with nul", "title", "CAST(x'61006200' AS TEXT)");
+        raw("text stray continuation", "title", "CAST(x'6180BF62' AS TEXT)");
+        raw("text encoded surrogate", "title", "CAST(x'EDA080EDB080' AS TEXT)");
+        raw("text U+FFFE U+FFFF", "title", "CAST(x'EFBFBE41EFBFBF' AS TEXT)");
+        raw("text U+FFFD", "title", "CAST(x'EFBFBD' AS TEXT)");
+        raw("text overlong", "title", "CAST(x'C0AFE080AF' AS TEXT)");
+        raw("text past U+10FFFF", "title", "CAST(x'F4908080F8888080' AS TEXT)");
+        raw("text truncated", "title", "CAST(x'41E4B8' AS TEXT)");
+        raw("text truncated four", "title", "CAST(x'F09F98' AS TEXT)");
+        raw("text as bytes", "title", "x'E4B8AD80'");
+        raw("text number", "searchText", "12");
+        raw("uuid upper", "categoryID", "'6F9619FF-8B86-D011-B42D-00C04FC964FF'");
+        raw("uuid lower", "categoryID", "'6f9619ff-8b86-d011-b42d-00c04fc964ff'");
+        raw("uuid braces", "categoryID", "'{6F9619FF-8B86-D011-B42D-00C04FC964FF}'");
+        raw("uuid not one", "categoryID", "'not a uuid'");
+        raw("uuid bytes", "categoryID", "x'6F9619FF8B86D011B42D00C04FC964FF'");
+        raw("uuid null", "categoryID", "NULL");
+        raw("integer", "sourceFileSize", "-9223372036854775808");
+        raw("integer real", "sourceFileSize", "2.5");
+        raw("integer text", "sourceFileSize", "'twelve'");
+        raw("integer bytes", "sourceFileSize", "x'01'");
+        raw("boolean two", "isAutoTitle", "2");
+        raw("boolean real", "isAutoTitle", "0.6");
+        raw("boolean text", "isAutoTitle", "'yes'");
+        raw("real", "progress", "0.1");
+        raw("real null is nan", "progress", "NULL");
+        raw("real text", "progress", "'half'");
+        raw("real huge integer", "progress", "9223372036854775807");
+        raw("date", "createdAt", "-978307200.5");
+        raw("date null is nan", "createdAt", "NULL");
+        raw("date text", "createdAt", "'yesterday'");
+        raw("optional date null", "deletedAt", "NULL");
+        raw("optional date", "deletedAt", "1e300");
+        raw("bytes", "recordingPartsData", "x'00FF5B5D'");
+        raw("bytes empty", "recordingPartsData", "x''");
+        raw("bytes text", "recordingPartsData", "'[1,2]'");
+        raw("bytes number", "recordingPartsData", "7");
+        raw("bytes null", "recordingPartsData", "NULL");
+        raw("external null", "transcriptData", "NULL");
+        raw("external empty", "transcriptData", "x''");
+        raw("external text", "transcriptData", "'null'");
+        raw("external bytes", "transcriptData", "x'5B5D'");
+        // Texts that are not valid UTF-16 are handed to SQLite as UTF-16 (sqlValueToWrite), which converts them its
+        // own way.
+        const auto bound = [](const char *name, QString text) {
+            QTest::newRow(name) << u"title"_qs << u"?"_qs << QVariant(text);
+        };
+        bound("utf-16 lone high surrogate at end", u"a"_qs + QChar(0xD800));
+        bound("utf-16 lone high surrogate inside", u"a"_qs + QChar(0xD83D) + u"b"_qs);
+        bound("utf-16 lone low surrogate", QString(QChar(0xDC00)) + u"b"_qs);
+        bound("utf-16 reversed pair", QString(QChar(0xDE00)) + QChar(0xD83D) + u"x"_qs);
+        bound("utf-16 U+FFFF", u"x"_qs + QChar(0xFFFF));
+    }
+
+    void columnsReadAsTheDriverReadsThem()
+    {
+        QFETCH(QString, column);
+        QFETCH(QString, expression);
+        QFETCH(QVariant, bound);
+        const QUuid id = QUuid::createUuid();
+        QVERIFY(tst_library_store_detail::openStore(m_path));
+        const RecordSchema &schema = MeetingProject::storeSchema();
+        const int property = schema.indexOf(column);
+        QVERIFY(property >= 0);
+        const PropertyInfo &info = schema.properties[size_t(property)];
+        StoredValue expected;
+        bool expectedPresent = false;
+        {
+            QSqlDatabase db = tst_library_store_detail::rawConnection(u"writer"_qs, m_path);
+            QSqlQuery insert(db);
+            QVERIFY(insert.prepare(u"INSERT INTO \"MeetingProject\" (\"id\", \"" + column + u"\") VALUES (?, "
+                                   + expression + u')'));
+            insert.addBindValue(uuidText(id));
+            if (bound.isValid())
+                insert.addBindValue(bound);
+            QVERIFY2(insert.exec(), qPrintable(insert.lastError().text()));
+            // What the driver reads of the column.
+            QSqlQuery read(db);
+            QVERIFY(read.prepare(u"SELECT \"" + column + u"\", typeof(\"" + column
+                                 + u"\") FROM \"MeetingProject\" WHERE \"id\" = ?"));
+            read.addBindValue(uuidText(id));
+            QVERIFY(read.exec() && read.next());
+            expected = storedValueFromSql(read.value(0), read.isNull(0), info);
+            expectedPresent = read.value(1).toString() != u"null";
+        }
+        QSqlDatabase::removeDatabase(u"writer"_qs);
+        QTest::ignoreMessage(QtWarningMsg, "the search index is damaged; rebuilding it");
+        auto store = tst_library_store_detail::openStore(m_path);
+        QVERIFY(store);
+        // The first read of the table, then a record read by its key alone.
+        for (const bool byKey : {false, true}) {
+            if (byKey) {
+                store = nullptr;
+                store = tst_library_store_detail::openStore(m_path);
+                auto other = std::make_unique<MeetingProject>(u"other"_qs, SourceKind::text);
+                store->insert(std::move(other));
+                QVERIFY(store->save());
+            }
+            const auto projects = store->fetchProjects();
+            QVERIFY(projects);
+            const auto found = std::find_if(projects->begin(), projects->end(),
+                                            [&id](const MeetingProject *project) { return project->id() == id; });
+            QVERIFY(found != projects->end());
+            if (info.external) {
+                QCOMPARE(!(*found)->isAbsent(property), expectedPresent);
+                continue;
+            }
+            const StoredValue value = (*found)->valueInPlace(property);
+            QVERIFY2(tst_library_store_detail::sameValue(value, expected), byKey ? "by key" : "first read");
+            // Null and empty texts are told apart as the driver tells them.
+            if (const auto *text = std::get_if<QString>(&expected))
+                QCOMPARE(std::get<QString>(value).isNull(), text->isNull());
+        }
+    }
+
+    // Sorts answer as comparing the values one by one does, over every kind of value a property holds: absent,
+    // NaN, equal values (ties keep the row order), and unsaved new records after the saved ones.
+    void sortsOrderAsTheValuesCompare_data()
+    {
+        QTest::addColumn<int>("property");
+        QTest::addColumn<bool>("ascending");
+        for (const bool ascending : {true, false}) {
+            const char *way = ascending ? "ascending" : "descending";
+            QTest::addRow("date %s", way) << int(P::createdAt) << ascending;
+            QTest::addRow("optional date %s", way) << int(P::deletedAt) << ascending;
+            QTest::addRow("real %s", way) << int(P::progress) << ascending;
+            QTest::addRow("integer %s", way) << int(P::summaryInputTokens) << ascending;
+            QTest::addRow("boolean %s", way) << int(P::isAutoTitle) << ascending;
+            QTest::addRow("text %s", way) << int(P::title) << ascending;
+            QTest::addRow("optional uuid %s", way) << int(P::categoryID) << ascending;
+        }
+    }
+
+    void sortsOrderAsTheValuesCompare()
+    {
+        QFETCH(int, property);
+        QFETCH(bool, ascending);
+        auto store = tst_library_store_detail::openStore(m_path);
+        QVERIFY(store);
+        store->setAutosaveEnabled(false);
+        const QUuid folder = QUuid::createUuid();
+        const QList<QString> titles{u"b"_qs, u"a"_qs, u"é"_qs, u"😀"_qs, u"\uFF0C"_qs, u"a"_qs, QString(), u"B"_qs};
+        const auto add = [&](int n) {
+            auto project = std::make_unique<MeetingProject>(titles[n % titles.size()], SourceKind::text);
+            project->setCreatedAt(n % 5 == 0 ? Date::fromReferenceSeconds(qQNaN()) : Date::fromReferenceSeconds(n % 3));
+            if (n % 4)
+                project->setDeletedAt(Date::fromReferenceSeconds(n % 4 == 1 ? qQNaN() : n % 2));
+            project->setProgress(n % 6 == 0 ? qQNaN() : n % 6 == 1 ? -0.0 : 0.5 * (n % 3));
+            project->setSummaryInputTokens(n % 3 - 1);
+            project->setIsAutoTitle(n % 2);
+            if (n % 3)
+                project->setCategoryID(n % 3 == 1 ? folder : QUuid::createUuid());
+            store->insert(std::move(project));
+        };
+        for (int n = 0; n < 40; ++n)
+            add(n);
+        QVERIFY(store->save());
+        for (int n = 40; n < 46; ++n)
+            add(n);
+        // Rows in the order the store keeps them (new records last), then the reference sort.
+        QList<MeetingProject *> expected = store->fetchProjects().value();
+        QCOMPARE(expected.size(), 46);
+        std::stable_sort(expected.begin(), expected.end(), [&](const MeetingProject *a, const MeetingProject *b) {
+            const std::weak_ordering order = compareStoredValues(a->value(property), b->value(property));
+            return ascending ? std::is_lt(order) : std::is_gt(order);
+        });
+        const QList<MeetingProject *> sorted = store->fetchProjects({RecordFilter(), {{property, ascending}}}).value();
+        QCOMPARE(sorted, expected);
     }
 
     // A fetch of many rows is answered again from memory while nothing changed: every kind of change shows in the
