@@ -14,6 +14,7 @@
 #include <QSqlQuery>
 #include <QThreadPool>
 #include <QUrl>
+#include <QVariant>
 #include <QtConcurrentRun>
 #include <atomic>
 #include <cmath>
@@ -462,6 +463,25 @@ StoredValue storedValueOfColumn(sqlite3_stmt *row, int column, const PropertyInf
     }
 }
 
+// A row key as the Qt driver's value of it converts to one (a key is an integer; anything else the driver's way).
+qint64 rowKeyOfColumn(sqlite3_stmt *row, int column)
+{
+    switch (sqlite3_column_type(row, column)) {
+    case SQLITE_INTEGER:
+        return sqlite3_column_int64(row, column);
+    case SQLITE_NULL:
+        return 0;
+    case SQLITE_FLOAT:
+        return QVariant(sqlite3_column_double(row, column)).toLongLong();
+    case SQLITE_BLOB:
+        return QVariant(QByteArray(static_cast<const char *>(sqlite3_column_blob(row, column)),
+                                   sqlite3_column_bytes(row, column)))
+            .toLongLong();
+    default:
+        return QVariant(textOfColumn(row, column)).toLongLong();
+    }
+}
+
 // Whether an external column's typeof() names no value.
 bool namesNull(sqlite3_stmt *row, int column)
 {
@@ -898,7 +918,7 @@ std::expected<void, LibraryStoreError> LibraryStore::readRows(Table &table, cons
                                                 + where,
                                             bindings);
     while (rows.next()) {
-        const qint64 rowKey = sqlite3_column_int64(rows.row(), 0);
+        const qint64 rowKey = library_store_detail::rowKeyOfColumn(rows.row(), 0);
         StoredRecord *record = table.rows.value(rowKey);
         // A record in memory keeps what it holds.
         if (!record) {
@@ -939,22 +959,12 @@ std::expected<std::vector<qint64>, LibraryStoreError> LibraryStore::rowKeysWhere
 std::expected<std::vector<qint64>, LibraryStoreError> LibraryStore::rowKeysOf(const QString &statement,
                                                                              const QVariantList &bindings)
 {
-    const auto failed = [](const QSqlQuery &query) {
-        return std::unexpected(library_store_detail::storeError(LibraryStoreError::Kind::readFailed, query.lastError()));
-    };
-    QSqlQuery query(m_db);
-    query.setForwardOnly(true);
-    if (!query.prepare(statement))
-        return failed(query);
-    for (const QVariant &value : bindings)
-        query.addBindValue(value);
-    if (!query.exec())
-        return failed(query);
+    library_store_detail::RowStatement query(library_store_detail::connectionOf(m_db), statement, bindings);
     std::vector<qint64> rowKeys;
     while (query.next())
-        rowKeys.push_back(query.value(0).toLongLong());
-    if (query.lastError().isValid())
-        return failed(query);
+        rowKeys.push_back(library_store_detail::rowKeyOfColumn(query.row(), 0));
+    if (query.error())
+        return std::unexpected(library_store_detail::storeError(LibraryStoreError::Kind::readFailed, *query.error()));
     return rowKeys;
 }
 
