@@ -138,6 +138,7 @@
 #include <QLatin1StringView>
 #include <QLoggingCategory>
 #include <cmath>
+#include <utility>
 
 using namespace Qt::StringLiterals;
 
@@ -553,6 +554,9 @@ void PelkoApp::installDeepLinks()
 
 RootView *PelkoApp::makeRootView()
 {
+    // The old content's host, on its way out, is not the one the new pages ask.
+    m_reviewHost = nullptr;
+    m_reviewTitlesWanted = false;
     RootView::Services services;
     services.context = [this] { return &library().store(); };
     services.repair.recoverInterruptedRecordings = &RecordingController::recoverInterruptedRecordings;
@@ -620,6 +624,7 @@ RootView *PelkoApp::makeRootView()
         return new SettingsView(std::move(environment), topInset, parent);
     };
     services.makeReviewPage = [this](const Route &route, qreal topInset, QWidget *parent) -> QWidget * {
+        reviewTitlesNeeded();
         const ReviewViewContext context = reviewContext();
         // Both review pages start their content under the toolbar as top padding.
         auto *page = new QWidget(parent);
@@ -660,12 +665,13 @@ RootView *PelkoApp::makeRootView()
     services.lookAccountStep = [](const std::optional<QString> &userID) {
         AppIconStore::shared().runAccountStep(userID);
     };
-    // The reminders, the calendar copies and the scan follow the events whichever page is shown.
-    auto *eventsSync = new EventsReminderSync({.context = &library().store()});
-    services.contentAppeared = [eventsSync] { eventsSync->appear(); };
+    // The reminders, the calendar copies and the scan follow the events whichever page is shown. They start once
+    // the content has painted: they read every recording and the calendar stores, and nothing of them shows.
+    services.contentAppeared = [context = &library().store()](QWidget *content) {
+        (new EventsReminderSync({.context = context}, content))->appear();
+    };
     services.launchIntroPlaying = [] { return MacLaunchIntroState::shared().playing(); };
     auto *root = new RootView(router(), *m_recorderAdapter, coordinator(), std::move(services));
-    eventsSync->setParent(root);
     attachReviewHost(*root);
     FirstVisitTips::shared().setWhatsNewBusy(
         [] { return WhatsNewState::shared().isShowing.value() || WhatsNewState::shared().checking.value(); });
@@ -733,11 +739,13 @@ RootView *PelkoApp::makeRootView()
     connect(&account(), &AccountStore::userChanged, spotlight, &SpotlightSync::userChanged);
     connect(&library(), &AccountLibrary::libraryChanged, spotlight, &SpotlightSync::userChanged);
     // Its bookkeeping is written to the settings file (synced to disk) at once: after the pages have painted. So are
-    // the search texts that the start-up sweep found missing (a search made before finishes them first).
+    // the search texts that the start-up sweep found missing (a search made before finishes them first), and the
+    // found events' dedupe, which reads the whole library.
     afterFirstFrame(root, [this, spotlight = QPointer<SpotlightSync>(spotlight)] {
         if (spotlight)
             spotlight->start();
         SearchTextBackfill::start(library().store());
+        m_libraryBackend->contentPainted();
     });
     auto *row = new MacToolbarRow(root->metrics(), router(), *toolbarRecorder);
     auto *libraryTitle = new ToolbarLibraryTitle;
@@ -759,11 +767,23 @@ ReviewViewContext PelkoApp::reviewContext()
 void PelkoApp::attachReviewHost(RootView &root)
 {
     const auto context = [this] { return reviewContext(); };
-    auto *host = new ReviewHost(&root, ReviewHost::Services{&account(), context});
+    // The titles wait for the content's first frame unless the page the root view made already shows them.
+    const bool titlesWanted = std::exchange(m_reviewTitlesWanted, false);
+    auto *host = new ReviewHost(&root, ReviewHost::Services{&account(), context, !titlesWanted});
+    m_reviewHost = host;
     connect(&library(), &AccountLibrary::libraryChanged, host, &ReviewHost::libraryChanged);
-    setDetailReviewPaneMaker([context](MeetingProject &project) -> QWidget * {
+    setDetailReviewPaneMaker([this, context](MeetingProject &project) -> QWidget * {
+        reviewTitlesNeeded();
         return new LectureReviewPane(context(), project);
     });
+}
+
+void PelkoApp::reviewTitlesNeeded()
+{
+    if (m_reviewHost)
+        m_reviewHost->titlesNeeded();
+    else
+        m_reviewTitlesWanted = true;
 }
 
 void PelkoApp::wireChatPanel(RootView &root, MacToolbarRow &row)

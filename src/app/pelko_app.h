@@ -24,6 +24,7 @@ class ProcessingCoordinator;
 class RecordingController;
 class RecordingLiveRecorder;
 class ReviewGenerator;
+class ReviewHost;
 class ReviewStore;
 class ReviewTranslator;
 class ReviewUI;
@@ -98,6 +99,9 @@ private:
     ReviewViewContext reviewContext();
     // The review host on the root view, and the review pane of the recordings' pages.
     void attachReviewHost(RootView &root);
+    // A page that shows the recordings' titles of the review area is made (the host may not exist yet: the root
+    // view makes its first page before it).
+    void reviewTitlesNeeded();
     // The side panel's control in the window toolbar, and what the toolbar and the root view learn of the panel.
     void wireChatPanel(RootView &root, MacToolbarRow &row);
     // A new root view in place of the window's current one (another library, another interface language).
@@ -133,6 +137,9 @@ private:
     std::unique_ptr<SceneLibraryBackend> m_libraryBackend;
     std::unique_ptr<AccountLibrary> m_library;
     QPointer<MainWindow> m_window;
+    // The current root view's review host, and whether a page asked for its titles before the host was made.
+    QPointer<ReviewHost> m_reviewHost;
+    bool m_reviewTitlesWanted = false;
 };
 
 } // namespace pelko

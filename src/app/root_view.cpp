@@ -22,6 +22,7 @@
 #include "ui/kit/appearance.h"
 #include "ui/kit/button_styles.h"
 #include "ui/kit/dialog_host.h"
+#include "ui/kit/first_frame.h"
 #include "ui/kit/island_frame.h"
 #include "ui/kit/keyboard_focus_ring.h"
 #include "ui/kit/mac_frame_log.h"
@@ -760,8 +761,10 @@ void RootView::startUp()
     handleHelpRequest();
     if (m_router.pendingLeave())
         m_router.performPendingLeave();
+    // What lives as long as the content starts once the content has painted: none of it shows on that frame, and
+    // it reads the whole library.
     if (m_services.contentAppeared)
-        m_services.contentAppeared();
+        afterFirstFrame(this, [this] { m_services.contentAppeared(this); });
 }
 
 void RootView::runLookAccountStep()

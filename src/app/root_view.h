@@ -90,8 +90,9 @@ public:
         std::function<void(const std::optional<QString> &userID)> lookAccountStep;
         // Makes the feedback form, given what closes it; without one the feedback sheet is a placeholder.
         std::function<SheetPage *(std::function<void()> onClose)> makeFeedbackPage;
-        // The content is on screen for the first time: the work that lives as long as the content starts.
-        std::function<void()> contentAppeared;
+        // The content has painted its first frame: the work that lives as long as `content` (the root view) starts,
+        // on the turn after that frame.
+        std::function<void(QWidget *content)> contentAppeared;
     };
 
     RootView(AppRouter &router, AppRouter::Recorder &recorder, ProcessingCoordinator &coordinator,

@@ -2,11 +2,13 @@
 
 #include "account/wipe/local_wipe_run.h"
 #include "core/clock.h"
+#include "core/detached_task.h"
 #include "events/event_done_sync.h"
 #include "events/events_dedupe.h"
 #include "events/events_state.h"
 #include "integrations/cloudaudio/audio_cloud_sync.h"
 #include "integrations/share_link_store.h"
+#include "library/library_store.h"
 #include "notices/inbox_store.h"
 #include "processing/processing_coordinator.h"
 #include "recording/recording_controller.h"
@@ -17,6 +19,7 @@
 
 #include <QGuiApplication>
 #include <QPointer>
+#include <utility>
 
 namespace pelko {
 
@@ -151,7 +154,19 @@ void SceneLibraryBackend::retryShareLinkRevokes()
 
 QCoro::Task<> SceneLibraryBackend::dedupeEvents(LibraryStore &store, const QString &userID)
 {
+    if (!m_contentPainted) {
+        m_waitingDedupe = WaitingDedupe{&store, userID};
+        return []() -> QCoro::Task<> { co_return; }();
+    }
     return EventsDedupe::run(store, userID);
+}
+
+void SceneLibraryBackend::contentPainted()
+{
+    m_contentPainted = true;
+    if (const std::optional<WaitingDedupe> waiting = std::exchange(m_waitingDedupe, std::nullopt);
+        waiting && waiting->store)
+        runDetached(EventsDedupe::run(*waiting->store, waiting->userID));
 }
 
 void SceneLibraryBackend::kickAudioBackup(LibraryStore &store, std::function<bool()> stillCurrent)

@@ -3,8 +3,13 @@
 // the process-wide services. Main thread only.
 #include "app/account_library.h"
 
+#include <QPointer>
+#include <QString>
+#include <optional>
+
 namespace pelko {
 
+class LibraryStore;
 class ProcessingCoordinator;
 class RecordingController;
 
@@ -41,9 +46,20 @@ public:
     void resetTranslationRunners() override;
     void retryFailedForSignIn(LibraryStore &store) override;
 
+    // The window's content has painted its first frame. The found events' dedupe, a pass over the whole library
+    // that shows nothing, waits for it: a catch-up that asks earlier leaves its run to this call.
+    void contentPainted();
+
 private:
+    struct WaitingDedupe {
+        QPointer<LibraryStore> store;
+        QString userID;
+    };
+
     RecordingController &m_recorder;
     ProcessingCoordinator &m_coordinator;
+    bool m_contentPainted = false;
+    std::optional<WaitingDedupe> m_waitingDedupe;
 };
 
 } // namespace pelko

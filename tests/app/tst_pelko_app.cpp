@@ -22,12 +22,19 @@
 #include "core/notification_hub.h"
 #include "core/settings.h"
 #include "core/snackbar_center.h"
+#include "core/detached_task.h"
+#include "events/event_records.h"
 #include "events/events_state.h"
 #include "events/foreground_presenter.h"
 #include "import/incoming_files.h"
+#include "library/library_store.h"
 #include "live/wire/live_api.h"
+#include "model/action_item.h"
+#include "model/meeting_project.h"
+#include "model/meeting_summary.h"
 #include "notices/whats_new_state.h"
 #include "platform/keychain_store.h"
+#include "platform/local_notification_center.h"
 #include "platform/network_policy.h"
 #include "processing/processing_coordinator.h"
 #include "recording/recording_controller.h"
@@ -48,11 +55,13 @@
 #include "platform/api_base_url.h"
 #include "support/fake_server.h"
 #include "support/hang_limit.h"
+#include "support/task_result.h"
 #include "support/test_environment.h"
 #include "support/test_registry.h"
 #include "support/widget_snapshot.h"
 
 #include <QAction>
+#include <QDate>
 #include <QApplication>
 #include <QCoreApplication>
 #include <QCoroTask>
@@ -78,6 +87,8 @@
 #include <algorithm>
 #include <chrono>
 #include <functional>
+#include <memory>
+#include <optional>
 #include <QScopeGuard>
 #include <QLabel>
 #include <QTest>
@@ -606,6 +617,82 @@ private Q_SLOTS:
         AppLanguage::applyLive(*AppLanguage::fromRaw(u"en"));
         QCOMPARE(QGuiApplication::layoutDirection(), Qt::LeftToRight);
         AppLanguage::resetForTesting();
+        window->close();
+    }
+
+    // A found event due in a few days is reminded of from the launch on, although the reminders are worked out
+    // only once the content has painted its first frame (they read every recording; nothing of them shows).
+    void foundEventRemindedAfterTheFirstFrame()
+    {
+        using namespace pelko;
+        auto granted = std::make_shared<std::optional<bool>>();
+        runDetached(test::keepResult(LocalNotificationCenter::shared().requestAuthorization(), granted));
+        QTRY_VERIFY_WITH_TIMEOUT(granted->has_value(), test::kHangLimitMs);
+        if (const auto &toast = SnackbarCenter::shared().current())
+            SnackbarCenter::shared().dismiss(toast->id);
+        PelkoApp app;
+        LibraryStore &library = app.library().store();
+        MeetingProject *lecture = library.insert(std::make_unique<MeetingProject>(u"Lecture 3"_s, SourceKind::recording));
+        lecture->setStatusRaw(u"completed"_s);
+        MeetingSummary summary;
+        ActionItem essay;
+        essay.task = u"Essay 2"_s;
+        essay.important = true;
+        essay.dueDate = QDate::currentDate().addDays(3).toString(Qt::ISODate);
+        summary.actionItems = {essay};
+        lecture->setSummary(summary);
+        QVERIFY(library.save());
+        const QString reminder = u"auto|"_s + aiEventKey(lecture->id(), essay.task);
+        const auto pending = [&reminder] {
+            const QList<LocalNotificationRequest> requests = LocalNotificationCenter::shared().pendingRequests();
+            return std::ranges::any_of(requests, [&reminder](const LocalNotificationRequest &request) {
+                return request.identifier == reminder;
+            });
+        };
+        QVERIFY(!pending());
+        std::optional<bool> pendingAtFirstFrame;
+        tst_pelko_app_detail::PaintWatch<RootView> watch([&] {
+            if (!pendingAtFirstFrame)
+                pendingAtFirstFrame = pending();
+        });
+        MainWindow *window = app.openMainWindow(PelkoApp::ContentTiming::afterFirstFrame);
+        QTRY_VERIFY_WITH_TIMEOUT(pendingAtFirstFrame.has_value(), test::kHangLimitMs);
+        QVERIFY(!*pendingAtFirstFrame);
+        QTRY_VERIFY_WITH_TIMEOUT(pending(), test::kHangLimitMs);
+        window->close();
+    }
+
+    // The recordings' titles that the review pages show wait for the content's first frame, but a review page
+    // made before it, with the content or just after it, has them from its own first frame.
+    void reviewPagesHaveTheTitlesFromTheirFirstFrame_data()
+    {
+        QTest::addColumn<bool>("withTheContent");
+        QTest::newRow("made with the content") << true;
+        QTest::newRow("made before the content's first frame") << false;
+    }
+    void reviewPagesHaveTheTitlesFromTheirFirstFrame()
+    {
+        using namespace pelko;
+        QFETCH(bool, withTheContent);
+        PelkoApp app;
+        LibraryStore &library = app.library().store();
+        MeetingProject *lecture = library.insert(std::make_unique<MeetingProject>(u"Cell walls"_s, SourceKind::recording));
+        QVERIFY(library.save());
+        const QString key = lecture->id().toString(QUuid::WithoutBraces).toUpper();
+        std::optional<QString> titleAtFirstFrame;
+        // The content's first frame, which shows the review page.
+        tst_pelko_app_detail::PaintWatch<RootView> watch([&] {
+            if (!titleAtFirstFrame)
+                titleAtFirstFrame = app.reviewUI().titles().value(key);
+        });
+        if (withTheContent)
+            app.router().navigate(Route::review());
+        MainWindow *window = app.openMainWindow();
+        if (!withTheContent)
+            app.router().navigate(Route::review());
+        QTRY_VERIFY_WITH_TIMEOUT(titleAtFirstFrame.has_value(), test::kHangLimitMs);
+        QCOMPARE(qobject_cast<RootView *>(window->centralWidget())->page()->objectName(), u"MacReviewPage"_s);
+        QCOMPARE(*titleAtFirstFrame, u"Cell walls"_s);
         window->close();
     }
 

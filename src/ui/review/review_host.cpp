@@ -5,11 +5,13 @@
 #include "model/meeting_project.h"
 #include "review/review_store.h"
 #include "onboarding/first_visit_tips.h"
+#include "ui/kit/first_frame.h"
 #include "ui/review/new_review_set_sheet.h"
 #include "ui/review/review_ui.h"
 
 #include <QHashFunctions>
 #include <QWidget>
+#include <utility>
 
 namespace pelko {
 
@@ -20,7 +22,16 @@ ReviewHost::ReviewHost(QWidget *root, Services services) : QObject(root), m_root
     if (ReviewUI *ui = m_services.context().ui)
         connect(ui, &ReviewUI::creatingChanged, this, &ReviewHost::creatingChanged);
     userChanged();
-    libraryChanged();
+    if (m_services.titlesAfterFirstFrame && m_root) {
+        m_titlesWaiting = true;
+        followLibrary();
+        afterFirstFrame(m_root, [self = QPointer(this)] {
+            if (self)
+                self->titlesNeeded();
+        });
+    } else {
+        libraryChanged();
+    }
     creatingChanged();
 }
 
@@ -58,6 +69,18 @@ void ReviewHost::userChanged()
 
 void ReviewHost::libraryChanged()
 {
+    followLibrary();
+    projectsChanged();
+}
+
+void ReviewHost::titlesNeeded()
+{
+    if (std::exchange(m_titlesWaiting, false))
+        projectsChanged();
+}
+
+void ReviewHost::followLibrary()
+{
     LibraryStore *library = m_services.context().library;
     if (library != m_library) {
         if (m_library)
@@ -71,7 +94,6 @@ void ReviewHost::libraryChanged()
             });
         }
     }
-    projectsChanged();
 }
 
 size_t ReviewHost::projectsDigest(LibraryStore *library)
@@ -96,6 +118,9 @@ QHash<QString, QString> ReviewHost::titles(LibraryStore *library)
 
 void ReviewHost::projectsChanged()
 {
+    // The first working-out, still to come, reads the library as it is then.
+    if (m_titlesWaiting)
+        return;
     const size_t digest = projectsDigest(m_library);
     if (m_digest == digest)
         return;

@@ -31,6 +31,9 @@ public:
         AccountStore *account = nullptr;
         // The review stores and the library of the moment (the library follows the account).
         std::function<ReviewViewContext()> context;
+        // The recordings' titles are first worked out on the turn after root's first frame, or before it when a
+        // page asks for them (titlesNeeded()): they read the whole library, and only the review pages show them.
+        bool titlesAfterFirstFrame = false;
     };
 
     // Attached to `root` (it owns the host); the sheet opens over root's window.
@@ -50,9 +53,12 @@ public:
 
     // The library of the account changed: its signals are followed and the titles worked out again.
     void libraryChanged();
+    // A page that shows the titles is made: titles still waiting for root's first frame are worked out now.
+    void titlesNeeded();
 
 private:
     void userChanged();
+    void followLibrary();
     void projectsChanged();
     void creatingChanged();
     void sheetClosed(NewReviewSetSheet *sheet, const QUuid &request);
@@ -64,6 +70,7 @@ private:
     std::optional<QString> m_userKey;
     std::optional<Date> m_createdKey;
     std::optional<size_t> m_digest;
+    bool m_titlesWaiting = false;
     int m_titleRuns = 0;
     QPointer<NewReviewSetSheet> m_sheet;
     std::optional<QUuid> m_sheetRequest;

@@ -450,6 +450,36 @@ private Q_SLOTS:
         area.ui.setTitles(ReviewHost::titles(area.jobs.library.get()));
         QCOMPARE(changes.size(), 1);
     }
+
+    // Titles that wait for the first frame: nothing is worked out before it, edits meanwhile included; a page that
+    // shows them asks, and has them at once; otherwise root's first frame brings them, from the library as it is.
+    void titlesAfterTheFirstFrame()
+    {
+        PaneArea area;
+        MeetingProject *cell = area.jobs.recording({u"Cell"_s, std::nullopt, {}, nullptr, true});
+        ReviewViewContext context = area.context();
+        {
+            QWidget root;
+            auto *host = new ReviewHost(&root, {nullptr, [context] { return context; }, true});
+            cell->setTitle(u"Cells"_s);
+            QCOMPARE(host->titleRuns(), 0);
+            QVERIFY(area.ui.titles().isEmpty());
+            host->titlesNeeded();
+            QCOMPARE(host->titleRuns(), 1);
+            QCOMPARE(area.ui.titles().value(PaneArea::idText(cell)), u"Cells"_s);
+            host->titlesNeeded();
+            QCOMPARE(host->titleRuns(), 1);
+        }
+        area.ui.setTitles({});
+        QWidget root;
+        root.resize(300, 200);
+        auto *host = new ReviewHost(&root, {nullptr, [context] { return context; }, true});
+        cell->setTitle(u"Cell walls"_s);
+        QCOMPARE(host->titleRuns(), 0);
+        root.show();
+        QTRY_COMPARE(area.ui.titles().value(PaneArea::idText(cell)), u"Cell walls"_s);
+        QCOMPARE(host->titleRuns(), 1);
+    }
 };
 
 PELKO_TEST(LectureReviewPaneTest)
