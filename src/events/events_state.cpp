@@ -84,15 +84,6 @@ QSet<QString> storedSet(const std::optional<QStringList> &texts)
     return texts ? QSet<QString>(texts->begin(), texts->end()) : QSet<QString>();
 }
 
-// A hash of the set's elements that does not depend on their order.
-size_t setHash(const QSet<QString> &set, size_t seed)
-{
-    size_t sum = 0;
-    for (const QString &element : set)
-        sum += qHash(element, seed);
-    return sum;
-}
-
 // The most lists kept: the events page, the today page and the home cards each ask with their own recordings.
 constexpr qsizetype kMemoEntries = 4;
 
@@ -153,6 +144,7 @@ void EventsState::setDoneSet(QSet<QString> done)
     if (m_done == done)
         return;
     m_done = std::move(done);
+    ++m_stateRevision;
     Q_EMIT doneChanged();
 }
 
@@ -161,6 +153,7 @@ void EventsState::setHiddenSet(QSet<QString> hidden)
     if (m_hidden == hidden)
         return;
     m_hidden = std::move(hidden);
+    ++m_stateRevision;
     Q_EMIT hiddenChanged();
 }
 
@@ -169,6 +162,7 @@ void EventsState::setManualList(QList<ManualEvent> manual)
     if (m_manual == manual)
         return;
     m_manual = std::move(manual);
+    ++m_stateRevision;
     Q_EMIT manualChanged();
 }
 
@@ -454,37 +448,28 @@ void EventsState::applyRemoteManualEvent(const std::optional<ManualEvent> &event
         scheduleReminder(*event);
 }
 
-size_t EventsState::memoKey(const QList<MeetingProject *> &recordings) const
+EventsState::MemoKey EventsState::memoKey(const QList<MeetingProject *> &recordings) const
 {
-    const QString zone = currentTimeZoneID();
-    QtPrivate::QHashCombine combine;
-    size_t key = 0;
-    key = combine(key, events_state_detail::setHash(m_done, 1));
-    key = combine(key, events_state_detail::setHash(m_hidden, 2));
-    key = combine(key, m_manual.size());
-    for (const ManualEvent &event : m_manual)
-        key = combine(key, qHash(event));
-    key = combine(key, autoRemindEnabled());
+    MemoKey key;
+    key.stateRevision = m_stateRevision;
+    key.autoRemind = autoRemindEnabled();
     // A new day gives a new list: the rows' sections and the folding follow the day.
-    key = combine(key, dayString(Date::now(), zone).value_or(QString()));
-    key = combine(key, m_zone);
-    for (const MeetingProject *recording : recordings) {
-        key = combine(key, recording->id());
-        key = combine(key, recording->createdAt().timeIntervalSinceReferenceDate());
-        key = combine(key, recording->updatedAt().timeIntervalSinceReferenceDate());
-        const std::optional<Date> deletedAt = recording->deletedAt();
-        key = combine(key, deletedAt.has_value());
-        if (deletedAt)
-            key = combine(key, deletedAt->timeIntervalSinceReferenceDate());
-        key = combine(key, recording->title());
-    }
+    const QString zone = currentTimeZoneID();
+    key.day = dayString(Date::now(), zone).value_or(QString());
+    key.zone = m_zone;
+    key.untitledName = MeetingProject::untitledTitle();
+    // One number per recording: reading the values themselves (dates, ids, titles) of ten thousand recordings took
+    // longer than the rest of a build.
+    key.revisions.reserve(size_t(recordings.size()));
+    for (const MeetingProject *recording : recordings)
+        key.revisions.push_back(recording->revision());
     return key;
 }
 
 QList<StudyEvent> EventsState::studyEvents(const QList<MeetingProject *> &recordings)
 {
-    const size_t key = memoKey(recordings);
-    const auto hit = std::find_if(m_memo.begin(), m_memo.end(), [key](const MemoEntry &entry) {
+    MemoKey key = memoKey(recordings);
+    const auto hit = std::find_if(m_memo.begin(), m_memo.end(), [&key](const MemoEntry &entry) {
         return entry.key == key;
     });
     if (hit != m_memo.end()) {
@@ -493,7 +478,12 @@ QList<StudyEvent> EventsState::studyEvents(const QList<MeetingProject *> &record
         return m_memo.first().rows;
     }
     QList<StudyEvent> rows = buildRows(recordings);
-    m_memo.prepend(MemoEntry{key, rows, m_groupMates});
+    // Reading a summary the store had not loaded yet gives its recording a new revision: the list is kept under
+    // the revisions after the build, which the next ask sees.
+    key.revisions.clear();
+    for (const MeetingProject *recording : recordings)
+        key.revisions.push_back(recording->revision());
+    m_memo.prepend(MemoEntry{std::move(key), rows, m_groupMates});
     if (m_memo.size() > events_state_detail::kMemoEntries)
         m_memo.removeLast();
     return rows;
@@ -548,24 +538,32 @@ QList<StudyEvent> EventsState::foundRows(const MeetingProject &recording, DueDay
 
 QList<StudyEvent> EventsState::buildRows(const QList<MeetingProject *> &recordings)
 {
+    // Only a recording with a stored summary gives rows; whether it has one is known without reading it. The
+    // others are left out before the sort, which is stable, so the rest keep their order.
     QList<MeetingProject *> live;
     for (MeetingProject *recording : recordings) {
-        if (!recording->deletedAt())
+        if (!recording->isAbsent(int(MeetingProject::Property::summaryData)) && !recording->deletedAt())
             live.append(recording);
     }
     sortRecordingsOldestFirst(live);
+    if (CacheInputs inputs{MeetingProject::untitledTitle(), currentTimeZoneID(), autoRemindEnabled()};
+        inputs != m_cacheInputs) {
+        m_cache.clear();
+        m_cacheInputs = std::move(inputs);
+    }
     QList<StudyEvent> found;
     DueDays dueDays;
     for (const MeetingProject *recording : std::as_const(live)) {
-        const QString title = recording->displayTitle();
-        const auto cached = m_cache.constFind(recording->id());
-        if (cached != m_cache.cend() && cached->updatedAt == recording->updatedAt() && cached->title == title) {
+        const auto cached = m_cache.constFind(recording);
+        if (cached != m_cache.cend() && cached->revision == recording->revision()) {
             found.append(cached->rows);
             continue;
         }
-        CachedRows entry{recording->updatedAt(), title, foundRows(*recording, dueDays)};
-        found.append(entry.rows);
-        m_cache.insert(recording->id(), std::move(entry));
+        QList<StudyEvent> rows = foundRows(*recording, dueDays);
+        // After the read, which may have loaded the summary and so changed the revision.
+        CachedRows entry{recording->revision(), rows};
+        found.append(std::move(rows));
+        m_cache.insert(recording, std::move(entry));
     }
     MergedEvents merged = mergeDuplicateEvents(found, m_done, m_hidden);
     m_groupMates = std::move(merged.groupMates);

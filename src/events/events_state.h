@@ -17,6 +17,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <vector>
 
 class QFileSystemWatcher;
 
@@ -92,8 +93,9 @@ public:
     // without hidden rows, by due time. The last four lists are kept, so asking again with unchanged inputs costs
     // one walk over them.
     QList<StudyEvent> studyEvents(const QList<MeetingProject *> &recordings);
-    // The same without the kept lists; a recording's rows are read again only when its update time or display
-    // title changed.
+    // The same without the kept lists; a recording's rows are read again only when the recording changed (see
+    // StoredRecord::revision) or the in-app language did. Recordings without a summary give none and cost a look
+    // at two of their values.
     QList<StudyEvent> buildRows(const QList<MeetingProject *> &recordings);
 
     // Compares the device's zone and offset with the stamp and reacts to a change. The application calls it when
@@ -130,18 +132,33 @@ private:
     // Removes the "guest" entries that earlier versions wrote and never read.
     static void forgetGuestEntries();
     void watchZoneFiles();
-    size_t memoKey(const QList<MeetingProject *> &recordings) const;
+    struct MemoKey;
+    MemoKey memoKey(const QList<MeetingProject *> &recordings) const;
     // The start of each due-day text met in one build.
     using DueDays = QHash<QString, std::optional<Date>>;
     QList<StudyEvent> foundRows(const MeetingProject &recording, DueDays &dueDays) const;
 
     struct CachedRows {
-        Date updatedAt;
-        QString title;
+        // The recording's revision when its rows were read: any write of it, and any load of a value it had not
+        // read yet, gives a new one.
+        quint64 revision = 0;
         QList<StudyEvent> rows;
     };
+    // Everything a build reads, compared in full: the revision of each recording in the order given (a revision
+    // is never shared by two records, so equal lists mean the same recordings with the same values), and the
+    // state's own inputs.
+    struct MemoKey {
+        quint64 stateRevision = 0;
+        bool autoRemind = false;
+        QString day;
+        QString zone;
+        QString untitledName;
+        std::vector<quint64> revisions;
+
+        bool operator==(const MemoKey &) const = default;
+    };
     struct MemoEntry {
-        size_t key = 0;
+        MemoKey key;
         QList<StudyEvent> rows;
         QHash<QString, QStringList> groupMates;
     };
@@ -160,7 +177,21 @@ private:
     QString m_zoneSeen;
     std::function<void(const QStringList &, bool)> m_onAIDoneChange;
     QHash<QString, QStringList> m_groupMates;
-    QHash<QUuid, CachedRows> m_cache;
+    // Counts the changes of the done and hidden marks and of the manual events.
+    quint64 m_stateRevision = 0;
+    // The rows of each recording with a summary, by record; a record made where a deleted one was has a revision
+    // of its own, so it never takes the deleted one's rows.
+    QHash<const MeetingProject *, CachedRows> m_cache;
+    // What the kept rows read besides their recording: the name an untitled recording shows, the zone their days
+    // are read in and whether found events remind. Another value of any drops them.
+    struct CacheInputs {
+        QString untitledName;
+        QString zone;
+        bool autoRemind = false;
+
+        bool operator==(const CacheInputs &) const = default;
+    };
+    CacheInputs m_cacheInputs;
     // Newest first.
     QList<MemoEntry> m_memo;
     ReminderHooks m_reminders;

@@ -174,6 +174,8 @@ public:
     void refreshCounts();
     bool needsCountBackfill() const { return termsCount() < 0 || askedCount() < 0; }
     QString displayTitle() const;
+    // What displayTitle gives for a recording without a title, in the in-app language.
+    static QString untitledTitle();
     std::optional<QString> cardText() const;
     bool hasNotes() const;
     // A stored blob counts, even an empty list; nothing is decoded.

@@ -235,7 +235,12 @@ void MeetingProject::refreshCounts()
 QString MeetingProject::displayTitle() const
 {
     const QString title = this->title();
-    return title.isEmpty() ? appLocalized(CatalogueKey(QStringLiteral("未命名"))) : title;
+    return title.isEmpty() ? untitledTitle() : title;
+}
+
+QString MeetingProject::untitledTitle()
+{
+    return appLocalized(CatalogueKey(QStringLiteral("未命名")));
 }
 
 std::optional<QString> MeetingProject::cardText() const

@@ -14,6 +14,7 @@
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
+#include <vector>
 
 using namespace Qt::StringLiterals;
 using namespace pelko;
@@ -65,6 +66,72 @@ QStringList tasks(const QList<StudyEvent> &rows)
     for (const StudyEvent &row : rows)
         texts << row.task;
     return texts;
+}
+
+constexpr auto kLectureItems = R"([
+    {"task":"Essay 2","important":true,"dueDate":"2025-03-14"},
+    {"task":"Lab report","important":true,"deadline":"due Friday"},
+    {"task":"Reading","important":false,"dueDate":"2025-03-18"}])";
+
+struct InputFixture {
+    EventsState &state;
+    MeetingProject *lecture = nullptr;
+    MeetingProject *seminar = nullptr;
+    QList<MeetingProject *> recordings;
+};
+
+struct InputChange {
+    const char *name;
+    void (*apply)(InputFixture &);
+};
+
+void replaceLectureItem(InputFixture &f, const QByteArray &from, const QByteArray &to)
+{
+    QByteArray items(kLectureItems);
+    items.replace(from, to);
+    f.lecture->setSummaryData(QByteArray(R"({"actionItems":)") + items + '}');
+}
+
+const std::vector<InputChange> &inputChanges()
+{
+    static const std::vector<InputChange> changes{
+        {"action item's task", [](InputFixture &f) { replaceLectureItem(f, "\"Essay 2\"", "\"Essay 3\""); }},
+        {"action item marked important", [](InputFixture &f) { replaceLectureItem(f, "false", "true"); }},
+        {"action item's due day", [](InputFixture &f) { replaceLectureItem(f, "2025-03-14", "2025-03-17"); }},
+        {"action item's deadline", [](InputFixture &f) { replaceLectureItem(f, "due Friday", "due Thursday"); }},
+        {"summary through setSummary",
+         [](InputFixture &f) {
+             std::optional<MeetingSummary> summary = f.lecture->summary();
+             summary->actionItems.removeAt(1);
+             f.lecture->setSummary(summary);
+         }},
+        {"summary removed", [](InputFixture &f) { f.lecture->setSummaryData(std::nullopt); }},
+        {"summary added to a bare recording",
+         [](InputFixture &f) {
+             f.recordings.first()->setSummaryData(
+                 R"({"actionItems":[{"task":"Slides","important":true,"dueDate":"2025-03-13"}]})");
+         }},
+        {"title", [](InputFixture &f) { f.lecture->setTitle(u"Lecture 5 (Essays)"_s); }},
+        {"title cleared", [](InputFixture &f) { f.lecture->setTitle(QString()); }},
+        {"creation time", [](InputFixture &f) { f.lecture->setCreatedAt(test::atOffset(2025, 3, 10, 10, 0, 8)); }},
+        {"binned", [](InputFixture &f) { f.seminar->setDeletedAt(test::atOffset(2025, 3, 12, 9, 0, 8)); }},
+        {"recording left out", [](InputFixture &f) { f.recordings.removeOne(f.seminar); }},
+        {"done mark",
+         [](InputFixture &f) { f.state.applyRemoteMark(aiEventKey(f.lecture->id(), u"Essay 2"_s), true); }},
+        {"hidden mark",
+         [](InputFixture &f) { f.state.applyRemoteHidden(aiEventKey(f.lecture->id(), u"Lab report"_s), true); }},
+        {"manual event added",
+         [](InputFixture &f) { f.state.addManualEvent(allDay(u"Quiz"_s, u"2025-03-13"_s, true)); }},
+        {"manual event edited",
+         [](InputFixture &f) {
+             ManualEvent exam = f.state.manual().first();
+             exam.day = u"2025-03-19"_s;
+             f.state.updateManualEvent(exam);
+         }},
+        {"automatic reminders off",
+         [](InputFixture &) { Settings::standard().setBool(u"events.autoRemind"_s, false); }},
+    };
+    return changes;
 }
 
 } // namespace pelko::tst_events_state_detail
@@ -442,6 +509,44 @@ private Q_SLOTS:
         for (int i = 0; i < 3; ++i)
             m_state->studyEvents({recordings[i]});
         QCOMPARE(m_state->studyEvents({})[0].due, test::atOffset(2025, 3, 14, 0, 0, 1));
+    }
+
+    // Every input the rows are read from, changed once after the list was kept: the next ask gives the rows a
+    // store without kept lists gives. The clock stands still, so a write leaves the update time as it was.
+    void keptListsFollowEveryInput_data()
+    {
+        QTest::addColumn<int>("change");
+        for (int i = 0; i < int(tst_events_state_detail::inputChanges().size()); ++i)
+            QTest::newRow(tst_events_state_detail::inputChanges()[size_t(i)].name) << i;
+    }
+    void keptListsFollowEveryInput()
+    {
+        namespace d = tst_events_state_detail;
+        QFETCH(int, change);
+        test::TimeZoneOverride shanghai(u"Asia/Shanghai"_s);
+        m_state->load(u"U1"_s);
+        m_state->addManualEvent(d::allDay(u"Exam"_s, u"2025-03-14"_s, false));
+        auto store = std::move(LibraryStore::openInMemory().value());
+        d::InputFixture fixture{*m_state, {}, {}, {}};
+        fixture.lecture = d::recording(*store, u"Lecture 5"_s, test::atOffset(2025, 3, 3, 10, 0, 8), d::kLectureItems);
+        fixture.seminar = d::recording(*store, u"Seminar"_s, test::atOffset(2025, 3, 4, 10, 0, 8),
+                                       R"([{"task":"essay 2!","important":true,"dueDate":"2025-03-14"}])");
+        // Recordings without a summary give no rows, before and after the change.
+        MeetingProject *bare = store->insert(std::make_unique<MeetingProject>(u"Bare"_s, SourceKind(SourceKind::audio)));
+        fixture.recordings = {bare, fixture.seminar, fixture.lecture};
+        const QList<StudyEvent> before = m_state->studyEvents(fixture.recordings);
+        QCOMPARE(m_state->studyEvents(fixture.recordings), before);
+
+        d::inputChanges()[size_t(change)].apply(fixture);
+        const QList<StudyEvent> after = m_state->studyEvents(fixture.recordings);
+        EventsState fresh;
+        fresh.load(u"U1"_s);
+        const QList<StudyEvent> expected = fresh.studyEvents(fixture.recordings);
+        QVERIFY(expected != before);
+        QCOMPARE(d::tasks(after), d::tasks(expected));
+        QCOMPARE(after, expected);
+        QCOMPARE(m_state->matesOf(aiEventKey(fixture.lecture->id(), u"Essay 2"_s)),
+                 fresh.matesOf(aiEventKey(fixture.lecture->id(), u"Essay 2"_s)));
     }
 
 private:
