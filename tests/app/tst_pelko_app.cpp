@@ -660,6 +660,9 @@ private Q_SLOTS:
         QVERIFY(!*pendingAtFirstFrame);
         QTRY_VERIFY_WITH_TIMEOUT(pending(), test::kHangLimitMs);
         window->close();
+        LocalNotificationCenter::shared().remove({reminder});
+        library.remove(lecture);
+        QVERIFY(library.save());
     }
 
     // The recordings' titles that the review pages show wait for the content's first frame, but a review page
@@ -694,6 +697,8 @@ private Q_SLOTS:
         QCOMPARE(qobject_cast<RootView *>(window->centralWidget())->page()->objectName(), u"MacReviewPage"_s);
         QCOMPARE(*titleAtFirstFrame, u"Cell walls"_s);
         window->close();
+        library.remove(lecture);
+        QVERIFY(library.save());
     }
 
     // The review routes show the review area's pages, standing on the app's review store, generator and state.
