@@ -91,11 +91,11 @@ public:
 
     // The event rows of the recordings (any order; those in the bin give none) and the manual events, folded,
     // without hidden rows, by due time. The last four lists are kept, so asking again with unchanged inputs costs
-    // one walk over them.
+    // a look at each recording's revision.
     QList<StudyEvent> studyEvents(const QList<MeetingProject *> &recordings);
     // The same without the kept lists; a recording's rows are read again only when the recording changed (see
-    // StoredRecord::revision) or the in-app language did. Recordings without a summary give none and cost a look
-    // at two of their values.
+    // StoredRecord::revision) or what they read besides it did (the in-app language, the zone, the automatic
+    // reminders). Recordings without a summary give none and cost a look at two of their values.
     QList<StudyEvent> buildRows(const QList<MeetingProject *> &recordings);
 
     // Compares the device's zone and offset with the stamp and reacts to a change. The application calls it when
