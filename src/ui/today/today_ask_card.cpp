@@ -476,11 +476,11 @@ void TodayView::refreshCard()
     m_inputRow->layout()->setContentsMargins(20, vertical, 6, vertical);
 }
 
-void TodayView::refreshHintItems()
+void TodayView::refreshHintItems(const QList<StudyEvent> &events)
 {
     if (!m_hintLine)
         return;
-    m_hintLine->setItems(EventHint::items(m_events->studyEvents(m_projects), m_events->done(), Clock::shared().now()));
+    m_hintLine->setItems(EventHint::items(events, m_events->done(), Clock::shared().now()));
 }
 
 } // namespace pelko

@@ -265,10 +265,14 @@ bool TodayView::canSend() const
 
 QList<StudyEvent> TodayView::openEvents() const
 {
-    QList<StudyEvent> open = m_events->studyEvents(m_projects);
+    return openEvents(m_events->studyEvents(m_projects));
+}
+
+QList<StudyEvent> TodayView::openEvents(QList<StudyEvent> events) const
+{
     const QSet<QString> &done = m_events->done();
-    open.removeIf([&done](const StudyEvent &event) { return done.contains(event.id); });
-    return open;
+    events.removeIf([&done](const StudyEvent &event) { return done.contains(event.id); });
+    return events;
 }
 
 QList<MeetingProject *> TodayView::pickedRecordings() const
@@ -452,11 +456,13 @@ void TodayView::rebuildLists()
     // Picks that no longer resolve have no chip; with none left the row goes.
     if (!pickedCategories().isEmpty() || !pickedRecordings().isEmpty() || !pickedReviewSets().isEmpty())
         m_chipsSlot->addWidget(makePickedItemsRow());
-    const QList<StudyEvent> open = openEvents();
+    // One ask of the events model serves the lists and the hint line.
+    const QList<StudyEvent> events = m_events->studyEvents(m_projects);
+    const QList<StudyEvent> open = openEvents(events);
     m_recentSlot->addWidget(makeRecentColumn(open));
     m_upcomingSlot->addWidget(makeUpcomingColumn(open), 0, Qt::AlignTop);
     arrangeLists();
-    refreshHintItems();
+    refreshHintItems(events);
     refreshCard();
     // A change made under an animation brings the new lists in along its spring.
     if (const Spring *spring = changeSpring(); spring && m_cardShown) {

@@ -205,6 +205,8 @@ public:
 
     // The events of the recordings and the manual ones, less those marked done, in the events model's order.
     QList<StudyEvent> openEvents() const;
+    // The same of a list of the events model.
+    QList<StudyEvent> openEvents(QList<StudyEvent> events) const;
     // The picks that still resolve, in pick order; a pick whose item is gone adds nothing.
     QList<MeetingProject *> pickedRecordings() const;
     QList<CourseCategory *> pickedCategories() const;
@@ -288,7 +290,8 @@ private:
     void reloadQueries();
     QWidget *makeAskCard();
     void refreshCard();
-    void refreshHintItems();
+    // From the events model's list, done ones included.
+    void refreshHintItems(const QList<StudyEvent> &events);
     void refreshHeader();
     void appendTurn(const ChatTurn &turn);
     void setSending(bool sending);
