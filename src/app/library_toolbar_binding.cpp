@@ -39,7 +39,7 @@ void LibraryToolbarBinding::bindTitle(ToolbarLibraryTitle *title)
 {
     m_title = title;
     title->setGraphicsEffect(new QGraphicsOpacityEffect(title));
-    refetch();
+    fill(nullptr, title);
     pushRouterState();
     followRoute(false);
 }
@@ -49,7 +49,7 @@ void LibraryToolbarBinding::bindDateButton(ToolbarDateButton *button)
     m_button = button;
     connect(button, &ToolbarDateButton::filterDateRequested, this,
             [this](std::optional<Date> day) { m_router.setFilterDate(day); });
-    refetch();
+    fill(button, nullptr);
     pushRouterState();
 }
 
@@ -65,15 +65,20 @@ void LibraryToolbarBinding::scheduleRefetch()
 void LibraryToolbarBinding::refetch()
 {
     m_refetchPending = false;
-    if (!m_store)
+    fill(m_button, m_title);
+}
+
+void LibraryToolbarBinding::fill(ToolbarDateButton *button, ToolbarLibraryTitle *title)
+{
+    if (!m_store || (!button && !title))
         return;
     const QList<MeetingProject *> projects = m_store->fetchProjects(activeProjectsQuery()).value_or(QList<MeetingProject *>{});
-    if (m_button)
-        m_button->setProjects(projects);
-    if (m_title) {
-        m_title->setCategories(m_store->fetchCategories(RecordQuery{{}, {SortOrder::by(CourseCategory::Property::sortIndex)}})
-                                   .value_or(QList<CourseCategory *>{}));
-        m_title->setProjects(projects);
+    if (button)
+        button->setProjects(projects);
+    if (title) {
+        title->setCategories(m_store->fetchCategories(RecordQuery{{}, {SortOrder::by(CourseCategory::Property::sortIndex)}})
+                                 .value_or(QList<CourseCategory *>{}));
+        title->setProjects(projects);
     }
 }
 

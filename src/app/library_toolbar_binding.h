@@ -28,6 +28,8 @@ public:
 private:
     void scheduleRefetch();
     void refetch();
+    // Fetches for the pieces given: a piece bound later is filled alone, not the one bound before it again.
+    void fill(ToolbarDateButton *button, ToolbarLibraryTitle *title);
     void pushRouterState();
     void followRoute(bool animated);
 

@@ -394,20 +394,27 @@ void ToolbarLibraryTitle::setCategories(const QList<CourseCategory *> &categorie
     update();
 }
 
+// The router's state is pushed whole on any change of it: only a value that changed counts the recordings again.
 void ToolbarLibraryTitle::setLibraryFilter(const LibraryFilter &filter)
 {
+    if (filter == m_filter)
+        return;
     m_filter = filter;
     recount();
 }
 
 void ToolbarLibraryTitle::setFilterDate(const std::optional<Date> &day)
 {
+    if (day == m_filterDate)
+        return;
     m_filterDate = day;
     recount();
 }
 
 void ToolbarLibraryTitle::setSearchQuery(const QString &query)
 {
+    if (query == m_query)
+        return;
     m_query = query;
     recount();
 }
