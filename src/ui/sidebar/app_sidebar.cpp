@@ -325,6 +325,16 @@ QList<MeetingProject *> AppSidebar::recordings(const CourseCategory &category) c
     return filed;
 }
 
+QHash<QUuid, QList<MeetingProject *>> AppSidebar::recordingsByFolder() const
+{
+    QHash<QUuid, QList<MeetingProject *>> filed;
+    for (MeetingProject *project : m_projects) {
+        if (const std::optional<QUuid> folder = project->categoryID())
+            filed[*folder].append(project);
+    }
+    return filed;
+}
+
 CourseCategory *AppSidebar::selectedCategory() const
 {
     if (!m_env.router || currentRoute().kind() != Route::Kind::home)
@@ -487,8 +497,11 @@ void AppSidebar::rebuild()
     }
     m_renameField = nullptr;
     m_recordingField = nullptr;
+    // One walk over the recordings for all the folders, not one per folder; none without folders.
+    const QHash<QUuid, QList<MeetingProject *>> filed =
+        m_categories.isEmpty() ? QHash<QUuid, QList<MeetingProject *>>() : recordingsByFolder();
     for (CourseCategory *category : std::as_const(m_categories))
-        buildFolderBlock(*category, widgets);
+        buildFolderBlock(*category, filed.value(category->id()), widgets);
     for (QWidget *widget : std::as_const(widgets)) {
         m_folderLayout->addWidget(widget);
         widget->show();

@@ -93,6 +93,8 @@ public:
     void showLibrary(const LibraryFilter &filter);
     // The folder's recordings not in the bin, newest first.
     QList<MeetingProject *> recordings(const CourseCategory &category) const;
+    // The same of every folder at once, by folder id, in one walk over the recordings.
+    QHash<QUuid, QList<MeetingProject *>> recordingsByFolder() const;
     CourseCategory *selectedCategory() const;
     const QList<CourseCategory *> &categories() const { return m_categories; }
     // Every recording not in the bin, newest first.
@@ -232,7 +234,7 @@ private:
     void buildNavigationRows(QVBoxLayout *layout);
     void syncNavigationRows();
     void buildFolderHeader(QVBoxLayout *layout);
-    void buildFolderBlock(CourseCategory &category, QList<QWidget *> &widgets);
+    void buildFolderBlock(CourseCategory &category, const QList<MeetingProject *> &filed, QList<QWidget *> &widgets);
     QWidget *categoryRow(CourseCategory &category, bool selected, qsizetype count, bool expanded, FolderViews &views);
     void recordingsList(CourseCategory &category, const QList<MeetingProject *> &recordings, bool expanded,
                         FolderViews &views, QList<QWidget *> &widgets);

@@ -126,11 +126,11 @@ private:
 
 // --- folder blocks ---
 
-void AppSidebar::buildFolderBlock(CourseCategory &category, QList<QWidget *> &widgets)
+void AppSidebar::buildFolderBlock(CourseCategory &category, const QList<MeetingProject *> &filed,
+                                  QList<QWidget *> &widgets)
 {
     auto views = std::make_unique<FolderViews>();
     views->id = category.id();
-    const QList<MeetingProject *> filed = recordings(category);
     views->expanded = expandedIDs().contains(category.id());
     const auto motion = m_folderMotions.constFind(category.id());
     const std::optional<qreal> opening =
