@@ -1,6 +1,7 @@
 // The event list of a heavy user: 2,000 recordings with five important dated action items each. Views ask for the
 // list on every repaint, so a repeat with unchanged inputs must come from the kept lists (under 1 ms); a build from
-// nothing, every summary decoded, should stay under 150 ms.
+// nothing, every summary decoded, should stay under 150 ms. A start of ten thousand recordings without summaries
+// asks for it too.
 #include "core/app_identity.h"
 #include "core/settings.h"
 #include "events/events_state.h"
@@ -71,6 +72,41 @@ void BM_StudyEventsColdBuild(benchmark::State &state)
     }
 }
 BENCHMARK(BM_StudyEventsColdBuild)->Unit(benchmark::kMillisecond);
+
+// A signed-in start: ten thousand recordings, none summarised yet, asked for by the first pages.
+const QList<MeetingProject *> &bareRecordings()
+{
+    static Library built = [] {
+        Library made{std::move(LibraryStore::openInMemory().value()), {}};
+        for (int r = 0; r < 10'000; ++r)
+            made.recordings << made.store->insert(std::make_unique<MeetingProject>(
+                QStringLiteral("Recording %1").arg(r), SourceKind(SourceKind::audio)));
+        return made;
+    }();
+    return built.recordings;
+}
+
+void BM_StudyEventsUnsummarised10kMemoHit(benchmark::State &state)
+{
+    EventsState events;
+    events.load(QStringLiteral("bench"));
+    const QList<MeetingProject *> &recordings = bareRecordings();
+    (void)events.studyEvents(recordings);
+    for (auto _ : state)
+        benchmark::DoNotOptimize(events.studyEvents(recordings));
+}
+BENCHMARK(BM_StudyEventsUnsummarised10kMemoHit)->Unit(benchmark::kMicrosecond);
+
+void BM_StudyEventsUnsummarised10kColdBuild(benchmark::State &state)
+{
+    const QList<MeetingProject *> &recordings = bareRecordings();
+    for (auto _ : state) {
+        EventsState events;
+        events.load(QStringLiteral("bench"));
+        benchmark::DoNotOptimize(events.studyEvents(recordings));
+    }
+}
+BENCHMARK(BM_StudyEventsUnsummarised10kColdBuild)->Unit(benchmark::kMicrosecond);
 
 } // namespace bench_study_events_detail
 
