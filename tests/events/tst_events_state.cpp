@@ -1,5 +1,6 @@
 // The per-user events store on a real settings file: loading and the legacy claim, done marks with group mates,
-// hiding and deleting with Undo, manual events, the changes pulled from other devices and the zone stamp.
+// hiding and deleting with Undo, manual events, the changes pulled from other devices, the zone stamp, and the kept
+// lists, which follow every input their rows are read from.
 #include "core/clock.h"
 #include "core/settings.h"
 #include "core/snackbar_center.h"
