@@ -543,6 +543,24 @@ std::weak_ordering compareSortKeys(const SortKey &a, const SortKey &b)
     return compareStoredValues(*a.value, *b.value);
 }
 
+// The places of the entries in sorted order, by their keys (`sort.size()` of them for each entry, in a row).
+// Stable, so ties keep the order the entries came in.
+std::vector<quint32> sortedPlaces(const std::vector<SortKey> &keys, const std::vector<SortOrder> &sort)
+{
+    const size_t orders = sort.size();
+    std::vector<quint32> places(orders ? keys.size() / orders : 0);
+    std::iota(places.begin(), places.end(), quint32(0));
+    std::stable_sort(places.begin(), places.end(), [&](quint32 a, quint32 b) {
+        for (size_t o = 0; o < orders; ++o) {
+            const std::weak_ordering result = compareSortKeys(keys[a * orders + o], keys[b * orders + o]);
+            if (std::is_neq(result))
+                return sort[o].ascending ? std::is_lt(result) : std::is_gt(result);
+        }
+        return false;
+    });
+    return places;
+}
+
 } // namespace
 
 QString LibraryStoreError::description() const
@@ -977,6 +995,7 @@ QByteArray LibraryStore::memoKey(const Table &table, const RecordQuery &query) c
     out << where << bindings;
     for (const SortOrder &order : query.sort)
         out << qint32(order.property) << order.ascending;
+    out << qint64(query.limit.value_or(-1));
     return key;
 }
 
@@ -1027,6 +1046,10 @@ LibraryStore::fetchFromRows(Table &table, const RecordQuery &request, qsizetype 
         };
     }
     const QString where = request.filter.sql(*table.schema, bindings, candidates);
+    if (!narrowed) {
+        if (auto first = fetchFirst(table, request, where, bindings, rowsRead))
+            return std::move(*first);
+    }
     // Each key with its record, looked up once: thousands of hits (two letters match nearly every lecture) would
     // otherwise pay the lookup three times over.
     std::vector<std::pair<qint64, StoredRecord *>> keyed;
@@ -1130,24 +1153,144 @@ LibraryStore::fetchFromRows(Table &table, const RecordQuery &request, qsizetype 
             for (const SortOrder &order : request.sort)
                 keys.push_back(library_store_detail::sortKeyOf(record->valueInPlace(order.property)));
         }
-        std::vector<quint32> places(found.size());
-        std::iota(places.begin(), places.end(), quint32(0));
-        std::stable_sort(places.begin(), places.end(), [&](quint32 a, quint32 b) {
-            for (size_t o = 0; o < orders; ++o) {
-                const std::weak_ordering result =
-                    library_store_detail::compareSortKeys(keys[a * orders + o], keys[b * orders + o]);
-                if (std::is_neq(result))
-                    return request.sort[o].ascending ? std::is_lt(result) : std::is_gt(result);
-            }
-            return false;
-        });
+        const std::vector<quint32> places = library_store_detail::sortedPlaces(keys, request.sort);
         std::vector<StoredRecord *> sorted;
         sorted.reserve(found.size());
         for (const quint32 place : places)
             sorted.push_back(found[place]);
         found = std::move(sorted);
     }
+    if (request.limit && qsizetype(found.size()) > std::max<qsizetype>(*request.limit, 0))
+        found.resize(size_t(std::max<qsizetype>(*request.limit, 0)));
     return found;
+}
+
+std::optional<std::expected<std::vector<StoredRecord *>, LibraryStoreError>>
+LibraryStore::fetchFirst(Table &table, const RecordQuery &request, const QString &where, const QVariantList &bindings,
+                         qsizetype &rowsRead)
+{
+    if (!request.limit)
+        return std::nullopt;
+    QString select = QStringLiteral("SELECT \"pk\"");
+    for (const SortOrder &order : request.sort) {
+        const PropertyInfo &info = table.schema->properties[size_t(order.property)];
+        // An external value is not read to be compared.
+        if (info.external)
+            return std::nullopt;
+        select += u", " + library_store_detail::quoted(info.name);
+    }
+    const size_t orders = request.sort.size();
+    // Each entry's row key and record (none while its row is not read), and its sort values beside the others, in
+    // the order the whole fetch sorts from: saved rows and unsaved edits by row, then new records.
+    struct Entry {
+        qint64 rowKey;
+        StoredRecord *record;
+        size_t values;
+    };
+    std::vector<Entry> entries;
+    std::vector<StoredValue> values;
+    library_store_detail::RowStatement rows(library_store_detail::connectionOf(m_db),
+                                            select + u" FROM " + library_store_detail::quoted(table.schema->entity)
+                                                + u" WHERE " + where,
+                                            bindings);
+    while (rows.next()) {
+        const qint64 rowKey = library_store_detail::rowKeyOfColumn(rows.row(), 0);
+        StoredRecord *record = table.rows.value(rowKey);
+        // Removed, or decided in memory below.
+        if (record && (table.removed.contains(record) || m_dirty.contains(record)))
+            continue;
+        entries.push_back({rowKey, record, values.size()});
+        for (size_t o = 0; o < orders; ++o) {
+            const int property = request.sort[o].property;
+            values.push_back(record ? record->valueInPlace(property)
+                                    : library_store_detail::storedValueOfColumn(
+                                          rows.row(), int(o) + 1, table.schema->properties[size_t(property)]));
+        }
+    }
+    if (rows.error())
+        return std::unexpected(library_store_detail::storeError(LibraryStoreError::Kind::readFailed, *rows.error()));
+    const auto inMemory = [&](StoredRecord *record, qint64 rowKey) {
+        entries.push_back({rowKey, record, values.size()});
+        for (const SortOrder &order : request.sort)
+            values.push_back(record->valueInPlace(order.property));
+    };
+    for (StoredRecord *record : std::as_const(m_dirty)) {
+        if (&tableOf(*record) == &table && !table.removed.contains(record) && request.filter.matches(*record))
+            inMemory(record, record->m_rowKey);
+    }
+    std::stable_sort(entries.begin(), entries.end(),
+                     [](const Entry &a, const Entry &b) { return a.rowKey < b.rowKey; });
+    for (StoredRecord *record : table.inserted) {
+        if (request.filter.matches(*record))
+            inMemory(record, 0);
+    }
+    rowsRead = qsizetype(entries.size());
+
+    std::vector<quint32> places;
+    if (orders) {
+        std::vector<library_store_detail::SortKey> keys;
+        keys.reserve(entries.size() * orders);
+        for (const Entry &entry : entries) {
+            for (size_t o = 0; o < orders; ++o)
+                keys.push_back(library_store_detail::sortKeyOf(values[entry.values + o]));
+        }
+        places = library_store_detail::sortedPlaces(keys, request.sort);
+    } else {
+        places.resize(entries.size());
+        std::iota(places.begin(), places.end(), quint32(0));
+    }
+    places.resize(std::min(places.size(), size_t(std::max<qsizetype>(*request.limit, 0))));
+
+    std::vector<qint64> missing;
+    for (const quint32 place : places) {
+        if (!entries[place].record)
+            missing.push_back(entries[place].rowKey);
+    }
+    if (!missing.empty()) {
+        if (auto read = readRows(table, QStringLiteral("\"pk\" IN (SELECT value FROM json_each(?))"),
+                                 {library_store_detail::jsonList(missing)}, nullptr);
+            !read)
+            return std::unexpected(read.error());
+    }
+    std::vector<StoredRecord *> found;
+    found.reserve(places.size());
+    for (const quint32 place : places) {
+        StoredRecord *record = entries[place].record ? entries[place].record : table.rows.value(entries[place].rowKey);
+        // A row gone between the two reads (another connection's write) is not answered with.
+        if (record)
+            found.push_back(record);
+    }
+    return found;
+}
+
+std::expected<qsizetype, LibraryStoreError> LibraryStore::count(Table &table, const RecordFilter &filter)
+{
+    if (auto ok = usable(); !ok)
+        return std::unexpected(ok.error());
+    QVariantList bindings;
+    const auto rowKeys = rowKeysWhere(table, filter.sql(*table.schema, bindings), bindings);
+    if (!rowKeys)
+        return std::unexpected(rowKeys.error());
+    qsizetype counted = 0;
+    for (const qint64 rowKey : *rowKeys) {
+        StoredRecord *record = table.rows.value(rowKey);
+        if (!record || (!table.removed.contains(record) && !m_dirty.contains(record)))
+            ++counted;
+    }
+    for (StoredRecord *record : std::as_const(m_dirty)) {
+        if (&tableOf(*record) == &table && !table.removed.contains(record) && filter.matches(*record))
+            ++counted;
+    }
+    for (StoredRecord *record : table.inserted) {
+        if (filter.matches(*record))
+            ++counted;
+    }
+    return counted;
+}
+
+std::expected<qsizetype, LibraryStoreError> LibraryStore::countProjects(const RecordFilter &filter)
+{
+    return count(m_tables[library_store_detail::kProjects], filter);
 }
 
 template<typename Record>

@@ -123,6 +123,8 @@ public:
     // the edited values.
     std::expected<QList<MeetingProject *>, LibraryStoreError> fetchProjects(const RecordQuery &query = {});
     std::expected<QList<CourseCategory *>, LibraryStoreError> fetchCategories(const RecordQuery &query = {});
+    // How many projects a fetch with `filter` would answer with, without reading their rows.
+    std::expected<qsizetype, LibraryStoreError> countProjects(const RecordFilter &filter = {});
     // The store that holds the record, or nothing when none does.
     static LibraryStore *holding(const StoredRecord &record);
     // The first with that id; nothing when there is none or the store cannot be read.
@@ -270,6 +272,12 @@ private:
     std::expected<std::vector<StoredRecord *>, LibraryStoreError> fetch(Table &table, const RecordQuery &query);
     std::expected<std::vector<StoredRecord *>, LibraryStoreError> fetchFromRows(Table &table, const RecordQuery &query,
                                                                                 qsizetype &rowsRead);
+    // A fetch with a limit whose sort reads no external value: the sort's columns of every matching row are read and
+    // only the rows of the records it answers with. Nothing when the query is not such a fetch.
+    std::optional<std::expected<std::vector<StoredRecord *>, LibraryStoreError>>
+    fetchFirst(Table &table, const RecordQuery &query, const QString &where, const QVariantList &bindings,
+               qsizetype &rowsRead);
+    std::expected<qsizetype, LibraryStoreError> count(Table &table, const RecordFilter &filter);
     // What fetch() answers the query by: the filter's SQL with its values, and the sort.
     QByteArray memoKey(const Table &table, const RecordQuery &query) const;
     void changed() { ++m_generation; }

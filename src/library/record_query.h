@@ -87,6 +87,9 @@ struct RecordQuery {
     RecordFilter filter;
     // Ties keep the order of the rows in the store, unsaved new records last.
     std::vector<SortOrder> sort;
+    // The first this many of the sorted result, the same as the whole result cut there; a store reads only the
+    // rows it answers with (and the sort's values of the others).
+    std::optional<qsizetype> limit;
 };
 
 // A stored value as the database binds it: dates as seconds, UUIDs as upper-case text, booleans as 0 or 1,

@@ -617,6 +617,91 @@ private Q_SLOTS:
         QCOMPARE(sorted, expected);
     }
 
+    // A fetch of the first few, read while most of the library is still on the disk, answers what the whole fetch
+    // cut there answers, unsaved edits, removals and new records included; the count agrees with the whole fetch.
+    void aLimitedFetchIsTheWholeFetchCut_data()
+    {
+        QTest::addColumn<int>("property");
+        QTest::addColumn<bool>("ascending");
+        QTest::addColumn<int>("limit");
+        QTest::addColumn<bool>("activeOnly");
+        for (const bool ascending : {true, false}) {
+            const char *way = ascending ? "ascending" : "descending";
+            QTest::addRow("date %s", way) << int(P::createdAt) << ascending << 7 << true;
+            QTest::addRow("optional date %s", way) << int(P::deletedAt) << ascending << 7 << false;
+            QTest::addRow("real %s", way) << int(P::progress) << ascending << 7 << false;
+            QTest::addRow("text %s", way) << int(P::title) << ascending << 7 << true;
+            QTest::addRow("optional uuid %s", way) << int(P::categoryID) << ascending << 7 << false;
+        }
+        QTest::addRow("no sort") << -1 << true << 7 << false;
+        QTest::addRow("none") << int(P::createdAt) << false << 0 << true;
+        QTest::addRow("more than there are") << int(P::createdAt) << false << 100 << true;
+        QTest::addRow("external sort") << int(P::summaryData) << true << 7 << false;
+    }
+
+    void aLimitedFetchIsTheWholeFetchCut()
+    {
+        QFETCH(int, property);
+        QFETCH(bool, ascending);
+        QFETCH(int, limit);
+        QFETCH(bool, activeOnly);
+        const QUuid folder = QUuid::createUuid();
+        const QList<QString> titles{u"b"_qs, u"a"_qs, u"é"_qs, u"😀"_qs, u"\uFF0C"_qs, u"a"_qs, QString(), u"B"_qs};
+        QList<QUuid> ids;
+        {
+            auto store = tst_library_store_detail::openStore(m_path);
+            QVERIFY(store);
+            for (int n = 0; n < 40; ++n) {
+                auto project = std::make_unique<MeetingProject>(titles[n % titles.size()], SourceKind::text);
+                project->setCreatedAt(n % 5 == 0 ? Date::fromReferenceSeconds(qQNaN())
+                                                 : Date::fromReferenceSeconds(n % 3));
+                if (n % 4 == 1)
+                    project->setDeletedAt(Date::fromReferenceSeconds(n % 2));
+                project->setProgress(n % 6 == 0 ? qQNaN() : 0.5 * (n % 3));
+                if (n % 3)
+                    project->setCategoryID(n % 3 == 1 ? folder : QUuid::createUuid());
+                if (n % 7 == 0)
+                    project->setSummaryData(QByteArray("{}"));
+                ids << project->id();
+                store->insert(std::move(project));
+            }
+            QVERIFY(store->save());
+        }
+        auto store = tst_library_store_detail::openStore(m_path);
+        QVERIFY(store);
+        store->setAutosaveEnabled(false);
+        // A few records in memory, edited to the top or the bottom of every sort or out of the filter; one removed;
+        // new records; the rest of the rows not read yet.
+        for (int n : {3, 11, 26}) {
+            MeetingProject *edited = store->project(ids[n]);
+            QVERIFY(edited);
+            const bool first = n != 11;
+            edited->setCreatedAt(Date::fromReferenceSeconds(first ? 9000 : -9000));
+            edited->setTitle(first ? u"0"_qs : u"zz"_qs);
+            edited->setProgress(first ? 9 : -9);
+            edited->setCategoryID(folder);
+            if (n == 26)
+                edited->setDeletedAt(Date::fromReferenceSeconds(1));
+        }
+        QVERIFY(store->project(ids[8]));
+        store->remove(store->project(ids[30]));
+        for (int n = 40; n < 43; ++n) {
+            auto project = std::make_unique<MeetingProject>(titles[n % titles.size()], SourceKind::text);
+            project->setCreatedAt(Date::fromReferenceSeconds(n % 3));
+            store->insert(std::move(project));
+        }
+        const RecordFilter filter = activeOnly ? RecordFilter::where(P::deletedAt, Op::isAbsent) : RecordFilter();
+        std::vector<SortOrder> sort;
+        if (property >= 0)
+            sort.push_back({property, ascending});
+        const QList<MeetingProject *> first = store->fetchProjects({filter, sort, limit}).value();
+        const QList<MeetingProject *> whole = store->fetchProjects({filter, sort}).value();
+        QCOMPARE(first, whole.first(std::min<qsizetype>(limit, whole.size())));
+        QCOMPARE(store->countProjects(filter).value(), whole.size());
+        // Asked again, it is answered again the same way.
+        QCOMPARE(store->fetchProjects({filter, sort, limit}).value(), first);
+    }
+
     // A fetch of many rows is answered again from memory while nothing changed: every kind of change shows in the
     // next answer.
     void aRepeatedFetchFollowsEveryChange_data()
