@@ -70,8 +70,14 @@ void LibraryToolbarBinding::refetch()
 
 void LibraryToolbarBinding::fill(ToolbarDateButton *button, ToolbarLibraryTitle *title)
 {
+    if (title && m_router.currentRoute() != Route::home()) {
+        m_titleStale = true;
+        title = nullptr;
+    }
     if (!m_store || (!button && !title))
         return;
+    if (title)
+        m_titleStale = false;
     const QList<MeetingProject *> projects = m_store->fetchProjects(activeProjectsQuery()).value_or(QList<MeetingProject *>{});
     if (button)
         button->setProjects(projects);
@@ -102,6 +108,8 @@ void LibraryToolbarBinding::followRoute(bool animated)
     const bool shown = m_router.currentRoute() == Route::home();
     auto *fade = qobject_cast<QGraphicsOpacityEffect *>(m_title->graphicsEffect());
     const qreal target = shown ? 1.0 : 0.0;
+    if (shown && m_titleStale)
+        fill(nullptr, m_title);
     if (shown)
         m_title->show();
     if (!animated || !fade) {

@@ -40,6 +40,9 @@ private:
     QPointer<ToolbarDateButton> m_button;
     SpringAnimation *m_titleFade = nullptr;
     bool m_refetchPending = false;
+    // The title counts the library's recordings: while it is hidden (every page but the library) it is not filled,
+    // and it is filled once it shows if the library changed meanwhile.
+    bool m_titleStale = false;
 };
 
 } // namespace pelko

@@ -748,10 +748,6 @@ void RootView::updateTermsSheet()
 
 void RootView::startUp()
 {
-    if (m_services.context) {
-        if (LibraryStore *context = m_services.context())
-            InterruptedProcessingRepair::markInterruptedProcessingFailed(*context, m_services.repair);
-    }
     setColumnVisibility(preferredVisibility(m_router.currentRoute()), false);
     fitSidebarToRoom();
     runLookAccountStep();
@@ -762,9 +758,16 @@ void RootView::startUp()
     if (m_router.pendingLeave())
         m_router.performPendingLeave();
     // What lives as long as the content starts once the content has painted: none of it shows on that frame, and
-    // it reads the whole library.
-    if (m_services.contentAppeared)
-        afterFirstFrame(this, [this] { m_services.contentAppeared(this); });
+    // it reads the whole library. So does the sweep of recordings and processing that an ended program left
+    // unfinished, which goes first: what it mends shows a turn after the first frame.
+    afterFirstFrame(this, [this] {
+        if (m_services.context) {
+            if (LibraryStore *context = m_services.context())
+                InterruptedProcessingRepair::markInterruptedProcessingFailed(*context, m_services.repair);
+        }
+        if (m_services.contentAppeared)
+            m_services.contentAppeared(this);
+    });
 }
 
 void RootView::runLookAccountStep()

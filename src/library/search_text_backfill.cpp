@@ -4,6 +4,7 @@
 
 #include <QHash>
 #include <QMetaObject>
+#include <algorithm>
 
 namespace pelko {
 
@@ -48,8 +49,11 @@ void SearchTextBackfill::owe(LibraryStore &store, const QList<MeetingProject *> 
     SearchTextBackfill &backfill = made(store);
     for (MeetingProject *project : projects)
         backfill.m_owed.append(project);
-    if (backfill.m_started && !backfill.m_call)
-        backfill.schedule(Milliseconds(0));
+    if (backfill.m_started && !backfill.m_call) {
+        // The sweep that names them comes a turn or two after the start: the first slice still waits out the delay.
+        const Milliseconds since = Clock::shared().monotonicNow() - backfill.m_startedAt;
+        backfill.schedule(std::max(Milliseconds(0), kStartDelay - since));
+    }
 }
 
 void SearchTextBackfill::start(LibraryStore &store)
@@ -57,6 +61,7 @@ void SearchTextBackfill::start(LibraryStore &store)
     SearchTextBackfill &backfill = made(store);
     if (std::exchange(backfill.m_started, true))
         return;
+    backfill.m_startedAt = Clock::shared().monotonicNow();
     if (!backfill.m_owed.isEmpty())
         backfill.schedule(kStartDelay);
 }

@@ -58,6 +58,8 @@ private:
     LibraryStore &m_store;
     QList<QPointer<MeetingProject>> m_owed;
     bool m_started = false;
+    // When start() came: texts owed after it still wait kStartDelay from it.
+    Milliseconds m_startedAt{0};
     bool m_saving = false;
     std::optional<LibraryStore::ChangeBatch> m_batch;
     std::unique_ptr<ScheduledCall> m_call;

@@ -40,7 +40,13 @@ void ProcessingCoordinator::cancel(const MeetingProject &project)
 
 void ProcessingCoordinator::retryFailedForSignIn(LibraryStore &context)
 {
-    const auto projects = context.fetchProjects();
+    // Only the failed ones with a message are read: at start the library is mostly on the disk still.
+    using P = MeetingProject::Property;
+    const RecordFilter failedWithMessage =
+        RecordFilter::where(P::statusRaw, RecordFilter::Op::equal, ProjectStatus(ProjectStatus::failed).toRaw())
+        && RecordFilter::where(P::deletedAt, RecordFilter::Op::isAbsent)
+        && RecordFilter::where(P::errorMessage, RecordFilter::Op::isPresent);
+    const auto projects = context.fetchProjects({failedWithMessage, {}});
     if (!projects)
         return;
     for (MeetingProject *project : *projects) {

@@ -406,12 +406,19 @@ void AppSidebar::reload()
 {
     m_categories.clear();
     m_projects.clear();
+    m_projectCount = 0;
     if (!m_env.context)
         return;
     m_categories = m_env.context
                        ->fetchCategories(RecordQuery{{}, {SortOrder::by(CourseCategory::Property::sortIndex)}})
                        .value_or(QList<CourseCategory *>());
-    m_projects = m_env.context->fetchProjects(activeProjectsQuery()).value_or(QList<MeetingProject *>());
+    m_projectCount = m_env.context->countProjects(activeProjectsPredicate()).value_or(0);
+    if (m_categories.isEmpty())
+        return;
+    RecordQuery filed = activeProjectsQuery();
+    filed.filter = filed.filter
+                   && RecordFilter::where(MeetingProject::Property::categoryID, RecordFilter::Op::isPresent);
+    m_projects = m_env.context->fetchProjects(filed).value_or(QList<MeetingProject *>());
 }
 
 void AppSidebar::scheduleRebuild()
@@ -669,7 +676,7 @@ void AppSidebar::syncNavigationRows()
 
     m_libraryLabel->setSymbol(library ? u"tray.full.fill"_s : u"tray.full"_s, 16);
     m_libraryLabel->setTitle(appLocalized(u"所有录音"_s), 15.5, library ? FontWeight::semibold : FontWeight::regular);
-    const QString count = QString::number(m_projects.size());
+    const QString count = QString::number(m_projectCount);
     m_libraryLabel->setCount(count);
     m_libraryRow->setAccessibleName(appLocalized(CatalogueKey(u"所有录音，共 %lld 条"_s, {count})));
     style(m_libraryRow, m_libraryLabel, library);

@@ -97,8 +97,10 @@ public:
     QHash<QUuid, QList<MeetingProject *>> recordingsByFolder() const;
     CourseCategory *selectedCategory() const;
     const QList<CourseCategory *> &categories() const { return m_categories; }
-    // Every recording not in the bin, newest first.
-    const QList<MeetingProject *> &projects() const { return m_projects; }
+    // The recordings not in the bin that are filed in a folder, newest first (none while there are no folders).
+    const QList<MeetingProject *> &filedProjects() const { return m_projects; }
+    // How many recordings are not in the bin.
+    qsizetype projectCount() const { return m_projectCount; }
 
     // The day part's clock and sky, handed in by the shell's clock and weather.
     void setNow(Date now);
@@ -255,7 +257,10 @@ private:
     SidebarEnvironment m_env;
     qreal m_fullscreenToolbarHeight;
     QList<CourseCategory *> m_categories;
+    // Only the filed ones: the rows show them by folder, and of the others only their number, which the store
+    // counts without reading ten thousand rows at start.
     QList<MeetingProject *> m_projects;
+    qsizetype m_projectCount = 0;
 
     bool m_creating = false;
     QUuid m_creationToken = QUuid::createUuid();

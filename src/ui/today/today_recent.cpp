@@ -299,13 +299,13 @@ QList<MeetingProject *> TodayView::recentRecordings(const QList<StudyEvent> &ope
             list.append(*found);
     }
     for (MeetingProject *recording : std::as_const(candidates)) {
-        if (list.size() >= 3)
+        if (list.size() >= kRecentRows)
             break;
         if (!list.contains(recording))
             list.append(recording);
     }
-    if (list.size() > 3)
-        list.resize(3);
+    if (list.size() > kRecentRows)
+        list.resize(kRecentRows);
     const QString key = searchKey(m_searchQuery);
     if (!key.isEmpty())
         list.removeIf([&key](const MeetingProject *recording) { return !matchesSearch(*recording, key); });

@@ -19,6 +19,7 @@
 #include "ui/chat/chat_follow_state.h"
 #include "ui/kit/app_font.h"
 #include "ui/kit/button_styles.h"
+#include "ui/kit/first_frame.h"
 #include "ui/kit/styled_button.h"
 #include "ui/today/recent_opened.h"
 #include "ui/today/home_chat_context.h"
@@ -181,7 +182,12 @@ TodayView::TodayView(Sources sources, qreal topInset, QWidget *parent)
     }
     if (m_account)
         connect(m_account, &AccountStore::userChanged, this, &TodayView::userMayHaveChanged);
-    connect(m_recent, &RecentOpened::idsChanged, this, &TodayView::rebuildLists);
+    // Until the whole library is read, a recording opened or picked meanwhile is read first.
+    connect(m_recent, &RecentOpened::idsChanged, this, [this] { m_wholeRead ? rebuildLists() : reloadQueries(); });
+    connect(this, &TodayView::picksChanged, this, [this] {
+        if (!m_wholeRead)
+            reloadQueries();
+    });
     // A set that gains or loses material changes what the picks resolve to.
     if (m_review)
         connect(m_review, &ReviewStore::setsChanged, this, &TodayView::picksChanged);
@@ -194,6 +200,14 @@ TodayView::TodayView(Sources sources, qreal topInset, QWidget *parent)
     connect(&AppClock::shared(), &AppClock::nowChanged, this, &TodayView::refreshHeader);
     m_seenUser = userID();
     reloadQueries();
+    if (m_context) {
+        afterFirstFrame(this, [this] {
+            m_wholeRead = true;
+            reloadQueries();
+        });
+    } else {
+        m_wholeRead = true;
+    }
     refreshThread();
     ringTarget();
     refreshHeader();
@@ -228,12 +242,34 @@ void TodayView::reloadQueries()
     m_projects.clear();
     m_categories.clear();
     if (m_context) {
-        m_projects = m_context->fetchProjects(activeProjectsQuery()).value_or(QList<MeetingProject *>());
+        m_projects = m_wholeRead ? m_context->fetchProjects(activeProjectsQuery()).value_or(QList<MeetingProject *>())
+                                 : firstFrameProjects();
         m_categories = m_context
                            ->fetchCategories(RecordQuery{{}, {SortOrder::by(CourseCategory::Property::sortIndex)}})
                            .value_or(QList<CourseCategory *>());
     }
     Q_EMIT projectsChanged();
+}
+
+QList<MeetingProject *> TodayView::firstFrameProjects() const
+{
+    // A library of ten thousand recordings takes longer to read than the rest of the start together, and the page
+    // shows a handful of them: the rest is read once it has painted.
+    RecordQuery newest = activeProjectsQuery();
+    newest.limit = kRecentRows;
+    RecordFilter wanted = RecordFilter::where(MeetingProject::Property::summaryData, RecordFilter::Op::isPresent);
+    const auto want = [&wanted](const QUuid &id) {
+        wanted = wanted || RecordFilter::where(MeetingProject::Property::id, RecordFilter::Op::equal, id);
+    };
+    for (const MeetingProject *recording : m_context->fetchProjects(newest).value_or(QList<MeetingProject *>()))
+        want(recording->id());
+    for (const QUuid &id : m_recent->ids())
+        want(id);
+    for (const QUuid &id : m_askIDs)
+        want(id);
+    RecordQuery shown = activeProjectsQuery();
+    shown.filter = shown.filter && wanted;
+    return m_context->fetchProjects(shown).value_or(QList<MeetingProject *>());
 }
 
 void TodayView::setQuestion(const QString &question)

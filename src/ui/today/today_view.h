@@ -105,6 +105,8 @@ public:
     static constexpr qsizetype kRecordingPickLimit = 5;
     static constexpr qsizetype kFolderPickLimit = 3;
     static constexpr qsizetype kReviewPickLimit = 3;
+    // The Recent column's rows.
+    static constexpr qsizetype kRecentRows = 3;
     // How much of an event's task the recording's page searches for, and after how long.
     static constexpr qsizetype kSummarySearchLength = 24;
     static constexpr Milliseconds kSummarySearchDelay{450};
@@ -288,6 +290,9 @@ protected:
 
 private:
     void reloadQueries();
+    // The recordings the page shows on its first frame, in the order of the whole list: the newest few, the recently
+    // opened and picked ones, and every one with a summary (where the events come from).
+    QList<MeetingProject *> firstFrameProjects() const;
     QWidget *makeAskCard();
     void refreshCard();
     // From the events model's list, done ones included.
@@ -313,7 +318,9 @@ private:
     QPointer<AccountStore> m_account;
     EventsState *m_events;
     QPointer<ReviewStore> m_review;
+    // Every recording not in the bin, newest first; until the page has painted, only firstFrameProjects().
     QList<MeetingProject *> m_projects;
+    bool m_wholeRead = false;
     QList<CourseCategory *> m_categories;
 
     QString m_question;
