@@ -217,7 +217,9 @@ private Q_SLOTS:
         AppLanguage::applyLive(AppLanguage::en);
         MeetingProject *old = road.store().project(oldID);
         QVERIFY(old);
-        // The pages are up and the texts are still owed: the sweep did not fill them in on the way.
+        // The pages are up, the sweep that follows their first frame has run, and the texts are still owed: the
+        // sweep did not fill them in.
+        QTRY_VERIFY(InterruptedProcessingRepair::checked());
         QCOMPARE(old->searchText(), QString());
         QVERIFY(SearchTextBackfill::isPending(road.store()));
         const d::SearchStart search = d::searchFromHome(road);

@@ -66,8 +66,11 @@ private Q_SLOTS:
         ToolbarDateButton button;
         binding.bindTitle(&title);
         binding.bindDateButton(&button);
-        QCOMPARE(title.count(), qint64(3));
         QVERIFY(title.isHidden()); // the today page is shown
+        // Shown, and counted, when the library page opens.
+        router.navigate(Route::home());
+        QVERIFY(!title.isHidden());
+        QCOMPARE(title.count(), qint64(3));
 
         router.setLibraryFilter(LibraryFilter::category(folder));
         QCOMPARE(title.titleText(), u"Physics"_s);
@@ -83,7 +86,7 @@ private Q_SLOTS:
         QCOMPARE(router.filterDate(), std::optional(d::at(2026, 3, 9, 0)));
         QCOMPARE(button.filterDate(), router.filterDate());
         QCOMPARE(title.count(), qint64(1));
-        QCOMPARE(title.countText(), u"1 after filtering"_s);
+        QTRY_COMPARE(title.countText(), u"1 after filtering"_s);
         button.clearButton()->click();
         QCOMPARE(router.filterDate(), std::nullopt);
         QCOMPARE(title.count(), qint64(2));
@@ -98,9 +101,14 @@ private Q_SLOTS:
         QCOMPARE(title.count(), qint64(2));
         QVERIFY(!button.recordingDays().contains(Calendar::current().startOfDay(d::at(2026, 3, 9, 9))));
 
-        // Shown when the library page opens.
+        // Hidden on another page, it counts a change when it shows again.
+        router.navigate(Route::today());
+        QTRY_VERIFY(title.isHidden());
+        add(u"Acoustics"_s, d::at(2026, 3, 10, 12), folder);
+        QCoreApplication::processEvents();
         router.navigate(Route::home());
         QVERIFY(!title.isHidden());
+        QCOMPARE(title.count(), qint64(3));
 
         store.reset();
         Clock::setShared(nullptr);

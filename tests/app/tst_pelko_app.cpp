@@ -60,6 +60,13 @@
 #include "support/test_registry.h"
 #include "support/widget_snapshot.h"
 
+#include "ui/sidebar/app_sidebar.h"
+#include "ui/sidebar/support/sidebar_row_button.h"
+#include "ui/library/library_toolbar.h"
+#include "ui/today/recent_opened.h"
+#include "ui/today/today_recent.h"
+#include "ui/today/today_upcoming.h"
+#include "ui/today/today_view.h"
 #include <QAction>
 #include <QDate>
 #include <QApplication>
@@ -662,6 +669,89 @@ private Q_SLOTS:
         window->close();
         LocalNotificationCenter::shared().remove({reminder});
         library.remove(lecture);
+        QVERIFY(library.save());
+    }
+
+    // The content's first frame reads a few of a large library's recordings (the newest, the recently opened, those
+    // with events), not all of them, and shows what the whole library shows: the sidebar's count, Recent's cards and
+    // the Next 7 Days' event. The rest is read once it has painted, and the library title, hidden on Today, counts
+    // what was added meanwhile when the library page shows it.
+    void firstFrameShowsWhatTheWholeLibraryShows()
+    {
+        using namespace pelko;
+        PelkoApp app;
+        LibraryStore &library = app.library().store();
+        constexpr int kRecordings = 40;
+        QList<MeetingProject *> made;
+        const Date now = Clock::shared().now();
+        for (int i = 0; i < kRecordings; ++i) {
+            auto lecture = std::make_unique<MeetingProject>(u"Lecture %1"_s.arg(i), SourceKind::recording);
+            lecture->setStatusRaw(u"completed"_s);
+            lecture->setCreatedAt(Date::fromReferenceSeconds(now.timeIntervalSinceReferenceDate() - 3600.0 * (kRecordings - i)));
+            made << library.insert(std::move(lecture));
+        }
+        // An old lecture with an essay due in three days, and another opened a moment ago.
+        MeetingSummary summary;
+        ActionItem essay;
+        essay.task = u"Essay on cell walls"_s;
+        essay.important = true;
+        essay.dueDate = QDate::currentDate().addDays(3).toString(Qt::ISODate);
+        summary.actionItems = {essay};
+        made[2]->setSummary(summary);
+        QVERIFY(library.save());
+        RecentOpened::shared().setIds({made[5]->id()});
+
+        struct Seen {
+            QStringList recent;
+            QStringList upcoming;
+            QString libraryRow;
+            qsizetype read = 0;
+        };
+        const auto look = [&app]() -> std::optional<Seen> {
+            auto *root = qobject_cast<RootView *>(app.mainWindow() ? app.mainWindow()->centralWidget() : nullptr);
+            TodayView *today = root ? root->findChild<TodayView *>() : nullptr;
+            AppSidebar *sidebar = root ? root->findChild<AppSidebar *>() : nullptr;
+            if (!today || !sidebar)
+                return std::nullopt;
+            Seen seen;
+            for (const RecentCard *card : today->recentColumn()->findChildren<RecentCard *>())
+                seen.recent << card->accessibleName();
+            for (const UpcomingRow *row : today->upcomingColumn()->findChildren<UpcomingRow *>())
+                seen.upcoming << row->event().task;
+            seen.libraryRow = sidebar->libraryRow()->accessibleName();
+            seen.read = today->projects().size();
+            return seen;
+        };
+        std::optional<Seen> atFirstFrame;
+        tst_pelko_app_detail::PaintWatch<RootView> watch([&] {
+            if (!atFirstFrame)
+                atFirstFrame = look();
+        });
+        MainWindow *window = app.openMainWindow(PelkoApp::ContentTiming::afterFirstFrame);
+        QTRY_VERIFY_WITH_TIMEOUT(atFirstFrame.has_value(), test::kHangLimitMs);
+        QVERIFY2(atFirstFrame->read < kRecordings, "the first frame read the whole library");
+        QTRY_COMPARE_WITH_TIMEOUT(look()->read, qsizetype(kRecordings), test::kHangLimitMs);
+        const Seen whole = *look();
+        QCOMPARE(atFirstFrame->recent, whole.recent);
+        QCOMPARE(atFirstFrame->recent.value(0), u"Lecture 5"_s);
+        QCOMPARE(atFirstFrame->upcoming, whole.upcoming);
+        QCOMPARE(atFirstFrame->upcoming, QStringList{u"Essay on cell walls"_s});
+        QCOMPARE(atFirstFrame->libraryRow, whole.libraryRow);
+        QVERIFY2(whole.libraryRow.contains(QString::number(kRecordings)), qPrintable(whole.libraryRow));
+
+        // Added while Today shows: the library's title counts it once the library page shows.
+        library.insert(std::make_unique<MeetingProject>(u"Lecture 40"_s, SourceKind::recording));
+        QVERIFY(library.save());
+        app.router().navigate(Route::home());
+        auto *title = window->findChild<ToolbarLibraryTitle *>();
+        QVERIFY(title);
+        QTRY_VERIFY(title->isVisible());
+        QCOMPARE(title->count(), qint64(kRecordings + 1));
+        window->close();
+        RecentOpened::shared().setIds({});
+        const QList<MeetingProject *> everything = library.fetchProjects().value();
+        for (MeetingProject *project : everything)
+            library.remove(project);
         QVERIFY(library.save());
     }
 

@@ -45,7 +45,7 @@ private Q_SLOTS:
     {
         m_clock = std::make_shared<ManualClock>();
         Clock::setShared(m_clock);
-        auto opened = LibraryStore::open(m_dir.filePath(u"library-%1.sqlite"_s.arg(QTest::currentTestFunction())));
+        auto opened = LibraryStore::open(m_dir.filePath(u"library-%1-%2.sqlite"_s.arg(QString::fromLatin1(QTest::currentTestFunction()), QString::fromLatin1(QTest::currentDataTag()).replace(u' ', u'-'))));
         QVERIFY(opened);
         m_store = std::move(*opened);
     }
@@ -55,14 +55,30 @@ private Q_SLOTS:
         Clock::setShared(nullptr);
     }
 
+    // The texts are owed before the start, or by the start-up sweep a little after it: either way the first slice
+    // waits out the delay from the start.
+    void slicesAreSavedAndHeardAsOneChange_data()
+    {
+        QTest::addColumn<bool>("owedAfterTheStart");
+        QTest::newRow("owed before the start") << false;
+        QTest::newRow("owed after the start") << true;
+    }
     void slicesAreSavedAndHeardAsOneChange()
     {
+        QFETCH(bool, owedAfterTheStart);
         const QList<MeetingProject *> projects = olderLibrary(int(2 * SearchTextBackfill::kSliceSize + 7));
         QSignalSpy changes(m_store.get(), &LibraryStore::contentsChanged);
         QSignalSpy edits(m_store.get(), &LibraryStore::recordEdited);
-        SearchTextBackfill::owe(*m_store, projects);
+        const Milliseconds sweep(owedAfterTheStart ? 40 : 0);
+        if (!owedAfterTheStart)
+            SearchTextBackfill::owe(*m_store, projects);
         SearchTextBackfill::start(*m_store);
-        m_clock->advance(SearchTextBackfill::kStartDelay - Milliseconds(1));
+        if (owedAfterTheStart) {
+            m_clock->advance(sweep);
+            QCoreApplication::processEvents();
+            SearchTextBackfill::owe(*m_store, projects);
+        }
+        m_clock->advance(SearchTextBackfill::kStartDelay - sweep - Milliseconds(1));
         QCoreApplication::processEvents();
         QVERIFY(projects.last()->searchText().isEmpty());
         QVERIFY(SearchTextBackfill::isPending(*m_store));

@@ -202,8 +202,12 @@ TodayView::TodayView(Sources sources, qreal topInset, QWidget *parent)
     reloadQueries();
     if (m_context) {
         afterFirstFrame(this, [this] {
+            const QStringList before = shownOfProjects();
             m_wholeRead = true;
-            reloadQueries();
+            readQueries();
+            // The same lists made again would only move what the user sees for nothing.
+            if (m_pickerShown || shownOfProjects() != before)
+                Q_EMIT projectsChanged();
         });
     } else {
         m_wholeRead = true;
@@ -239,6 +243,27 @@ void TodayView::refreshHeader()
 
 void TodayView::reloadQueries()
 {
+    readQueries();
+    Q_EMIT projectsChanged();
+}
+
+QStringList TodayView::shownOfProjects() const
+{
+    QStringList shown;
+    const QList<StudyEvent> events = m_events->studyEvents(m_projects);
+    for (const StudyEvent &event : events)
+        shown << event.id;
+    shown << QString();
+    for (const MeetingProject *recording : recentRecordings(openEvents(events)))
+        shown << recording->id().toString();
+    shown << QString();
+    for (const MeetingProject *recording : pickedRecordings())
+        shown << recording->id().toString();
+    return shown;
+}
+
+void TodayView::readQueries()
+{
     m_projects.clear();
     m_categories.clear();
     if (m_context) {
@@ -248,7 +273,6 @@ void TodayView::reloadQueries()
                            ->fetchCategories(RecordQuery{{}, {SortOrder::by(CourseCategory::Property::sortIndex)}})
                            .value_or(QList<CourseCategory *>());
     }
-    Q_EMIT projectsChanged();
 }
 
 QList<MeetingProject *> TodayView::firstFrameProjects() const

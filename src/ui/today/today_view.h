@@ -290,6 +290,11 @@ protected:
 
 private:
     void reloadQueries();
+    // The fetches of reloadQueries(), without telling.
+    void readQueries();
+    // Which events, recent recordings and picks the page shows of the recordings read: the whole read that follows
+    // the first frame rebuilds the lists only where it changes these.
+    QStringList shownOfProjects() const;
     // The recordings the page shows on its first frame, in the order of the whole list: the newest few, the recently
     // opened and picked ones, and every one with a summary (where the events come from).
     QList<MeetingProject *> firstFrameProjects() const;
