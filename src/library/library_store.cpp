@@ -1267,16 +1267,25 @@ std::expected<qsizetype, LibraryStoreError> LibraryStore::count(Table &table, co
 {
     if (auto ok = usable(); !ok)
         return std::unexpected(ok.error());
-    QVariantList bindings;
-    const auto rowKeys = rowKeysWhere(table, filter.sql(*table.schema, bindings), bindings);
-    if (!rowKeys)
-        return std::unexpected(rowKeys.error());
-    qsizetype counted = 0;
-    for (const qint64 rowKey : *rowKeys) {
-        StoredRecord *record = table.rows.value(rowKey);
-        if (!record || (!table.removed.contains(record) && !m_dirty.contains(record)))
-            ++counted;
+    // The database counts the saved rows; those of records edited or removed since are counted in memory instead.
+    std::vector<qint64> decidedInMemory;
+    for (StoredRecord *record : std::as_const(m_dirty)) {
+        if (&tableOf(*record) == &table)
+            decidedInMemory.push_back(record->m_rowKey);
     }
+    for (StoredRecord *record : std::as_const(table.removed))
+        decidedInMemory.push_back(record->m_rowKey);
+    QVariantList bindings;
+    QString statement = u"SELECT count(*) FROM " + library_store_detail::quoted(table.schema->entity) + u" WHERE ("
+                        + filter.sql(*table.schema, bindings) + u')';
+    if (!decidedInMemory.empty()) {
+        statement += u" AND \"pk\" NOT IN (SELECT value FROM json_each(?))";
+        bindings << library_store_detail::jsonList(decidedInMemory);
+    }
+    library_store_detail::RowStatement rows(library_store_detail::connectionOf(m_db), statement, bindings);
+    qsizetype counted = rows.next() ? qsizetype(sqlite3_column_int64(rows.row(), 0)) : 0;
+    if (rows.error())
+        return std::unexpected(library_store_detail::storeError(LibraryStoreError::Kind::readFailed, *rows.error()));
     for (StoredRecord *record : std::as_const(m_dirty)) {
         if (&tableOf(*record) == &table && !table.removed.contains(record) && filter.matches(*record))
             ++counted;

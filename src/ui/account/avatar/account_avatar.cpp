@@ -2,12 +2,14 @@
 
 #include "account/avatars/animal_avatar_store.h"
 #include "account/avatars/avatar_store.h"
+#include "core/start_up_workers.h"
 #include "ui/kit/accessibility_hidden.h"
 #include "ui/kit/appearance.h"
 #include "ui/kit/shadow.h"
 #include "ui/kit/theme_store.h"
 
 #include <QHash>
+#include <QMutex>
 #include <QLinearGradient>
 #include <QPainter>
 #include <QPainterPath>
@@ -33,10 +35,12 @@ QColor withAlpha(QColor color, qreal opacity)
     return color;
 }
 
-// The animal's picture, decoded once.
-const QImage &animalImage(AvatarAnimal animal)
+// The animal's picture, decoded once. A start-up thread may decode it while the window is being built.
+QImage animalImage(AvatarAnimal animal)
 {
+    static QMutex lock;
     static QHash<int, QImage> images;
+    const QMutexLocker locked(&lock);
     auto found = images.find(int(animal));
     if (found == images.end())
         found = images.insert(int(animal), QImage(avatarAnimalImagePath(animal)).convertToFormat(
@@ -157,6 +161,9 @@ QImage animalShadowLayer(AvatarAnimal animal, qreal inner, ColorScheme scheme, c
     const bool dark = scheme == ColorScheme::dark;
     const QString key = u"%1|%2|%3|%4|%5|%6"_s.arg(int(animal)).arg(inner).arg(dark).arg(themeID).arg(pixelRatio)
                             .arg(glowOnly);
+    // Held while a layer is made: a paint that asks for the one a start-up thread is making waits for it.
+    static QMutex lock;
+    const QMutexLocker locked(&lock);
     static QHash<QString, QImage> cache;
     if (const auto found = cache.constFind(key); found != cache.constEnd())
         return *found;
@@ -180,6 +187,15 @@ QImage animalShadowLayer(AvatarAnimal animal, qreal inner, ColorScheme scheme, c
     layer.setDevicePixelRatio(pixelRatio);
     cache.insert(key, layer);
     return layer;
+}
+
+void prepareAnimalContent(AvatarAnimal animal, qreal size, ColorScheme scheme, const QString &themeID,
+                          qreal pixelRatio)
+{
+    runAtStartUp([=] {
+        (void)account_avatar_detail::animalImage(animal);
+        (void)animalShadowLayer(animal, avatarGeometry(size).inner, scheme, themeID, pixelRatio);
+    });
 }
 
 void paintAnimalContent(QPainter &painter, const QRectF &inner, AvatarAnimal animal, ColorScheme scheme,
@@ -277,6 +293,15 @@ AccountAvatar::AccountAvatar(const QString &userID, qreal size, QWidget *parent)
 {
     connect(&AvatarStore::shared(), &AvatarStore::versionChanged, this, qOverload<>(&QWidget::update));
     connect(&AnimalAvatarStore::shared(), &AnimalAvatarStore::versionChanged, this, qOverload<>(&QWidget::update));
+    prepareAnimal();
+}
+
+void AccountAvatar::prepareAnimal()
+{
+    // The animal's picture and its blurred shadow take longer than the rest of the first frame's paint: they are
+    // made on a start-up thread while the window is built.
+    if (!showsPhoto())
+        prepareAnimalContent(shownAnimal(), avatarSize(), scheme(), themeID(), devicePixelRatioF());
 }
 
 void AccountAvatar::setUserID(const QString &userID)
@@ -284,6 +309,7 @@ void AccountAvatar::setUserID(const QString &userID)
     if (userID == m_userID)
         return;
     m_userID = userID;
+    prepareAnimal();
     update();
 }
 

@@ -59,6 +59,10 @@ void paintAnimalContent(QPainter &painter, const QRectF &inner, AvatarAnimal ani
 // Its glow part alone (no drop shadow) when `glowOnly`, for tests.
 QImage animalShadowLayer(AvatarAnimal animal, qreal inner, ColorScheme scheme, const QString &themeID,
                          qreal pixelRatio, bool glowOnly = false);
+// Makes the animal's picture and shadow layer for an avatar `size` points across on a start-up thread, so that its
+// first paint finds them made.
+void prepareAnimalContent(AvatarAnimal animal, qreal size, ColorScheme scheme, const QString &themeID,
+                          qreal pixelRatio);
 
 // Base of the three avatar widgets: a fixed square that repaints when the theme or the look changes.
 class AvatarWidgetBase : public QWidget
@@ -124,6 +128,8 @@ protected:
     void paintEvent(QPaintEvent *event) override;
 
 private:
+    void prepareAnimal();
+
     QString m_userID;
 };
 
