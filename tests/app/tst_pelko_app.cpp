@@ -143,6 +143,22 @@ private:
     std::function<void()> m_seen;
 };
 
+// Opens the app's window with its content made after the window's first frame, and what `look` saw as the content
+// painted its first frame (nothing when it did not paint within the hang limit).
+template<typename Seen>
+std::pair<MainWindow *, std::optional<Seen>> openAndLookAtTheContentsFirstFrame(PelkoApp &app,
+                                                                                 const std::function<Seen()> &look)
+{
+    std::optional<Seen> seen;
+    PaintWatch<RootView> watch([&] {
+        if (!seen)
+            seen = look();
+    });
+    MainWindow *window = app.openMainWindow(PelkoApp::ContentTiming::afterFirstFrame);
+    (void)QTest::qWaitFor([&seen] { return seen.has_value(); }, test::kHangLimitMs);
+    return {window, seen};
+}
+
 // Calls `changed` with each widget that a move or resize event reaches.
 class GeometryWatch : public QObject
 {
@@ -657,13 +673,9 @@ private Q_SLOTS:
             });
         };
         QVERIFY(!pending());
-        std::optional<bool> pendingAtFirstFrame;
-        tst_pelko_app_detail::PaintWatch<RootView> watch([&] {
-            if (!pendingAtFirstFrame)
-                pendingAtFirstFrame = pending();
-        });
-        MainWindow *window = app.openMainWindow(PelkoApp::ContentTiming::afterFirstFrame);
-        QTRY_VERIFY_WITH_TIMEOUT(pendingAtFirstFrame.has_value(), test::kHangLimitMs);
+        const auto [window, pendingAtFirstFrame] =
+            tst_pelko_app_detail::openAndLookAtTheContentsFirstFrame<bool>(app, pending);
+        QVERIFY(pendingAtFirstFrame.has_value());
         QVERIFY(!*pendingAtFirstFrame);
         QTRY_VERIFY_WITH_TIMEOUT(pending(), test::kHangLimitMs);
         window->close();
@@ -722,13 +734,10 @@ private Q_SLOTS:
             seen.read = today->projects().size();
             return seen;
         };
-        std::optional<Seen> atFirstFrame;
-        tst_pelko_app_detail::PaintWatch<RootView> watch([&] {
-            if (!atFirstFrame)
-                atFirstFrame = look();
-        });
-        MainWindow *window = app.openMainWindow(PelkoApp::ContentTiming::afterFirstFrame);
-        QTRY_VERIFY_WITH_TIMEOUT(atFirstFrame.has_value(), test::kHangLimitMs);
+        const auto [window, firstFrameLook] = tst_pelko_app_detail::openAndLookAtTheContentsFirstFrame<std::optional<Seen>>(
+            app, look);
+        QVERIFY(firstFrameLook && *firstFrameLook);
+        const std::optional<Seen> atFirstFrame = *firstFrameLook;
         QVERIFY2(atFirstFrame->read < kRecordings, "the first frame read the whole library");
         QTRY_COMPARE_WITH_TIMEOUT(look()->read, qsizetype(kRecordings), test::kHangLimitMs);
         const Seen whole = *look();
