@@ -143,6 +143,18 @@ private:
     std::function<void()> m_seen;
 };
 
+// A summary whose one action item is an important `task` due `days` from today.
+MeetingSummary summaryWithTaskDueIn(const QString &task, int days)
+{
+    MeetingSummary summary;
+    ActionItem item;
+    item.task = task;
+    item.important = true;
+    item.dueDate = QDate::currentDate().addDays(days).toString(Qt::ISODate);
+    summary.actionItems = {item};
+    return summary;
+}
+
 // Opens the app's window with its content made after the window's first frame, and what `look` saw as the content
 // painted its first frame (nothing when it did not paint within the hang limit).
 template<typename Seen>
@@ -657,12 +669,8 @@ private Q_SLOTS:
         LibraryStore &library = app.library().store();
         MeetingProject *lecture = library.insert(std::make_unique<MeetingProject>(u"Lecture 3"_s, SourceKind::recording));
         lecture->setStatusRaw(u"completed"_s);
-        MeetingSummary summary;
-        ActionItem essay;
-        essay.task = u"Essay 2"_s;
-        essay.important = true;
-        essay.dueDate = QDate::currentDate().addDays(3).toString(Qt::ISODate);
-        summary.actionItems = {essay};
+        const MeetingSummary summary = tst_pelko_app_detail::summaryWithTaskDueIn(u"Essay 2"_s, 3);
+        const ActionItem essay = summary.actionItems.first();
         lecture->setSummary(summary);
         QVERIFY(library.save());
         const QString reminder = u"auto|"_s + aiEventKey(lecture->id(), essay.task);
@@ -703,13 +711,7 @@ private Q_SLOTS:
             made << library.insert(std::move(lecture));
         }
         // An old lecture with an essay due in three days, and another opened a moment ago.
-        MeetingSummary summary;
-        ActionItem essay;
-        essay.task = u"Essay on cell walls"_s;
-        essay.important = true;
-        essay.dueDate = QDate::currentDate().addDays(3).toString(Qt::ISODate);
-        summary.actionItems = {essay};
-        made[2]->setSummary(summary);
+        made[2]->setSummary(tst_pelko_app_detail::summaryWithTaskDueIn(u"Essay on cell walls"_s, 3));
         QVERIFY(library.save());
         RecentOpened::shared().setIds({made[5]->id()});
 
