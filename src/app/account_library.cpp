@@ -222,8 +222,19 @@ QCoro::Task<> AccountLibrary::libraryTask()
         presentOpenFailure();
     }
     LibraryStore &library = store();
-    if (library.takeSearchIndexRebuilt())
-        presentSearchIndexRebuilt();
+    // The index is checked once the window has painted, or at the first search or save before that.
+    if (library.isSearchIndexChecked()) {
+        if (library.takeSearchIndexRebuilt())
+            presentSearchIndexRebuilt();
+    } else {
+        connect(
+            &library, &LibraryStore::searchIndexChecked, this,
+            [this, &library] {
+                if (library.takeSearchIndexRebuilt())
+                    presentSearchIndexRebuilt();
+            },
+            Qt::SingleShotConnection);
+    }
     m_backend.resumeLocalWipes(m_account);
     m_backend.loadEvents(user, library);
     m_backend.syncAccountChanged(user);

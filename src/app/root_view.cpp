@@ -13,6 +13,7 @@
 #include "core/settings.h"
 #include "core/snackbar_center.h"
 #include "core/stored_json.h"
+#include "library/library_store.h"
 #include "onboarding/launch_intro_state.h"
 #include "onboarding/onboarding_state.h"
 #include "onboarding/permission_primer.h"
@@ -758,12 +759,15 @@ void RootView::startUp()
     if (m_router.pendingLeave())
         m_router.performPendingLeave();
     // What lives as long as the content starts once the content has painted: none of it shows on that frame, and
-    // it reads the whole library. So does the sweep of recordings and processing that an ended program left
-    // unfinished, which goes first: what it mends shows a turn after the first frame.
+    // it reads the whole library. So do the check of the library's search index and the sweep of recordings and
+    // processing that an ended program left unfinished, which go first: what they mend shows a turn after the
+    // first frame.
     afterFirstFrame(this, [this] {
         if (m_services.context) {
-            if (LibraryStore *context = m_services.context())
+            if (LibraryStore *context = m_services.context()) {
+                context->checkSearchIndexNow();
                 InterruptedProcessingRepair::markInterruptedProcessingFailed(*context, m_services.repair);
+            }
         }
         if (m_services.contentAppeared)
             m_services.contentAppeared(this);

@@ -721,10 +721,7 @@ std::expected<void, LibraryStoreError> LibraryStore::openDatabase()
         if (version != kSchemaVersion)
             return std::unexpected(LibraryStoreError{Kind::cannotOpen, QStringLiteral("read-only, needs migration")});
         query.finish();
-        if (auto tables = checkTables(); !tables)
-            return tables;
-        checkSearchIndex();
-        return {};
+        return checkTables();
     }
     if (!isInMemory()) {
         if (!query.exec(QStringLiteral("PRAGMA journal_mode=WAL")) || !query.next())
@@ -743,16 +740,14 @@ std::expected<void, LibraryStoreError> LibraryStore::openDatabase()
         if (auto migrated = migrate(); !migrated)
             return migrated;
     }
-    // No statement of the open may stay active: the index check may have to compact the file.
     query.finish();
     if (auto tables = checkTables(); !tables)
         return tables;
     if (isInMemory()) {
         // Made from nothing by the migration just now, its index among the rest: there is nothing to check.
+        m_searchIndexChecked = true;
         m_searchIndexed = true;
-        return {};
     }
-    checkSearchIndex();
     return {};
 }
 
@@ -789,6 +784,23 @@ std::expected<void, LibraryStoreError> LibraryStore::checkTables()
         }
     }
     return {};
+}
+
+void LibraryStore::checkSearchIndexNow()
+{
+    if (m_searchIndexChecked || m_retired)
+        return;
+    m_searchIndexChecked = true;
+    {
+        // A rebuild writes, and may compact the file: after the maintenance thread's step, as a save would.
+        std::unique_lock<std::timed_mutex> turn;
+        if (m_maintenance)
+            turn = m_maintenance->saveTurn();
+        checkSearchIndex();
+    }
+    if (m_maintenance && m_searchIndexed)
+        startSearchIndexMerges();
+    Q_EMIT searchIndexChecked();
 }
 
 void LibraryStore::checkSearchIndex()
@@ -842,8 +854,12 @@ void LibraryStore::startMaintenance()
         return;
     }
     m_maintenance = std::move(maintenance);
-    if (!m_searchIndexed)
-        return;
+    if (m_searchIndexChecked && m_searchIndexed)
+        startSearchIndexMerges();
+}
+
+void LibraryStore::startSearchIndexMerges()
+{
     if (const auto left = LibrarySearchIndex::leaveMergesToSteps(m_db); !left)
         qCWarning(lcLibraryStore).noquote() << "the search index merges as it saves:" << left.error().text();
     else
@@ -1032,10 +1048,14 @@ LibraryStore::fetchFromRows(Table &table, const RecordQuery &request, qsizetype 
     RecordFilter::ContainsCandidates candidates;
     // The last condition the index made, and the statement of the index alone that it wraps.
     std::pair<QString, QString> lastCandidates;
-    if (m_searchIndexed && &table == &m_tables[library_store_detail::kProjects]) {
-        candidates = [&narrowed, &lastCandidates](int property, const QString &text,
-                                                  QVariantList &values) -> std::optional<QString> {
+    if (&table == &m_tables[library_store_detail::kProjects]) {
+        candidates = [this, &narrowed, &lastCandidates](int property, const QString &text,
+                                                        QVariantList &values) -> std::optional<QString> {
             if (property != int(MeetingProject::Property::searchText))
+                return std::nullopt;
+            // Before the statement exists: the check may rebuild the index.
+            checkSearchIndexNow();
+            if (!m_searchIndexed)
                 return std::nullopt;
             const std::optional<QString> rows = LibrarySearchIndex::candidateRows(text, values);
             if (!rows)
@@ -1415,6 +1435,8 @@ std::expected<void, LibraryStoreError>
 LibraryStore::writeChanges(std::vector<std::pair<StoredRecord *, qint64>> &newRows)
 {
     using Kind = LibraryStoreError::Kind;
+    // Whether the index is written with the rows or taken out depends on it.
+    checkSearchIndexNow();
     // Held until the transaction has ended either way.
     std::unique_lock<std::timed_mutex> turn;
     if (m_maintenance)

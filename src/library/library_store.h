@@ -111,10 +111,23 @@ public:
     bool isReadOnly() const { return m_readOnly; }
     // Whether searches of the projects' text are narrowed by the search index. Not while the index is damaged
     // and cannot be rebuilt (a read-only store): searches then read every project, with the same results.
-    bool isSearchIndexed() const { return m_searchIndexed; }
-    // Whether opening found the search index damaged and made it anew from the projects (nothing of the records was
-    // lost, and the user is told so); true once, for the one who tells.
-    bool takeSearchIndexRebuilt() { return std::exchange(m_searchIndexRebuilt, false); }
+    bool isSearchIndexed()
+    {
+        checkSearchIndexNow();
+        return m_searchIndexed;
+    }
+    // Whether the check found the search index damaged and made it anew from the projects (nothing of the records
+    // was lost, and the user is told so); true once, for the one who tells.
+    bool takeSearchIndexRebuilt()
+    {
+        checkSearchIndexNow();
+        return std::exchange(m_searchIndexRebuilt, false);
+    }
+    // The check of the search index against the rows reads all of the index, which takes longer than the rest of
+    // the open together in a large library: the open leaves it to the first search or save, or to this call
+    // (made once the window has painted). Once; the signal searchIndexChecked() follows it.
+    void checkSearchIndexNow();
+    bool isSearchIndexChecked() const { return m_searchIndexChecked; }
     // The thread that checkpoints the library's log and merges its search index, so that no save waits for either;
     // none for a read-only or in-memory store, or once the store is retired.
     LibraryMaintenance *maintenance() const { return m_maintenance.get(); }
@@ -222,6 +235,7 @@ Q_SIGNALS:
     // Inside every save that wrote something, on the store's thread, before saved(): a listener reading the
     // store's state then sees the state of the save.
     void didSave(const pelko::LibrarySave &save);
+    void searchIndexChecked();
 
 private:
     // One fetch's result, kept while nothing in the store has changed since (m_generation): the pages, the
@@ -254,6 +268,7 @@ private:
     std::expected<void, LibraryStoreError> migrate();
     void checkSearchIndex();
     void startMaintenance();
+    void startSearchIndexMerges();
     void stopMaintenance();
     std::expected<void, LibraryStoreError> usable() const;
     RecordIdentity identityOf(const StoredRecord &record);
@@ -304,6 +319,7 @@ private:
     bool m_readOnly = false;
     // Read-only because the disk is: saves say so.
     bool m_onReadOnlyDisk = false;
+    bool m_searchIndexChecked = false;
     bool m_searchIndexed = false;
     bool m_searchIndexRebuilt = false;
     // Some of the index is there but cannot be read: saves take it out unread (see LibrarySearchIndex::remove).

@@ -13,6 +13,7 @@
 #include "first_launch_onboarding.h"
 #include "ui/kit/dialog_host.h"
 #include "ui/kit/first_frame.h"
+#include "ui/kit/snackbar_host.h"
 #include "ui/review/mac_review_page.h"
 #include "ui/review/review_set_view.h"
 #include "ui/review/review_ui.h"
@@ -24,9 +25,11 @@
 #include "core/snackbar_center.h"
 #include "core/detached_task.h"
 #include "events/event_records.h"
+#include "events/events_reminder_sync.h"
 #include "events/events_state.h"
 #include "events/foreground_presenter.h"
 #include "import/incoming_files.h"
+#include "library/library_container.h"
 #include "library/library_store.h"
 #include "live/wire/live_api.h"
 #include "model/action_item.h"
@@ -690,6 +693,45 @@ private Q_SLOTS:
         LocalNotificationCenter::shared().remove({reminder});
         library.remove(lecture);
         QVERIFY(library.save());
+    }
+
+    // A library whose search index was damaged opens without checking the index (that reads all of it): the check
+    // runs once the content has painted, mends the index, and the user is told so in the window.
+    void aDamagedSearchIndexIsMendedOnceTheContentHasPainted()
+    {
+        using namespace pelko;
+        const QString user = u"index-"_s + QUuid::createUuid().toString(QUuid::Id128);
+        const QString file = *LibraryContainer::accountFolder(user) + u"/Pelko.store"_s;
+        QVERIFY(QFile::copy(
+            QStringLiteral(PELKO_SOURCE_DIR "/tests/library/fixtures/damaged-search-index/settings-page-zeroed.sqlite"),
+            file));
+        QVERIFY(QFile::setPermissions(file, QFile::ReadOwner | QFile::WriteOwner));
+        // Signed out, the window shows the library the last account kept on this computer.
+        Settings::standard().setStringList(QString(LibraryContainer::kKeptAccountsKey), {user});
+        PelkoApp app;
+        LibraryStore &library = app.library().store();
+        QCOMPARE(library.filePath(), file);
+        QTest::ignoreMessage(QtWarningMsg, "the search index is damaged; rebuilding it");
+        const auto [window, checkedAtFirstFrame] =
+            tst_pelko_app_detail::openAndLookAtTheContentsFirstFrame<bool>(app, [&library] {
+                return library.isSearchIndexChecked();
+            });
+        QVERIFY(checkedAtFirstFrame.has_value());
+        QVERIFY2(!*checkedAtFirstFrame, "the index was checked before the content's first frame");
+        // Checked on the turn after that frame, before the work that lives as long as the content starts (not left
+        // to the first save, which may be long in coming).
+        QTRY_VERIFY_WITH_TIMEOUT(window->centralWidget()->findChild<EventsReminderSync *>(), test::kHangLimitMs);
+        QVERIFY(library.isSearchIndexChecked());
+        const auto toastShown = [window] {
+            for (const SnackbarToast *toast : window->findChildren<SnackbarToast *>()) {
+                if (toast->isVisible() && toast->message().contains(u"search index was damaged"_s))
+                    return true;
+            }
+            return false;
+        };
+        QTRY_VERIFY_WITH_TIMEOUT(toastShown(), test::kHangLimitMs);
+        QVERIFY(library.isSearchIndexed());
+        window->close();
     }
 
     // The content's first frame reads a few of a large library's recordings (the newest, the recently opened, those

@@ -10,6 +10,7 @@
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QTemporaryDir>
+#include <QSignalSpy>
 #include <QTest>
 #include <QThread>
 #include <algorithm>
@@ -962,6 +963,71 @@ private Q_SLOTS:
         auto another = std::make_unique<MeetingProject>(u"next"_qs, SourceKind::text);
         reopened->insert(std::move(another));
         QVERIFY(reopened->save());
+    }
+
+    void theIndexIsCheckedAtTheFirstSearchOrSave_data()
+    {
+        QTest::addColumn<QString>("fixture"); // empty: a healthy library of five projects
+        QTest::addColumn<bool>("searchFirst");
+        QTest::newRow("healthy, saved first") << QString() << false;
+        QTest::newRow("healthy, searched first") << QString() << true;
+        QTest::newRow("damaged, saved first") << u"settings-page-zeroed.sqlite"_qs << false;
+        QTest::newRow("damaged, searched first") << u"random-bytes-mid-file.sqlite"_qs << true;
+    }
+    // Opening leaves the check of the index to later (it reads all of it): the first search or save must still
+    // meet a checked index, or a save would take a healthy index out and a search trust a damaged one.
+    void theIndexIsCheckedAtTheFirstSearchOrSave()
+    {
+        QFETCH(QString, fixture);
+        QFETCH(bool, searchFirst);
+        QFile::remove(m_path);
+        if (fixture.isEmpty()) {
+            auto store = tst_library_search_index_detail::openStore(m_path);
+            QVERIFY(store);
+            for (int n = 0; n < 5; ++n) {
+                auto project = std::make_unique<MeetingProject>(u"lecture %1"_qs.arg(n), SourceKind::text);
+                project->setSearchText(u"lecture %1\nentropy\n"_qs.arg(n));
+                store->insert(std::move(project));
+            }
+            QVERIFY(store->save());
+        } else {
+            QVERIFY(QFile::copy(QStringLiteral(PELKO_SOURCE_DIR "/tests/library/fixtures/damaged-search-index/") + fixture,
+                                m_path));
+            QVERIFY(QFile::setPermissions(m_path, QFile::ReadOwner | QFile::WriteOwner));
+            QTest::ignoreMessage(QtWarningMsg, "the search index is damaged; rebuilding it");
+        }
+        QStringList expected;
+        {
+            tst_library_search_index_detail::RawConnection raw(m_path);
+            expected = raw.scan(u"entropy"_qs);
+            QCOMPARE(expected.size(), fixture.isEmpty() ? 5 : 0);
+        }
+        auto store = tst_library_search_index_detail::openStore(m_path);
+        QVERIFY(store);
+        QCOMPARE(store->fetchProjects().value().size(), 5);
+        QVERIFY(!store->isSearchIndexChecked());
+        QSignalSpy checked(store.get(), &LibraryStore::searchIndexChecked);
+        if (searchFirst) {
+            QCOMPARE(tst_library_search_index_detail::titles(
+                         store->fetchProjects(tst_library_search_index_detail::searchFor(u"entropy"_qs)).value()),
+                     expected);
+        } else {
+            auto project = std::make_unique<MeetingProject>(u"after the open"_qs, SourceKind::text);
+            project->setSearchText(u"entropy and enthalpy\n"_qs);
+            store->insert(std::move(project));
+            const auto saved = store->save();
+            QVERIFY2(saved, saved ? "" : qPrintable(saved.error().detail));
+            expected.append(u"after the open"_qs);
+        }
+        QVERIFY(store->isSearchIndexChecked());
+        QCOMPARE(checked.size(), 1);
+        QCOMPARE(store->takeSearchIndexRebuilt(), !fixture.isEmpty());
+        store->checkSearchIndexNow();
+        QCOMPARE(checked.size(), 1);
+        tst_library_search_index_detail::RawConnection raw(m_path);
+        QVERIFY(LibrarySearchIndex::isIntact(raw.db()));
+        QCOMPARE(raw.indexed(u"entropy"_qs), raw.scan(u"entropy"_qs));
+        QCOMPARE(raw.scan(u"entropy"_qs).size(), expected.size());
     }
 
 private:

@@ -233,6 +233,7 @@ private Q_SLOTS:
         // A row written behind the store's back is missing from the search index, which is made anew.
         QTest::ignoreMessage(QtWarningMsg, "the search index is damaged; rebuilding it");
         auto store = tst_library_store_detail::openStore(m_path);
+        QVERIFY(store->isSearchIndexed());
         MeetingProject *project = store->project(id);
         QVERIFY(project);
         QCOMPARE(project->sourceKindRaw(), QStringLiteral("pasted"));
