@@ -14,6 +14,7 @@
 #include "library/library_container.h"
 #include "model/meeting_project.h"
 #include "platform/font_configuration.h"
+#include "platform/keychain_store.h"
 #include "platform/profile_lock.h"
 #include "platform/single_instance.h"
 #include "processing/minutes_markdown.h"
@@ -66,6 +67,10 @@ int main(int argc, char **argv)
     if (const std::optional<int> status = pelko::ProfileClaim::settle(profile, request))
         return *status;
     pelko::FirstPaintProbe::mark("profile");
+    // The account's session is the first thing the content reads, and the key storage answers it slowly (its
+    // module, the session bus, the Secret Service: 15 ms and more on a desktop): now that this launch is the one
+    // that opens the window, it is read on a thread of its own while the rest of the start goes on.
+    pelko::KeychainStore::readAhead(pelko::KeychainStore::Key::accountSession);
     // Work for the window ahead of it, on workers, now that this launch is the one that opens it: the fonts, and the
     // string catalogue that the menus' titles, the first texts asked for, are read from.
     pelko::prepareFontsInBackground();

@@ -76,7 +76,6 @@
 #include "notices/app_config.h"
 #include "notices/whats_new_state.h"
 #include "platform/api_base_url.h"
-#include "platform/keychain_store.h"
 #include "platform/network_policy.h"
 #include "processing/minutes_markdown.h"
 #include "processing/processing_coordinator.h"
@@ -461,11 +460,6 @@ bool PelkoApp::termsSheetShown()
 
 MainWindow *PelkoApp::openMainWindow(ContentTiming timing)
 {
-    // The account's session is the first thing the content reads, and the key storage answers it slowly (its
-    // module, the session bus, the Secret Service: 15 ms and more on a desktop): it is read on a thread of its own
-    // while the window makes and paints its first frame.
-    if (timing == ContentTiming::afterFirstFrame && !m_account)
-        KeychainStore::readAhead(KeychainStore::Key::accountSession);
     // What the menus and the launch's requests work with; the other stores come with the content.
     coordinator();
     router();

@@ -20,6 +20,7 @@
 #include <cmath>
 #include <cstring>
 #include <fcntl.h>
+#include <algorithm>
 #include <numeric>
 #include <span>
 #include <sqlite3.h>
@@ -558,6 +559,26 @@ std::vector<quint32> sortedPlaces(const std::vector<SortKey> &keys, const std::v
         }
         return false;
     });
+    return places;
+}
+
+// The first `count` of sortedPlaces(): the same places in the same order, found without sorting the rest (ties keep
+// their order, as the stable sort keeps it).
+std::vector<quint32> firstPlaces(const std::vector<SortKey> &keys, const std::vector<SortOrder> &sort, size_t count)
+{
+    const size_t orders = sort.size();
+    std::vector<quint32> places(orders ? keys.size() / orders : 0);
+    std::iota(places.begin(), places.end(), quint32(0));
+    count = std::min(count, places.size());
+    std::partial_sort(places.begin(), places.begin() + qsizetype(count), places.end(), [&](quint32 a, quint32 b) {
+        for (size_t o = 0; o < orders; ++o) {
+            const std::weak_ordering result = compareSortKeys(keys[a * orders + o], keys[b * orders + o]);
+            if (std::is_neq(result))
+                return sort[o].ascending ? std::is_lt(result) : std::is_gt(result);
+        }
+        return a < b;
+    });
+    places.resize(count);
     return places;
 }
 
@@ -1238,14 +1259,17 @@ LibraryStore::fetchFirst(Table &table, const RecordQuery &request, const QString
         if (&tableOf(*record) == &table && !table.removed.contains(record) && request.filter.matches(*record))
             inMemory(record, record->m_rowKey);
     }
-    std::stable_sort(entries.begin(), entries.end(),
-                     [](const Entry &a, const Entry &b) { return a.rowKey < b.rowKey; });
+    // A scan of the table answers in row order already; only records decided in memory come after it.
+    const auto byRow = [](const Entry &a, const Entry &b) { return a.rowKey < b.rowKey; };
+    if (!std::is_sorted(entries.begin(), entries.end(), byRow))
+        std::stable_sort(entries.begin(), entries.end(), byRow);
     for (StoredRecord *record : table.inserted) {
         if (request.filter.matches(*record))
             inMemory(record, 0);
     }
     rowsRead = qsizetype(entries.size());
 
+    const size_t wanted = std::min(entries.size(), size_t(std::max<qsizetype>(*request.limit, 0)));
     std::vector<quint32> places;
     if (orders) {
         std::vector<library_store_detail::SortKey> keys;
@@ -1254,12 +1278,11 @@ LibraryStore::fetchFirst(Table &table, const RecordQuery &request, const QString
             for (size_t o = 0; o < orders; ++o)
                 keys.push_back(library_store_detail::sortKeyOf(values[entry.values + o]));
         }
-        places = library_store_detail::sortedPlaces(keys, request.sort);
+        places = library_store_detail::firstPlaces(keys, request.sort, wanted);
     } else {
-        places.resize(entries.size());
+        places.resize(wanted);
         std::iota(places.begin(), places.end(), quint32(0));
     }
-    places.resize(std::min(places.size(), size_t(std::max<qsizetype>(*request.limit, 0))));
 
     std::vector<qint64> missing;
     for (const quint32 place : places) {
