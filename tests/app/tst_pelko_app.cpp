@@ -706,8 +706,8 @@ private Q_SLOTS:
             QStringLiteral(PELKO_SOURCE_DIR "/tests/library/fixtures/damaged-search-index/settings-page-zeroed.sqlite"),
             file));
         QVERIFY(QFile::setPermissions(file, QFile::ReadOwner | QFile::WriteOwner));
-        // Signed out, the window shows the library the last account kept on this computer.
-        Settings::standard().setStringList(QString(LibraryContainer::kKeptAccountsKey), {user});
+        tst_pelko_app_detail::saveSession(u"tok"_s, user);
+        const auto signOut = qScopeGuard([] { KeychainStore::remove(KeychainStore::Key::accountSession); });
         PelkoApp app;
         LibraryStore &library = app.library().store();
         QCOMPARE(library.filePath(), file);
