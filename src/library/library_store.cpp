@@ -93,6 +93,10 @@ constexpr const char *kVersion1[] = {
 };
 // Real columns may hold NULL: SQLite stores a NaN as NULL, and it reads back as NaN.
 
+// Not part of a version: made at every writable open where it is missing.
+constexpr const char *kCreatedIndex =
+    R"(CREATE INDEX IF NOT EXISTS "MeetingProject_createdAt" ON "MeetingProject" ("createdAt", "deletedAt"))";
+
 constexpr int kProjects = 0;
 constexpr int kCategories = 1;
 
@@ -764,6 +768,13 @@ std::expected<void, LibraryStoreError> LibraryStore::openDatabase()
     query.finish();
     if (auto tables = checkTables(); !tables)
         return tables;
+    // Every start reads the newest recordings and counts those not in the bin: an index of the creation dates with
+    // the bin's dates beside them answers both without reading every recording. Builds before it open the file as
+    // before (SQLite keeps the index up to date for them too); where it cannot be made, the reads scan the table.
+    if (!query.exec(QString::fromLatin1(library_store_detail::kCreatedIndex)))
+        qCWarning(lcLibraryStore).noquote() << "no index of the recordings' dates; the start reads every recording:"
+                                            << query.lastError().text();
+    query.finish();
     if (isInMemory()) {
         // Made from nothing by the migration just now, its index among the rest: there is nothing to check.
         m_searchIndexChecked = true;
@@ -1230,10 +1241,34 @@ LibraryStore::fetchFirst(Table &table, const RecordQuery &request, const QString
     };
     std::vector<Entry> entries;
     std::vector<StoredValue> values;
-    library_store_detail::RowStatement rows(library_store_detail::connectionOf(m_db),
-                                            select + u" FROM " + library_store_detail::quoted(table.schema->entity)
-                                                + u" WHERE " + where,
-                                            bindings);
+    const QString from = u" FROM " + library_store_detail::quoted(table.schema->entity) + u" WHERE ";
+    QString statement = select + from + where;
+    QVariantList statementBindings = bindings;
+    if (orders == 1) {
+        // By one number or date: the database picks the first rows itself, ordered as they are compared here (no
+        // value first, ties by row), and only those are read. Values stored otherwise (text or bytes left in the
+        // column) convert to something SQLite orders differently: every such row is read and compared here.
+        const SortOrder &order = request.sort.front();
+        const PropertyInfo &info = table.schema->properties[size_t(order.property)];
+        const bool real = info.type == StoredType::real || info.type == StoredType::date;
+        if (real || info.type == StoredType::integer) {
+            qsizetype decidedInMemory = table.removed.size();
+            for (StoredRecord *record : std::as_const(m_dirty))
+                decidedInMemory += &tableOf(*record) == &table ? 1 : 0;
+            const QString column = library_store_detail::quoted(info.name);
+            // SQLite orders text and bytes after every number, and '' before any other text: the rows of the two
+            // parts are those of a range of an index. An integer column may hold a real, which is read here cut to
+            // an integer and so compared otherwise: read and compared here too.
+            const QString odd = real ? QString(column + u" >= ''") : u"NOT typeof(" + column + u") IN ('null', 'integer')";
+            const QString plain = u"NOT ifnull(" + odd + u", 0)";
+            statement = select + from + u'(' + where + u") AND " + odd + u" UNION ALL SELECT * FROM (" + select
+                        + from + u'(' + where + u") AND " + plain + u" ORDER BY " + column
+                        + (order.ascending ? u" ASC" : u" DESC") + u", \"pk\" LIMIT "
+                        + QString::number(std::max<qsizetype>(*request.limit, 0) + decidedInMemory) + u')';
+            statementBindings += bindings;
+        }
+    }
+    library_store_detail::RowStatement rows(library_store_detail::connectionOf(m_db), statement, statementBindings);
     while (rows.next()) {
         const qint64 rowKey = library_store_detail::rowKeyOfColumn(rows.row(), 0);
         StoredRecord *record = table.rows.value(rowKey);

@@ -631,6 +631,10 @@ private Q_SLOTS:
             QTest::addRow("date %s", way) << int(P::createdAt) << ascending << 7 << true;
             QTest::addRow("optional date %s", way) << int(P::deletedAt) << ascending << 7 << false;
             QTest::addRow("real %s", way) << int(P::progress) << ascending << 7 << false;
+            // Past the rows without a value, into those whose text or bytes read as zero.
+            QTest::addRow("date %s, fifteen", way) << int(P::createdAt) << ascending << 15 << false;
+            QTest::addRow("real %s, fifteen", way) << int(P::progress) << ascending << 15 << false;
+            QTest::addRow("integer %s", way) << int(P::termsCount) << ascending << 7 << false;
             QTest::addRow("text %s", way) << int(P::title) << ascending << 7 << true;
             QTest::addRow("optional uuid %s", way) << int(P::categoryID) << ascending << 7 << false;
         }
@@ -668,6 +672,20 @@ private Q_SLOTS:
             }
             QVERIFY(store->save());
         }
+        {
+            // Values an older or damaged writer left in number and date columns: text and bytes, which SQLite orders
+            // after every number, and reals in an integer column.
+            QSqlDatabase db = tst_library_store_detail::rawConnection(u"odd"_qs, m_path);
+            for (const char *update : {R"(UPDATE "MeetingProject" SET "createdAt" = 'soon', "progress" = x'00' WHERE "pk" IN (14, 21))",
+                                       R"(UPDATE "MeetingProject" SET "createdAt" = x'01', "deletedAt" = 'never' WHERE "pk" = 33)",
+                                       R"(UPDATE "MeetingProject" SET "progress" = 'half' WHERE "pk" = 38)",
+                                       // Read as 2: later rows that tie with the earlier ones holding 2.
+                                       R"(UPDATE "MeetingProject" SET "termsCount" = 2 WHERE "pk" <= 10)",
+                                       R"(UPDATE "MeetingProject" SET "termsCount" = 2.4 WHERE "pk" >= 31)",
+                                       R"(UPDATE "MeetingProject" SET "termsCount" = 'many' WHERE "pk" = 20)"})
+                tst_library_store_detail::execRaw(db, QString::fromLatin1(update));
+        }
+        QSqlDatabase::removeDatabase(u"odd"_qs);
         auto store = tst_library_store_detail::openStore(m_path);
         QVERIFY(store);
         store->setAutosaveEnabled(false);
@@ -701,6 +719,48 @@ private Q_SLOTS:
         QCOMPARE(store->countProjects(filter).value(), whole.size());
         // Asked again, it is answered again the same way.
         QCOMPARE(store->fetchProjects({filter, sort, limit}).value(), first);
+    }
+
+    // The start counts the recordings outside the bin and reads the newest: a library made before the index of the
+    // dates gets it when it next opens, and both reads are answered from it.
+    void aLibraryWithoutTheDatesIndexGetsIt()
+    {
+        {
+            auto store = tst_library_store_detail::openStore(m_path);
+            QVERIFY(store);
+            for (int n = 0; n < 3; ++n)
+                store->insert(std::make_unique<MeetingProject>(u"lecture %1"_qs.arg(n), SourceKind::text));
+            QVERIFY(store->save());
+        }
+        const auto plans = [this](const QString &statement) {
+            QStringList steps;
+            QSqlDatabase db = tst_library_store_detail::rawConnection(u"plans"_qs, m_path);
+            {
+                QSqlQuery query(db);
+                if (query.exec(u"EXPLAIN QUERY PLAN "_qs + statement)) {
+                    while (query.next())
+                        steps << query.value(3).toString();
+                }
+            }
+            db.close();
+            db = QSqlDatabase();
+            QSqlDatabase::removeDatabase(u"plans"_qs);
+            return steps.join(u"; "_qs);
+        };
+        {
+            QSqlDatabase db = tst_library_store_detail::rawConnection(u"older"_qs, m_path);
+            tst_library_store_detail::execRaw(db, u"DROP INDEX \"MeetingProject_createdAt\""_qs);
+        }
+        QSqlDatabase::removeDatabase(u"older"_qs);
+        const QString count = uR"(SELECT count(*) FROM "MeetingProject" WHERE "deletedAt" IS NULL)"_qs;
+        const QString newest = uR"(SELECT "pk" FROM "MeetingProject" WHERE "deletedAt" IS NULL ORDER BY "createdAt" DESC LIMIT 3)"_qs;
+        QVERIFY2(!plans(count).contains(u"MeetingProject_createdAt"_qs), qPrintable(plans(count)));
+        auto store = tst_library_store_detail::openStore(m_path);
+        QVERIFY(store);
+        QCOMPARE(store->countProjects(RecordFilter::where(P::deletedAt, Op::isAbsent)).value(), 3);
+        QVERIFY2(plans(count).contains(u"COVERING INDEX MeetingProject_createdAt"_qs), qPrintable(plans(count)));
+        QVERIFY2(plans(newest).contains(u"INDEX MeetingProject_createdAt"_qs), qPrintable(plans(newest)));
+        QVERIFY2(!plans(newest).contains(u"TEMP B-TREE"_qs), qPrintable(plans(newest)));
     }
 
     // A fetch of many rows is answered again from memory while nothing changed: every kind of change shows in the
