@@ -548,40 +548,48 @@ std::weak_ordering compareSortKeys(const SortKey &a, const SortKey &b)
     return compareStoredValues(*a.value, *b.value);
 }
 
-// The places of the entries in sorted order, by their keys (`sort.size()` of them for each entry, in a row).
-// Stable, so ties keep the order the entries came in.
-std::vector<quint32> sortedPlaces(const std::vector<SortKey> &keys, const std::vector<SortOrder> &sort)
-{
-    const size_t orders = sort.size();
-    std::vector<quint32> places(orders ? keys.size() / orders : 0);
-    std::iota(places.begin(), places.end(), quint32(0));
-    std::stable_sort(places.begin(), places.end(), [&](quint32 a, quint32 b) {
+// Whether the entry at place `a` sorts before the one at `b`, by their keys (`sort.size()` of them for each entry,
+// in a row); false for a tie.
+struct PlaceBefore {
+    const std::vector<SortKey> &keys;
+    const std::vector<SortOrder> &sort;
+
+    bool operator()(quint32 a, quint32 b) const
+    {
+        const size_t orders = sort.size();
         for (size_t o = 0; o < orders; ++o) {
             const std::weak_ordering result = compareSortKeys(keys[a * orders + o], keys[b * orders + o]);
             if (std::is_neq(result))
                 return sort[o].ascending ? std::is_lt(result) : std::is_gt(result);
         }
         return false;
-    });
+    }
+};
+
+std::vector<quint32> allPlaces(const std::vector<SortKey> &keys, const std::vector<SortOrder> &sort)
+{
+    std::vector<quint32> places(sort.empty() ? 0 : keys.size() / sort.size());
+    std::iota(places.begin(), places.end(), quint32(0));
     return places;
 }
 
-// The first `count` of sortedPlaces(): the same places in the same order, found without sorting the rest (ties keep
-// their order, as the stable sort keeps it).
+// The places of the entries in sorted order. Stable, so ties keep the order the entries came in.
+std::vector<quint32> sortedPlaces(const std::vector<SortKey> &keys, const std::vector<SortOrder> &sort)
+{
+    std::vector<quint32> places = allPlaces(keys, sort);
+    std::stable_sort(places.begin(), places.end(), PlaceBefore{keys, sort});
+    return places;
+}
+
+// The first `count` of sortedPlaces(): the same places in the same order, found without sorting the rest (a tie goes
+// by the order the entries came in, as the stable sort keeps it).
 std::vector<quint32> firstPlaces(const std::vector<SortKey> &keys, const std::vector<SortOrder> &sort, size_t count)
 {
-    const size_t orders = sort.size();
-    std::vector<quint32> places(orders ? keys.size() / orders : 0);
-    std::iota(places.begin(), places.end(), quint32(0));
+    std::vector<quint32> places = allPlaces(keys, sort);
     count = std::min(count, places.size());
-    std::partial_sort(places.begin(), places.begin() + qsizetype(count), places.end(), [&](quint32 a, quint32 b) {
-        for (size_t o = 0; o < orders; ++o) {
-            const std::weak_ordering result = compareSortKeys(keys[a * orders + o], keys[b * orders + o]);
-            if (std::is_neq(result))
-                return sort[o].ascending ? std::is_lt(result) : std::is_gt(result);
-        }
-        return a < b;
-    });
+    const PlaceBefore before{keys, sort};
+    std::partial_sort(places.begin(), places.begin() + qsizetype(count), places.end(),
+                      [&before](quint32 a, quint32 b) { return before(a, b) || (!before(b, a) && a < b); });
     places.resize(count);
     return places;
 }
@@ -1294,7 +1302,7 @@ LibraryStore::fetchFirst(Table &table, const RecordQuery &request, const QString
         if (&tableOf(*record) == &table && !table.removed.contains(record) && request.filter.matches(*record))
             inMemory(record, record->m_rowKey);
     }
-    // A scan of the table answers in row order already; only records decided in memory come after it.
+    // A plain scan answers in row order; the first rows the database picked, and records decided in memory, do not.
     const auto byRow = [](const Entry &a, const Entry &b) { return a.rowKey < b.rowKey; };
     if (!std::is_sorted(entries.begin(), entries.end(), byRow))
         std::stable_sort(entries.begin(), entries.end(), byRow);
