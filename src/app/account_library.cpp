@@ -223,18 +223,14 @@ QCoro::Task<> AccountLibrary::libraryTask()
     }
     LibraryStore &library = store();
     // The index is checked once the window has painted, or at the first search or save before that.
-    if (library.isSearchIndexChecked()) {
+    const auto tellRebuilt = [this, &library] {
         if (library.takeSearchIndexRebuilt())
             presentSearchIndexRebuilt();
-    } else {
-        connect(
-            &library, &LibraryStore::searchIndexChecked, this,
-            [this, &library] {
-                if (library.takeSearchIndexRebuilt())
-                    presentSearchIndexRebuilt();
-            },
-            Qt::SingleShotConnection);
-    }
+    };
+    if (library.isSearchIndexChecked())
+        tellRebuilt();
+    else
+        connect(&library, &LibraryStore::searchIndexChecked, this, tellRebuilt, Qt::SingleShotConnection);
     m_backend.resumeLocalWipes(m_account);
     m_backend.loadEvents(user, library);
     m_backend.syncAccountChanged(user);
