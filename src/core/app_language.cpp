@@ -10,11 +10,19 @@
 #include <QPointer>
 #include <QProcess>
 #include <QTranslator>
+#include <algorithm>
 #include <atomic>
 
 namespace pelko {
 
 namespace app_language_detail {
+
+// The language of a tag such as "en-GB" or "pt_BR": what comes before the first hyphen or underscore.
+QStringView primarySubtag(QStringView tag)
+{
+    const auto end = std::find_if(tag.begin(), tag.end(), [](QChar c) { return c == u'-' || c == u'_'; });
+    return tag.left(end - tag.begin());
+}
 
 constexpr int kUnset = -1;
 
@@ -56,7 +64,7 @@ QString preferredLocalization()
         if (entry.startsWith(QLatin1String("zh"))) {
             code = QStringLiteral("zh-Hans");
         } else if (!StringBundle::forCode(entry)) {
-            code = entry.section(QRegularExpression(QStringLiteral("[-_]")), 0, 0);
+            code = primarySubtag(entry).toString();
         }
         if (StringBundle::forCode(code))
             return code;
@@ -168,7 +176,7 @@ AppLanguage AppLanguage::launchLanguage()
     if (first.startsWith(QLatin1String("zh")))
         language = zhHans;
     else
-        language = fromRaw(first.section(QRegularExpression(QStringLiteral("[-_]")), 0, 0)).value_or(en);
+        language = fromRaw(app_language_detail::primarySubtag(first)).value_or(en);
     int expected = app_language_detail::kUnset;
     s.launch.compare_exchange_strong(expected, int(language.value()), std::memory_order_acq_rel);
     return AppLanguage(Value(s.launch.load(std::memory_order_acquire)));
@@ -179,8 +187,7 @@ AppLanguage AppLanguage::fromPreferredLanguages(const QStringList &languages)
     for (const QString &entry : languages) {
         if (entry.startsWith(QLatin1String("zh")))
             return zhHans;
-        const qsizetype cut = entry.indexOf(QRegularExpression(QStringLiteral("[-_]")));
-        if (auto language = fromRaw(cut < 0 ? QStringView(entry) : QStringView(entry).left(cut)))
+        if (auto language = fromRaw(app_language_detail::primarySubtag(entry)))
             return *language;
     }
     return en;

@@ -1,6 +1,7 @@
 #include "core/calendar.h"
 
 #include "core/icu_text.h"
+#include "core/thread_kept.h"
 
 #include <limits>
 #include <memory>
@@ -21,7 +22,8 @@ struct Prototype {
 
 std::unique_ptr<icu::Calendar> make(const Calendar &calendar, Date date)
 {
-    thread_local Prototype last;
+    static ThreadKept<Prototype> kept;
+    Prototype &last = kept.local();
     if (!last.calendar || last.identifier != calendar.identifier() || last.timeZone != calendar.timeZoneIdentifier()) {
         UErrorCode status = U_ZERO_ERROR;
         const icu::Locale locale(("@calendar=" + calendar.identifier().toStdString()).c_str());

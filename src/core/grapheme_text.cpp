@@ -1,5 +1,7 @@
 #include "core/grapheme_text.h"
 
+#include "core/thread_kept.h"
+
 #include <unicode/brkiter.h>
 #include <unicode/unistr.h>
 
@@ -18,12 +20,13 @@ void forEachClusterEnd(const QString &text, Next next)
     if (text.isEmpty())
         return;
     // Making an iterator loads its rules, which costs far more than walking a line; each thread keeps one.
-    thread_local std::unique_ptr<icu::BreakIterator> clusters = [] {
+    static ThreadKept<std::unique_ptr<icu::BreakIterator>> kept;
+    const std::unique_ptr<icu::BreakIterator> &clusters = kept.local([] {
         UErrorCode status = U_ZERO_ERROR;
         std::unique_ptr<icu::BreakIterator> made(
             icu::BreakIterator::createCharacterInstance(icu::Locale::getRoot(), status));
         return U_FAILURE(status) ? nullptr : std::move(made);
-    }();
+    });
     if (!clusters)
         return;
     const icu::UnicodeString icuText(false, reinterpret_cast<const UChar *>(text.utf16()), int32_t(text.size()));

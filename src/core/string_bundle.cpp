@@ -16,10 +16,13 @@ namespace pelko {
 namespace string_bundle_detail {
 
 struct Registry {
-    QMutex mutex;
+    QMutex mutex; // guards the root and the bundles
     QString root = QStringLiteral(":/i18n");
     QHash<QString, std::shared_ptr<const StringBundle>> bundles;
     QHash<QString, bool> missing;
+    // Held while the catalogue is read (milliseconds, on a start-up worker): a bundle asked for meanwhile (the
+    // launch's language asks which exist) does not wait for it. Taken before `mutex` where both are.
+    QMutex catalogueMutex;
     std::shared_ptr<const QHash<QString, QHash<QString, QString>>> catalogue;
 };
 
@@ -88,10 +91,13 @@ using Catalogue = QHash<QString, QHash<QString, QString>>;
 std::shared_ptr<const Catalogue> catalogue()
 {
     Registry &r = registry();
-    QMutexLocker lock(&r.mutex);
+    QMutexLocker lock(&r.catalogueMutex);
     if (!r.catalogue) {
         auto loaded = std::make_shared<Catalogue>();
-        const QDir folder(r.root + QStringLiteral("/catalogue"));
+        const QDir folder([&r]() -> QString {
+            QMutexLocker rootLock(&r.mutex);
+            return r.root + QStringLiteral("/catalogue");
+        }());
         for (const QString &name : folder.entryList({QStringLiteral("*.json")}, QDir::Files)) {
             QFile file(folder.filePath(name));
             if (!file.open(QIODevice::ReadOnly))
@@ -133,6 +139,7 @@ void StringBundle::prepareCatalogueInBackground()
 void StringBundle::setRootForTesting(const QString &root)
 {
     string_bundle_detail::Registry &r = string_bundle_detail::registry();
+    QMutexLocker catalogueLock(&r.catalogueMutex);
     QMutexLocker lock(&r.mutex);
     r.root = root.isEmpty() ? QStringLiteral(":/i18n") : root;
     r.bundles.clear();

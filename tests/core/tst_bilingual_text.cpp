@@ -89,6 +89,8 @@ private Q_SLOTS:
         QTest::newRow("unsupported then french") << QStringList{u"pt-BR"_s, u"fr-CA"_s} << u"fr"_s;
         QTest::newRow("only unsupported") << QStringList{u"pt-BR"_s} << u"en"_s;
         QTest::newRow("underscore region") << QStringList{u"en_GB"_s} << u"en"_s;
+        QTest::newRow("bare language") << QStringList{u"ko"_s} << u"ko"_s;
+        QTest::newRow("nothing before the separator") << QStringList{u"-fr"_s, u"ja_JP"_s} << u"ja"_s;
         QTest::newRow("empty list") << QStringList{} << u"en"_s;
     }
     void systemPreferences()

@@ -1,5 +1,7 @@
 #include "ui/kit/spring.h"
 
+#include "core/thread_kept.h"
+
 #include <QPointF>
 #include <algorithm>
 #include <cmath>
@@ -52,7 +54,8 @@ Spring::Spring(double omega, double dampingFraction, double initialVelocity)
     , m_dampingFraction(dampingFraction)
     , m_initialVelocity(initialVelocity)
 {
-    thread_local std::vector<spring_detail::KnownDuration> known;
+    static ThreadKept<std::vector<spring_detail::KnownDuration>> kept;
+    std::vector<spring_detail::KnownDuration> &known = kept.local();
     for (const spring_detail::KnownDuration &entry : known) {
         if (entry.omega == omega && entry.zeta == dampingFraction && entry.v0 == initialVelocity) {
             m_duration = entry.duration;
@@ -115,7 +118,8 @@ double Spring::settlingTime(double tolerance) const
     // The last point of the scan that is still outside the tolerance, found from the far end: the curve is
     // evaluated only over its last stretch instead of at every point (a few thousand of them), and the points are
     // the forward scan's own, so the answer is the same.
-    thread_local std::vector<double> points;
+    static ThreadKept<std::vector<double>> keptPoints;
+    std::vector<double> &points = keptPoints.local();
     points.clear();
     for (double t = 0; t <= bound; t += spring_detail::kScanStep)
         points.push_back(t);

@@ -9,6 +9,7 @@
 #include "ui/kit/theme_store.h"
 
 #include <QHash>
+#include <QImageReader>
 #include <QMutex>
 #include <QLinearGradient>
 #include <QPainter>
@@ -35,6 +36,16 @@ QColor withAlpha(QColor color, qreal opacity)
     return color;
 }
 
+// The animals are PNG files of the program's own, read by Qt's built-in reader: a reader left to find the format
+// itself first asks every image plug-in, loading each one's library (a dozen, under the dynamic loader's lock, which
+// the main thread then waits for) before it falls back to the built-in one.
+QImage readOwnPng(const QString &path)
+{
+    QImageReader reader(path, "png");
+    reader.setAutoDetectImageFormat(false);
+    return reader.read();
+}
+
 // The animal's picture, decoded once. A start-up thread may decode it while the window is being built.
 QImage animalImage(AvatarAnimal animal)
 {
@@ -43,7 +54,7 @@ QImage animalImage(AvatarAnimal animal)
     const QMutexLocker locked(&lock);
     auto found = images.find(int(animal));
     if (found == images.end())
-        found = images.insert(int(animal), QImage(avatarAnimalImagePath(animal)).convertToFormat(
+        found = images.insert(int(animal), readOwnPng(avatarAnimalImagePath(animal)).convertToFormat(
                                                QImage::Format_ARGB32_Premultiplied));
     return *found;
 }

@@ -194,6 +194,31 @@ private Q_SLOTS:
         kit_test::useLook(u"light"_s);
     }
 
+    // Every animal's picture is decoded and drawn: two animals on the same frame paint different pixels inside it.
+    void everyAnimalIsDrawn()
+    {
+        const auto picture = [](AvatarAnimal animal) {
+            AnimalAvatar avatar(animal, 64);
+            avatar.resize(avatar.sizeHint());
+            return avatar.grab().toImage().convertToFormat(QImage::Format_ARGB32);
+        };
+        const QImage owl = picture(AvatarAnimal::owl);
+        for (int index = 0; index < 16; ++index) {
+            const auto animal = AvatarAnimal(index);
+            if (animal == AvatarAnimal::owl)
+                continue;
+            const QImage other = picture(animal);
+            QCOMPARE(other.size(), owl.size());
+            int differing = 0;
+            for (int y = owl.height() / 4; y < owl.height() * 3 / 4; ++y) {
+                for (int x = owl.width() / 4; x < owl.width() * 3 / 4; ++x)
+                    differing += owl.pixel(x, y) != other.pixel(x, y) ? 1 : 0;
+            }
+            // A fifth of the middle at least: the animals differ in more than an edge.
+            QVERIFY2(differing * 5 > (owl.width() / 2) * (owl.height() / 2), qPrintable(toRaw(animal)));
+        }
+    }
+
     void optionsListTheirEntries()
     {
         using tst_account_avatar_detail::actionTitles;
