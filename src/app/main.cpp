@@ -44,6 +44,11 @@ int main(int argc, char **argv)
     pelko::FirstPaintProbe::mark("main");
     // The window's first text needs the system's fonts; their configuration is read while Qt starts.
     pelko::font_configuration::readInBackground();
+    // The account's session is the first thing the content reads, and the key storage answers it slowly (its
+    // module, the session bus, the Secret Service: 20 ms and more on a desktop): it is read on a thread of its own
+    // while Qt and the rest of the start go on. The read opens no lock, so a launch that hands itself to a running
+    // instance asks the user nothing; a locked keyring is unlocked by the content's own read.
+    pelko::KeychainStore::readAhead(pelko::KeychainStore::Key::accountSession);
     QApplication application(argc, argv);
     pelko::FirstPaintProbe::mark("application");
     pelko::AppStyle::install();
@@ -67,10 +72,6 @@ int main(int argc, char **argv)
     if (const std::optional<int> status = pelko::ProfileClaim::settle(profile, request))
         return *status;
     pelko::FirstPaintProbe::mark("profile");
-    // The account's session is the first thing the content reads, and the key storage answers it slowly (its
-    // module, the session bus, the Secret Service: 15 ms and more on a desktop): now that this launch is the one
-    // that opens the window, it is read on a thread of its own while the rest of the start goes on.
-    pelko::KeychainStore::readAhead(pelko::KeychainStore::Key::accountSession);
     // Work for the window ahead of it, on workers, now that this launch is the one that opens it: the fonts, and the
     // string catalogue that the menus' titles, the first texts asked for, are read from.
     pelko::prepareFontsInBackground();

@@ -29,7 +29,16 @@ public:
 
     virtual ~KeyStorage() = default;
 
+    // May ask the user to unlock the storage first (a locked keyring), and wait for the answer.
     virtual Item copyMatching(Location location, const QString &service, const QString &account) = 0;
+    // The item as copyMatching finds it, when that needs nothing unlocked; nothing when copyMatching would have to
+    // unlock first (and perhaps ask the user), or cannot be told apart without doing so. Never asks the user. A
+    // storage that never asks answers as copyMatching.
+    virtual std::optional<Item> copyMatchingUnlocked(Location location, const QString &service,
+                                                     const QString &account)
+    {
+        return copyMatching(location, service, account);
+    }
     // Replaces the data of an existing item; itemNotFound when there is none.
     virtual Status update(Location location, const QString &service, const QString &account,
                           const QByteArray &data) = 0;

@@ -26,10 +26,17 @@ Location otherLocation(Location location)
     return location == Location::dataProtection ? Location::login : Location::dataProtection;
 }
 
+// What a read ahead found: the item's text, or nothing; or that the item lies behind a lock, which only the read
+// that comes may open.
+struct AheadAnswer {
+    std::optional<QString> text;
+    bool locked = false;
+};
+
 // A read started on a thread of its own before anyone asked: the first read of its key takes its answer.
 struct ReadAhead {
     KeychainStore::Key key;
-    std::future<std::optional<QString>> answer;
+    std::future<AheadAnswer> answer;
 };
 
 struct State {
@@ -40,7 +47,7 @@ struct State {
     // Last, so that at exit a read still under way is waited for before the rest goes; it holds its own storage
     // and service name, never this state. Dropped ones are only waited for.
     std::vector<ReadAhead> ahead;
-    std::vector<std::future<std::optional<QString>>> dropped;
+    std::vector<std::future<AheadAnswer>> dropped;
 };
 
 State &state()
@@ -74,7 +81,7 @@ void storeInCache(KeychainStore::Key key, const QString &text)
 }
 
 // The read ahead of `key` taken out of the state, or nothing when none was started.
-std::optional<std::future<std::optional<QString>>> takeReadAhead(KeychainStore::Key key)
+std::optional<std::future<AheadAnswer>> takeReadAhead(KeychainStore::Key key)
 {
     State &s = state();
     QMutexLocker locker(&s.lock);
@@ -82,7 +89,7 @@ std::optional<std::future<std::optional<QString>>> takeReadAhead(KeychainStore::
         std::find_if(s.ahead.begin(), s.ahead.end(), [key](const ReadAhead &read) { return read.key == key; });
     if (it == s.ahead.end())
         return std::nullopt;
-    std::future<std::optional<QString>> answer = std::move(it->answer);
+    std::future<AheadAnswer> answer = std::move(it->answer);
     s.ahead.erase(it);
     return answer;
 }
@@ -95,7 +102,7 @@ void dropReadsAhead(std::optional<KeychainStore::Key> key = std::nullopt)
     QMutexLocker locker(&s.lock);
     const auto kept = std::stable_partition(s.ahead.begin(), s.ahead.end(),
                                             [key](const ReadAhead &read) { return key && read.key != *key; });
-    std::erase_if(s.dropped, [](const std::future<std::optional<QString>> &answer) {
+    std::erase_if(s.dropped, [](const std::future<AheadAnswer> &answer) {
         return answer.wait_for(std::chrono::seconds(0)) == std::future_status::ready;
     });
     for (auto it = kept; it != s.ahead.end(); ++it)
@@ -113,6 +120,21 @@ std::optional<QString> itemText(const std::optional<QByteArray> &data)
     if (decoder.hasError() || text.isEmpty())
         return std::nullopt;
     return text;
+}
+
+// readFrom() without unlocking anything: locked when a place would have to be unlocked to be read.
+AheadAnswer readUnlocked(const std::shared_ptr<KeyStorage> &storage, const QString &service, const QString &account)
+{
+    for (Location location : kLocations) {
+        const std::optional<KeyStorage::Item> item = storage->copyMatchingUnlocked(location, service, account);
+        if (!item)
+            return {std::nullopt, true};
+        if (item->status != Status::success)
+            continue;
+        if (auto text = itemText(item->data))
+            return {std::move(text), false};
+    }
+    return {};
 }
 
 } // namespace
@@ -167,10 +189,12 @@ std::optional<QString> KeychainStore::read(Key key)
     // Not found is not cached: the next read asks the key storage again. A read started ahead answers the first
     // read, once.
     std::optional<QString> text;
-    if (auto ahead = keychain_store_detail::takeReadAhead(key))
-        text = ahead->get();
-    else
+    if (auto ahead = keychain_store_detail::takeReadAhead(key)) {
+        keychain_store_detail::AheadAnswer answer = ahead->get();
+        text = answer.locked ? readFromKeychain(key) : std::move(answer.text);
+    } else {
         text = readFromKeychain(key);
+    }
     if (text)
         keychain_store_detail::storeInCache(key, *text);
     return text;
@@ -183,7 +207,7 @@ void KeychainStore::readAhead(Key key)
     keychain_store_detail::dropReadsAhead(key);
     auto answer = std::async(std::launch::async, [storage = keychain_store_detail::currentStorage(),
                                                   service = KeychainStore::service(), key] {
-        return readFrom(storage, service, key);
+        return keychain_store_detail::readUnlocked(storage, service, toRaw(key));
     });
     keychain_store_detail::State &s = keychain_store_detail::state();
     QMutexLocker locker(&s.lock);

@@ -48,8 +48,9 @@ public:
     // The item's text from the cache or the key storage; nothing when it is absent or cannot be read.
     static std::optional<QString> read(Key key);
     // Starts reading the item on a thread of its own, for a read that will come soon: that read (on any thread)
-    // then waits only for what is left of this one instead of asking the key storage itself. A write or removal
-    // of the item, or a new storage, drops it.
+    // then waits only for what is left of this one instead of asking the key storage itself. It unlocks nothing,
+    // so it never asks the user: an item behind a lock is left to that read. A write or removal of the item, or a
+    // new storage, drops it.
     static void readAhead(Key key);
     // Stores `value` without its surrounding white space and verifies it by reading it back. False for a value
     // that is empty after trimming (the existing item stays) and when no place took the value.

@@ -25,6 +25,16 @@ KeyStorage::Item SecretServiceKeyStorage::copyMatching(Location location, const 
     return storage ? storage->copyMatching(location, service, account) : Item{Status::failure, std::nullopt};
 }
 
+std::optional<KeyStorage::Item> SecretServiceKeyStorage::copyMatchingUnlocked(Location location,
+                                                                             const QString &service,
+                                                                             const QString &account)
+{
+    if (location == Location::dataProtection)
+        return Item{Status::missingEntitlement, std::nullopt};
+    KeyStorage *storage = secret_service_key_storage_detail::module();
+    return storage ? storage->copyMatchingUnlocked(location, service, account) : Item{Status::failure, std::nullopt};
+}
+
 KeyStorage::Status SecretServiceKeyStorage::update(Location location, const QString &service,
                                                    const QString &account, const QByteArray &data)
 {

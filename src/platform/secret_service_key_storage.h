@@ -12,6 +12,8 @@ class SecretServiceKeyStorage final : public KeyStorage
 {
 public:
     Item copyMatching(Location location, const QString &service, const QString &account) override;
+    std::optional<Item> copyMatchingUnlocked(Location location, const QString &service,
+                                             const QString &account) override;
     Status update(Location location, const QString &service, const QString &account, const QByteArray &data) override;
     Status add(Location location, const QString &service, const QString &account, const QByteArray &data) override;
     Status remove(Location location, const QString &service, const QString &account) override;

@@ -18,6 +18,8 @@
 #include <QTest>
 
 #include <libsecret/secret.h>
+#include <set>
+#include <thread>
 
 using namespace pelko;
 using namespace Qt::StringLiterals;
@@ -117,6 +119,50 @@ private:
     QSemaphore m_read;
     mutable QMutex m_mutex;
     QSet<QThread *> m_askers;
+};
+
+// Items in memory behind a lock: only copyMatching, which may ask the user to unlock, reads them; it remembers
+// which threads called it.
+class LockedKeyStorage final : public KeyStorage
+{
+public:
+    explicit LockedKeyStorage(std::shared_ptr<InMemoryKeyStorage> items) : m_items(std::move(items)) {}
+
+    Item copyMatching(Location location, const QString &service, const QString &account) override
+    {
+        {
+            QMutexLocker locker(&m_mutex);
+            m_unlockers.insert(std::this_thread::get_id());
+        }
+        return m_items->copyMatching(location, service, account);
+    }
+    std::optional<Item> copyMatchingUnlocked(Location, const QString &, const QString &) override
+    {
+        return std::nullopt;
+    }
+    Status update(Location location, const QString &service, const QString &account, const QByteArray &data) override
+    {
+        return m_items->update(location, service, account, data);
+    }
+    Status add(Location location, const QString &service, const QString &account, const QByteArray &data) override
+    {
+        return m_items->add(location, service, account, data);
+    }
+    Status remove(Location location, const QString &service, const QString &account) override
+    {
+        return m_items->remove(location, service, account);
+    }
+    // The threads that called copyMatching.
+    std::set<std::thread::id> unlockers() const
+    {
+        QMutexLocker locker(&m_mutex);
+        return m_unlockers;
+    }
+
+private:
+    std::shared_ptr<InMemoryKeyStorage> m_items;
+    mutable QMutex m_mutex;
+    std::set<std::thread::id> m_unlockers;
 };
 
 } // namespace
@@ -285,6 +331,18 @@ private Q_SLOTS:
         QCOMPARE(gated->askers().contains(QThread::currentThread()), !present);
     }
 
+    // A read ahead runs before the program knows it will open a window: it never unlocks, so it never asks the
+    // user. An item behind a lock is read, and unlocked, by the read it was for, on that read's own thread.
+    void readAheadLeavesALockedItemToTheRead()
+    {
+        m_storage->setItem(Location::login, KeychainStore::service(), u"account.session"_s, "session");
+        auto locked = std::make_shared<tst_keychain_store_detail::LockedKeyStorage>(m_storage);
+        KeychainStore::setStorage(locked);
+        KeychainStore::readAhead(Key::accountSession);
+        QCOMPARE(KeychainStore::read(Key::accountSession), std::optional(u"session"_s));
+        QVERIFY(locked->unlockers() == std::set{std::this_thread::get_id()});
+    }
+
     // What a read ahead found is out of date once the item is removed before the read it was for.
     void removalBeforeTheReadOutdatesTheReadAhead()
     {
@@ -387,6 +445,25 @@ private Q_SLOTS:
         QCOMPARE(KeychainStore::read(Key::transcriptionAPIKey), std::optional<QString>(u"later"_s));
     }
 
+    // The look-up that unlocks nothing answers as the ordinary one while the keyring is open.
+    void unlockedLookUpReadsAnOpenKeyring()
+    {
+        QVERIFY(KeychainStore::save(u"sk-open"_s, Key::llmAPIKey));
+        SecretServiceKeyStorage storage;
+        const std::optional<KeyStorage::Item> found =
+            storage.copyMatchingUnlocked(Location::login, KeychainStore::service(), u"llm.apiKey"_s);
+        QVERIFY(found);
+        QCOMPARE(found->status, Status::success);
+        QCOMPARE(found->data, std::optional<QByteArray>("sk-open"));
+        const std::optional<KeyStorage::Item> missing =
+            storage.copyMatchingUnlocked(Location::login, KeychainStore::service(), u"transcription.apiKey"_s);
+        QVERIFY(missing);
+        QCOMPARE(missing->status, Status::itemNotFound);
+        KeychainStore::clearCacheForTesting();
+        KeychainStore::readAhead(Key::llmAPIKey);
+        QCOMPARE(KeychainStore::read(Key::llmAPIKey), std::optional(u"sk-open"_s));
+    }
+
     void unreadableItemIsUnavailableNotMissing()
     {
         SecretServiceKeyStorage().add(Location::login, KeychainStore::service(), u"practice.progressKey"_s, "\xff\xfe\xfd");
@@ -473,6 +550,9 @@ private Q_SLOTS:
         QVERIFY(KeychainStore::save(u"c2VjcmV0LWtleQ=="_s, Key::practiceProgressKey));
         QVERIFY(tst_keychain_store_detail::lockDefaultCollection());
         KeychainStore::clearCacheForTesting();
+        // The look-up that unlocks nothing leaves the item to the one that may ask.
+        QVERIFY(!SecretServiceKeyStorage().copyMatchingUnlocked(Location::login, KeychainStore::service(),
+                                                                 u"practice.progressKey"_s));
         QVERIFY(!KeychainStore::read(Key::practiceProgressKey));
         QCOMPARE(KeychainStore::lookup(Key::practiceProgressKey).kind, Lookup::Kind::unavailable);
         // An item that does not exist at all is still missing.

@@ -80,6 +80,8 @@ class SecretService final : public KeyringModule
 {
 public:
     Item copyMatching(Location location, const QString &service, const QString &account) override;
+    std::optional<Item> copyMatchingUnlocked(Location location, const QString &service,
+                                             const QString &account) override;
     Status update(Location location, const QString &service, const QString &account, const QByteArray &data) override;
     Status add(Location location, const QString &service, const QString &account, const QByteArray &data) override;
     Status remove(Location location, const QString &service, const QString &account) override;
@@ -105,6 +107,33 @@ KeyStorage::Item SecretService::copyMatching(Location location, const QString &s
     QByteArray data(bytes, qsizetype(length));
     secret_value_unref(value);
     return {Status::success, std::move(data)};
+}
+
+std::optional<KeyStorage::Item> SecretService::copyMatchingUnlocked(Location location, const QString &service,
+                                                                   const QString &account)
+{
+    if (location == Location::dataProtection)
+        return Item{Status::missingEntitlement, std::nullopt};
+    const Attributes attributes(service, account);
+    GError *error = nullptr;
+    // The look-up's own search without its unlocking: the first item found, unlocked ones first, with its secret
+    // when its collection is open.
+    GList *items = secret_service_search_sync(nullptr, schema(), attributes.table(), SECRET_SEARCH_LOAD_SECRETS,
+                                              nullptr, &error);
+    if (error)
+        return Item{failed("search", attributes, error), std::nullopt};
+    if (!items)
+        return Item{Status::itemNotFound, std::nullopt};
+    std::optional<Item> found;
+    // No secret: locked, or not loaded; the look-up that may unlock decides.
+    if (SecretValue *value = secret_item_get_secret(SECRET_ITEM(items->data))) {
+        gsize length = 0;
+        const gchar *bytes = secret_value_get(value, &length);
+        found = Item{Status::success, QByteArray(bytes, qsizetype(length))};
+        secret_value_unref(value);
+    }
+    g_list_free_full(items, g_object_unref);
+    return found;
 }
 
 KeyStorage::Status SecretService::update(Location location, const QString &service,
