@@ -71,12 +71,34 @@ QString secretTool(const QStringList &arguments, const QByteArray &input = {})
     return QString::fromUtf8(process.readAllStandardOutput());
 }
 
-// Items in memory whose look-ups, once they have read the item, wait until the test lets them answer, and that
-// remember which threads asked.
-class GatedKeyStorage final : public KeyStorage
+// Items in memory, written as they are; the look-ups are the subclass's.
+class ItemsKeyStorage : public KeyStorage
 {
 public:
-    explicit GatedKeyStorage(std::shared_ptr<InMemoryKeyStorage> items) : m_items(std::move(items)) {}
+    explicit ItemsKeyStorage(std::shared_ptr<InMemoryKeyStorage> items) : m_items(std::move(items)) {}
+    Status update(Location location, const QString &service, const QString &account, const QByteArray &data) override
+    {
+        return m_items->update(location, service, account, data);
+    }
+    Status add(Location location, const QString &service, const QString &account, const QByteArray &data) override
+    {
+        return m_items->add(location, service, account, data);
+    }
+    Status remove(Location location, const QString &service, const QString &account) override
+    {
+        return m_items->remove(location, service, account);
+    }
+
+protected:
+    std::shared_ptr<InMemoryKeyStorage> m_items;
+};
+
+// Items in memory whose look-ups, once they have read the item, wait until the test lets them answer, and that
+// remember which threads asked.
+class GatedKeyStorage final : public ItemsKeyStorage
+{
+public:
+    using ItemsKeyStorage::ItemsKeyStorage;
 
     Item copyMatching(Location location, const QString &service, const QString &account) override
     {
@@ -90,18 +112,6 @@ public:
         m_answers.tryAcquire(1, int(test::kHangLimitMs));
         return item;
     }
-    Status update(Location location, const QString &service, const QString &account, const QByteArray &data) override
-    {
-        return m_items->update(location, service, account, data);
-    }
-    Status add(Location location, const QString &service, const QString &account, const QByteArray &data) override
-    {
-        return m_items->add(location, service, account, data);
-    }
-    Status remove(Location location, const QString &service, const QString &account) override
-    {
-        return m_items->remove(location, service, account);
-    }
 
     // Lets `count` more look-ups answer.
     void allow(int count) { m_answers.release(count); }
@@ -114,7 +124,6 @@ public:
     }
 
 private:
-    std::shared_ptr<InMemoryKeyStorage> m_items;
     QSemaphore m_answers;
     QSemaphore m_read;
     mutable QMutex m_mutex;
@@ -123,10 +132,10 @@ private:
 
 // Items in memory behind a lock: only copyMatching, which may ask the user to unlock, reads them; it remembers
 // which threads called it.
-class LockedKeyStorage final : public KeyStorage
+class LockedKeyStorage final : public ItemsKeyStorage
 {
 public:
-    explicit LockedKeyStorage(std::shared_ptr<InMemoryKeyStorage> items) : m_items(std::move(items)) {}
+    using ItemsKeyStorage::ItemsKeyStorage;
 
     Item copyMatching(Location location, const QString &service, const QString &account) override
     {
@@ -140,18 +149,6 @@ public:
     {
         return std::nullopt;
     }
-    Status update(Location location, const QString &service, const QString &account, const QByteArray &data) override
-    {
-        return m_items->update(location, service, account, data);
-    }
-    Status add(Location location, const QString &service, const QString &account, const QByteArray &data) override
-    {
-        return m_items->add(location, service, account, data);
-    }
-    Status remove(Location location, const QString &service, const QString &account) override
-    {
-        return m_items->remove(location, service, account);
-    }
     // The threads that called copyMatching.
     std::set<std::thread::id> unlockers() const
     {
@@ -160,7 +157,6 @@ public:
     }
 
 private:
-    std::shared_ptr<InMemoryKeyStorage> m_items;
     mutable QMutex m_mutex;
     std::set<std::thread::id> m_unlockers;
 };
