@@ -167,6 +167,9 @@ void SceneLibraryBackend::contentPainted()
     if (const std::optional<WaitingDedupe> waiting = std::exchange(m_waitingDedupe, std::nullopt);
         waiting && waiting->store)
         runDetached(EventsDedupe::run(*waiting->store, waiting->userID));
+    if (const std::optional<QPointer<LibraryStore>> waiting = std::exchange(m_waitingRetry, std::nullopt);
+        waiting && *waiting)
+        m_coordinator.retryFailedForSignIn(**waiting);
 }
 
 void SceneLibraryBackend::kickAudioBackup(LibraryStore &store, std::function<bool()> stillCurrent)
@@ -186,6 +189,11 @@ void SceneLibraryBackend::resetTranslationRunners()
 
 void SceneLibraryBackend::retryFailedForSignIn(LibraryStore &store)
 {
+    // Finding the failed ones reads every recording's status: at start, after the pages have painted.
+    if (!m_contentPainted) {
+        m_waitingRetry = QPointer(&store);
+        return;
+    }
     m_coordinator.retryFailedForSignIn(store);
 }
 

@@ -10,6 +10,9 @@
 
 #include <QHash>
 #include <QSet>
+#include <algorithm>
+#include <cmath>
+#include <iterator>
 #include <limits>
 #include <utility>
 #include <unicode/normalizer2.h>
@@ -242,6 +245,50 @@ RecordFilter activeProjectsPredicate()
 RecordQuery activeProjectsQuery()
 {
     return RecordQuery{activeProjectsPredicate(), {SortOrder::by(MeetingProject::Property::createdAt, false)}};
+}
+
+QList<MeetingProject *> activeSummarizedOr(LibraryStore &store, const QList<QUuid> &ids)
+{
+    const RecordFilter summarized = RecordFilter::where(MeetingProject::Property::summaryData, RecordFilter::Op::isPresent);
+    std::optional<RecordFilter> listed;
+    for (const QUuid &id : ids) {
+        const RecordFilter one = RecordFilter::where(MeetingProject::Property::id, RecordFilter::Op::equal, id);
+        listed = listed ? *listed || one : one;
+    }
+    // One condition "summarised or listed" is answered by reading every row: no index serves both sides of an OR
+    // of them. Each side alone has its index.
+    RecordQuery withSummary = activeProjectsQuery();
+    withSummary.filter = withSummary.filter && summarized;
+    const auto first = store.fetchProjects(withSummary);
+    if (!first || !listed)
+        return first.value_or(QList<MeetingProject *>());
+    // The listed ones without a summary: each record comes from one side only.
+    RecordQuery byID = activeProjectsQuery();
+    byID.filter = byID.filter && *listed
+                  && RecordFilter::where(MeetingProject::Property::summaryData, RecordFilter::Op::isAbsent);
+    const auto second = store.fetchProjects(byID);
+    if (!second)
+        return {};
+    // Both lists come newest first. Merged by date they are in the store's own order, unless a date is missing or
+    // two of the lists share one: the store orders those by their rows, which only it knows.
+    const auto seconds = [](const MeetingProject *project) { return project->createdAt().timeIntervalSinceReferenceDate(); };
+    QSet<double> dates;
+    for (const MeetingProject *project : *first)
+        dates.insert(seconds(project));
+    const bool mergeable = std::ranges::none_of(*first, [&](const MeetingProject *p) { return std::isnan(seconds(p)); })
+                           && std::ranges::none_of(*second, [&](const MeetingProject *p) {
+                                  return std::isnan(seconds(p)) || dates.contains(seconds(p));
+                              });
+    if (!mergeable) {
+        RecordQuery either = activeProjectsQuery();
+        either.filter = either.filter && (summarized || *listed);
+        return store.fetchProjects(either).value_or(QList<MeetingProject *>());
+    }
+    QList<MeetingProject *> merged;
+    merged.reserve(first->size() + second->size());
+    std::merge(first->cbegin(), first->cend(), second->cbegin(), second->cend(), std::back_inserter(merged),
+               [&seconds](const MeetingProject *a, const MeetingProject *b) { return seconds(a) > seconds(b); });
+    return merged;
 }
 
 QList<MeetingProject *> projectsInFolder(const QList<MeetingProject *> &projects, const LibraryFilter &filter)

@@ -9,10 +9,12 @@
 
 #include <QList>
 #include <QString>
+#include <QUuid>
 #include <optional>
 
 namespace pelko {
 
+class LibraryStore;
 class MeetingProject;
 
 // A date text made of a date, a reference date and a calendar: dateTimeLine or dayLabel.
@@ -22,6 +24,9 @@ using SearchDateFormatter = QString (*)(Date date, Date reference, const Calenda
 RecordFilter activeProjectsPredicate();
 // The records of the library's own queries: not in the bin, newest first.
 RecordQuery activeProjectsQuery();
+// The records not in the bin that have a summary or one of `ids`, in the order of activeProjectsQuery(): read by the
+// index of the summarised ones and by id, without reading the others. Empty when the store cannot be read.
+QList<MeetingProject *> activeSummarizedOr(LibraryStore &store, const QList<QUuid> &ids);
 
 // `all` keeps everything; a folder filter keeps the records filed in that folder, never unfiled ones.
 QList<MeetingProject *> projectsInFolder(const QList<MeetingProject *> &projects, const LibraryFilter &filter);

@@ -96,6 +96,10 @@ constexpr const char *kVersion1[] = {
 // Not part of a version: made at every writable open where it is missing.
 constexpr const char *kCreatedIndex =
     R"(CREATE INDEX IF NOT EXISTS "MeetingProject_createdAt" ON "MeetingProject" ("createdAt", "deletedAt"))";
+// The summarised recordings, whose events the first page shows: a few of many, found without reading the rest.
+constexpr const char *kSummarizedIndex =
+    R"(CREATE INDEX IF NOT EXISTS "MeetingProject_summarized" ON "MeetingProject" ("deletedAt") )"
+    R"(WHERE "summaryData" IS NOT NULL)";
 
 constexpr int kProjects = 0;
 constexpr int kCategories = 1;
@@ -781,6 +785,9 @@ std::expected<void, LibraryStoreError> LibraryStore::openDatabase()
     // before (SQLite keeps the index up to date for them too); where it cannot be made, the reads scan the table.
     if (!query.exec(QString::fromLatin1(library_store_detail::kCreatedIndex)))
         qCWarning(lcLibraryStore).noquote() << "no index of the recordings' dates; the start reads every recording:"
+                                            << query.lastError().text();
+    if (!query.exec(QString::fromLatin1(library_store_detail::kSummarizedIndex)))
+        qCWarning(lcLibraryStore).noquote() << "no index of the summarised recordings; the start reads every recording:"
                                             << query.lastError().text();
     query.finish();
     if (isInMemory()) {

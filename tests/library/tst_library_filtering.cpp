@@ -17,6 +17,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimeZone>
+#include <limits>
 
 using namespace Qt::StringLiterals;
 using namespace pelko;
@@ -276,6 +277,70 @@ private:
     QMap<MeetingProject *, QString> m_names;
 };
 
+// The first page's read of the summarised recordings and a few by id: the same records, in the same order, as the
+// one condition "not in the bin, and summarised or one of these" that reads every row, the store's order of equal
+// dates and missing ones included, saved or not.
+class ActiveSummarizedOrTest : public QObject
+{
+    Q_OBJECT
+private Q_SLOTS:
+    void sameAsTheWholeCondition_data()
+    {
+        QTest::addColumn<QList<double>>("created");   // each recording's date in seconds (NaN: none)
+        QTest::addColumn<QList<int>>("summarized");   // which of them have a summary
+        QTest::addColumn<QList<int>>("listed");       // which of them are asked for by id
+        QTest::addColumn<bool>("saved");
+        const double none = std::numeric_limits<double>::quiet_NaN();
+        QTest::newRow("distinct dates") << QList<double>{5, 1, 4, 2, 3, 6} << QList<int>{1, 3} << QList<int>{0, 4, 1}
+                                        << true;
+        QTest::newRow("unsaved") << QList<double>{5, 1, 4, 2, 3, 6} << QList<int>{1, 3} << QList<int>{0, 4} << false;
+        QTest::newRow("a listed one shares a summarised one's date")
+            << QList<double>{3, 3, 3, 2, 3} << QList<int>{1, 4} << QList<int>{0, 2} << true;
+        QTest::newRow("a date missing") << QList<double>{3, none, 2, 1} << QList<int>{0} << QList<int>{1, 2} << true;
+        QTest::newRow("none listed") << QList<double>{1, 2, 3} << QList<int>{0, 2} << QList<int>{} << true;
+        QTest::newRow("none summarised") << QList<double>{1, 2, 3} << QList<int>{} << QList<int>{2, 0} << true;
+        QTest::newRow("a summarised one listed too") << QList<double>{1, 2, 3} << QList<int>{1} << QList<int>{1, 2}
+                                                     << true;
+    }
+    void sameAsTheWholeCondition()
+    {
+        QFETCH(QList<double>, created);
+        QFETCH(QList<int>, summarized);
+        QFETCH(QList<int>, listed);
+        QFETCH(bool, saved);
+        auto opened = LibraryStore::openInMemory();
+        QVERIFY(opened.has_value());
+        LibraryStore &store = **opened;
+        QList<MeetingProject *> made;
+        for (qsizetype i = 0; i < created.size(); ++i) {
+            auto *project = store.insert(std::make_unique<MeetingProject>(u"Lecture %1"_s.arg(i), SourceKind::recording));
+            project->setCreatedAt(Date::fromReferenceSeconds(created[i]));
+            if (summarized.contains(int(i)))
+                project->setSummaryData(QByteArray("{}"));
+            made << project;
+        }
+        // In the bin, summarised and listed: never read.
+        auto *binned = store.insert(std::make_unique<MeetingProject>(u"Binned"_s, SourceKind::recording));
+        binned->setSummaryData(QByteArray("{}"));
+        binned->setDeletedAt(Date::fromReferenceSeconds(1));
+        if (saved)
+            QVERIFY(store.save().has_value());
+
+        QList<QUuid> ids{binned->id()};
+        RecordFilter either = RecordFilter::where(MeetingProject::Property::summaryData, RecordFilter::Op::isPresent);
+        for (int at : listed) {
+            ids << made[at]->id();
+            either = either || RecordFilter::where(MeetingProject::Property::id, RecordFilter::Op::equal, made[at]->id());
+        }
+        RecordQuery whole = activeProjectsQuery();
+        whole.filter = whole.filter && either;
+        const QList<MeetingProject *> expected = store.fetchProjects(whole).value();
+        QCOMPARE(activeSummarizedOr(store, ids), expected);
+        QVERIFY(!expected.contains(binned));
+    }
+};
+
 PELKO_TEST(LibraryFilteringTest)
+PELKO_TEST(ActiveSummarizedOrTest)
 
 #include "tst_library_filtering.moc"

@@ -721,9 +721,10 @@ private Q_SLOTS:
         QCOMPARE(store->fetchProjects({filter, sort, limit}).value(), first);
     }
 
-    // The start counts the recordings outside the bin and reads the newest: a library made before the index of the
-    // dates gets it when it next opens, and both reads are answered from it.
-    void aLibraryWithoutTheDatesIndexGetsIt()
+    // The start counts the recordings outside the bin, reads the newest and the summarised: a library made before
+    // the indexes of the dates and of the summarised gets them when it next opens, and these reads are answered
+    // from them.
+    void aLibraryWithoutTheStartIndexesGetsThem()
     {
         {
             auto store = tst_library_store_detail::openStore(m_path);
@@ -750,6 +751,7 @@ private Q_SLOTS:
         {
             QSqlDatabase db = tst_library_store_detail::rawConnection(u"older"_qs, m_path);
             tst_library_store_detail::execRaw(db, u"DROP INDEX \"MeetingProject_createdAt\""_qs);
+            tst_library_store_detail::execRaw(db, u"DROP INDEX \"MeetingProject_summarized\""_qs);
         }
         QSqlDatabase::removeDatabase(u"older"_qs);
         const QString count = uR"(SELECT count(*) FROM "MeetingProject" WHERE "deletedAt" IS NULL)"_qs;
@@ -761,6 +763,10 @@ private Q_SLOTS:
         QVERIFY2(plans(count).contains(u"COVERING INDEX MeetingProject_createdAt"_qs), qPrintable(plans(count)));
         QVERIFY2(plans(newest).contains(u"INDEX MeetingProject_createdAt"_qs), qPrintable(plans(newest)));
         QVERIFY2(!plans(newest).contains(u"TEMP B-TREE"_qs), qPrintable(plans(newest)));
+        // And the summarised ones, whose events the first page shows, without reading the rest.
+        const QString summarized =
+            uR"(SELECT "pk" FROM "MeetingProject" WHERE ("deletedAt" IS NULL) AND ("summaryData" IS NOT NULL))"_qs;
+        QVERIFY2(plans(summarized).contains(u"INDEX MeetingProject_summarized"_qs), qPrintable(plans(summarized)));
     }
 
     // A fetch of many rows is answered again from memory while nothing changed: every kind of change shows in the

@@ -281,19 +281,12 @@ QList<MeetingProject *> TodayView::firstFrameProjects() const
     // shows a handful of them: the rest is read once it has painted.
     RecordQuery newest = activeProjectsQuery();
     newest.limit = kRecentRows;
-    RecordFilter wanted = RecordFilter::where(MeetingProject::Property::summaryData, RecordFilter::Op::isPresent);
-    const auto want = [&wanted](const QUuid &id) {
-        wanted = wanted || RecordFilter::where(MeetingProject::Property::id, RecordFilter::Op::equal, id);
-    };
+    // Those with a summary (their events), the newest, the recently opened and those the question is asked of.
+    QList<QUuid> wanted;
     for (const MeetingProject *recording : m_context->fetchProjects(newest).value_or(QList<MeetingProject *>()))
-        want(recording->id());
-    for (const QUuid &id : m_recent->ids())
-        want(id);
-    for (const QUuid &id : m_askIDs)
-        want(id);
-    RecordQuery shown = activeProjectsQuery();
-    shown.filter = shown.filter && wanted;
-    return m_context->fetchProjects(shown).value_or(QList<MeetingProject *>());
+        wanted << recording->id();
+    wanted << m_recent->ids() << m_askIDs;
+    return activeSummarizedOr(*m_context, wanted);
 }
 
 void TodayView::setQuestion(const QString &question)
