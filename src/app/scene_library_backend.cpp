@@ -167,9 +167,8 @@ void SceneLibraryBackend::contentPainted()
     if (const std::optional<WaitingDedupe> waiting = std::exchange(m_waitingDedupe, std::nullopt);
         waiting && waiting->store)
         runDetached(EventsDedupe::run(*waiting->store, waiting->userID));
-    if (const std::optional<QPointer<LibraryStore>> waiting = std::exchange(m_waitingRetry, std::nullopt);
-        waiting && *waiting)
-        m_coordinator.retryFailedForSignIn(**waiting);
+    if (LibraryStore *waiting = std::exchange(m_waitingRetry, nullptr))
+        m_coordinator.retryFailedForSignIn(*waiting);
 }
 
 void SceneLibraryBackend::kickAudioBackup(LibraryStore &store, std::function<bool()> stillCurrent)
@@ -191,7 +190,7 @@ void SceneLibraryBackend::retryFailedForSignIn(LibraryStore &store)
 {
     // Finding the failed ones reads every recording's status: at start, after the pages have painted.
     if (!m_contentPainted) {
-        m_waitingRetry = QPointer(&store);
+        m_waitingRetry = &store;
         return;
     }
     m_coordinator.retryFailedForSignIn(store);

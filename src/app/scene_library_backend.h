@@ -60,8 +60,8 @@ private:
     ProcessingCoordinator &m_coordinator;
     bool m_contentPainted = false;
     std::optional<WaitingDedupe> m_waitingDedupe;
-    // The library whose failed runs wait for the content's first frame to be started again.
-    std::optional<QPointer<LibraryStore>> m_waitingRetry;
+    // The library whose failed runs wait for the content's first frame to be started again (none: null).
+    QPointer<LibraryStore> m_waitingRetry;
 };
 
 } // namespace pelko

@@ -122,11 +122,12 @@ std::optional<QString> itemText(const std::optional<QByteArray> &data)
     return text;
 }
 
-// readFrom() without unlocking anything: locked when a place would have to be unlocked to be read.
-AheadAnswer readUnlocked(const std::shared_ptr<KeyStorage> &storage, const QString &service, const QString &account)
+// The first place's text, each place looked up by `lookUp`; locked when a look-up gave no answer.
+template<typename LookUp>
+AheadAnswer readEachPlace(LookUp lookUp)
 {
     for (Location location : kLocations) {
-        const std::optional<KeyStorage::Item> item = storage->copyMatchingUnlocked(location, service, account);
+        const std::optional<KeyStorage::Item> item = lookUp(location);
         if (!item)
             return {std::nullopt, true};
         if (item->status != Status::success)
@@ -167,14 +168,10 @@ std::optional<KeychainStore::Key> KeychainStore::keyFromRaw(QStringView raw)
 std::optional<QString> KeychainStore::readFrom(const std::shared_ptr<KeyStorage> &storage, const QString &service,
                                                Key key)
 {
-    for (keychain_store_detail::Location location : keychain_store_detail::kLocations) {
-        const KeyStorage::Item item = storage->copyMatching(location, service, toRaw(key));
-        if (item.status != keychain_store_detail::Status::success)
-            continue;
-        if (auto text = keychain_store_detail::itemText(item.data))
-            return text;
-    }
-    return std::nullopt;
+    return keychain_store_detail::readEachPlace([&](keychain_store_detail::Location location) {
+               return std::optional(storage->copyMatching(location, service, toRaw(key)));
+           })
+        .text;
 }
 
 std::optional<QString> KeychainStore::readFromKeychain(Key key)
@@ -207,7 +204,10 @@ void KeychainStore::readAhead(Key key)
     keychain_store_detail::dropReadsAhead(key);
     auto answer = std::async(std::launch::async, [storage = keychain_store_detail::currentStorage(),
                                                   service = KeychainStore::service(), key] {
-        return keychain_store_detail::readUnlocked(storage, service, toRaw(key));
+        // Without unlocking anything: a place that would have to be unlocked leaves the item to the read.
+        return keychain_store_detail::readEachPlace([&](keychain_store_detail::Location location) {
+            return storage->copyMatchingUnlocked(location, service, toRaw(key));
+        });
     });
     keychain_store_detail::State &s = keychain_store_detail::state();
     QMutexLocker locker(&s.lock);
