@@ -243,6 +243,10 @@ QCoro::Task<> AccountLibrary::libraryTask()
     if (!user || token.isCancelled())
         co_return;
     retryFailedForSignInSoon();
+    // The first tick's requests, their replies and the failures they may report are no part of the pages the user
+    // waits for: they go out once those have painted.
+    QCoro::Task<> shown = m_backend.contentShown();
+    co_await std::move(shown);
     for (qint64 tick = 0;; ++tick) {
         if (token.isCancelled())
             co_return;

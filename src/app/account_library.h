@@ -61,6 +61,8 @@ public:
         virtual bool processing() const = 0;
         virtual bool applicationHidden() const = 0;
         virtual bool applicationVisible() const = 0;
+        // Returns once the window's pages have painted their first frame (at once where there is no such wait).
+        virtual QCoro::Task<> contentShown() { co_return; }
 
         // The per-account services, switched by the library task in this order.
         virtual void resumeLocalWipes(AccountStore &) {}

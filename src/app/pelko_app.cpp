@@ -224,10 +224,17 @@ AppDelegate &PelkoApp::delegate()
         // With no window on screen the delegate's timer asks for a sync run now and then.
         services.markSyncDirty = [this] { sync().markDirtyNow(); };
         services.startBackgroundServices = [this] {
-            if (!m_liveRecorder)
-                m_liveRecorder = std::make_shared<RecordingLiveRecorder>(recorder(), &coordinator());
-            startLiveRelay(LiveRelay::shared(), recorder(), m_liveRecorder, &router());
-            startLiveWatcher(LiveWatcher::shared());
+            const auto start = [this] {
+                if (!m_liveRecorder)
+                    m_liveRecorder = std::make_shared<RecordingLiveRecorder>(recorder(), &coordinator());
+                startLiveRelay(LiveRelay::shared(), recorder(), m_liveRecorder, &router());
+                startLiveWatcher(LiveWatcher::shared());
+            };
+            // They ask the server about the account's live sessions at once: once the window's pages have painted.
+            if (QWidget *content = m_window ? m_window->centralWidget() : nullptr)
+                afterFirstFrame(content, start);
+            else
+                start();
         };
         m_delegate = std::make_unique<AppDelegate>(std::move(services));
     }
@@ -872,8 +879,9 @@ void PelkoApp::installQuitCommand(MainWindow *window)
 
 void PelkoApp::attachWindowWork(MainWindow *window)
 {
-    // The work that starts when the content appears.
-    runDetached(account().refreshUser());
+    // The work that starts when the content appears. The account's refresh goes out once the pages have painted:
+    // its request and reply are no part of what the user waits for.
+    afterFirstFrame(window->centralWidget(), [this] { runDetached(account().refreshUser()); });
     const Settings &settings = Settings::standard();
     const auto pending = settings.stringValue(QString::fromLatin1(kOfflinePendingLanguageKey));
     if (settings.boolValue(QString::fromLatin1(kOfflineEnabledKey)).value_or(false) && pending

@@ -17,6 +17,7 @@
 #include "timetable/timetable_store.h"
 #include "ui/kit/app_visibility.h"
 
+#include <QCoroSignal>
 #include <QGuiApplication>
 #include <QPointer>
 #include <utility>
@@ -154,7 +155,7 @@ void SceneLibraryBackend::retryShareLinkRevokes()
 
 QCoro::Task<> SceneLibraryBackend::dedupeEvents(LibraryStore &store, const QString &userID)
 {
-    if (!m_contentPainted) {
+    if (!m_contentPainted.value()) {
         m_waitingDedupe = WaitingDedupe{&store, userID};
         return []() -> QCoro::Task<> { co_return; }();
     }
@@ -163,12 +164,18 @@ QCoro::Task<> SceneLibraryBackend::dedupeEvents(LibraryStore &store, const QStri
 
 void SceneLibraryBackend::contentPainted()
 {
-    m_contentPainted = true;
+    m_contentPainted.set(true);
     if (const std::optional<WaitingDedupe> waiting = std::exchange(m_waitingDedupe, std::nullopt);
         waiting && waiting->store)
         runDetached(EventsDedupe::run(*waiting->store, waiting->userID));
     if (LibraryStore *waiting = std::exchange(m_waitingRetry, nullptr))
         m_coordinator.retryFailedForSignIn(*waiting);
+}
+
+QCoro::Task<> SceneLibraryBackend::contentShown()
+{
+    if (!m_contentPainted.value())
+        co_await qCoro(&m_contentPainted, &ObservableFlag::changed);
 }
 
 void SceneLibraryBackend::kickAudioBackup(LibraryStore &store, std::function<bool()> stillCurrent)
@@ -189,7 +196,7 @@ void SceneLibraryBackend::resetTranslationRunners()
 void SceneLibraryBackend::retryFailedForSignIn(LibraryStore &store)
 {
     // Finding the failed ones reads every recording's status: at start, after the pages have painted.
-    if (!m_contentPainted) {
+    if (!m_contentPainted.value()) {
         m_waitingRetry = &store;
         return;
     }

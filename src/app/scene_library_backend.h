@@ -2,6 +2,7 @@
 // What the window's account library reads and drives, taken from the scene's recorder and processing queue and
 // the process-wide services. Main thread only.
 #include "app/account_library.h"
+#include "core/observable_flag.h"
 
 #include <QPointer>
 #include <QString>
@@ -45,6 +46,7 @@ public:
     QCoro::Task<> dedupeEvents(LibraryStore &store, const QString &userID) override;
     void resetTranslationRunners() override;
     void retryFailedForSignIn(LibraryStore &store) override;
+    QCoro::Task<> contentShown() override;
 
     // The window's content has painted its first frame. The found events' dedupe, a pass over the whole library
     // that shows nothing, waits for it: a catch-up that asks earlier leaves its run to this call.
@@ -58,7 +60,7 @@ private:
 
     RecordingController &m_recorder;
     ProcessingCoordinator &m_coordinator;
-    bool m_contentPainted = false;
+    ObservableFlag m_contentPainted;
     std::optional<WaitingDedupe> m_waitingDedupe;
     // The library whose failed runs wait for the content's first frame to be started again (none: null).
     QPointer<LibraryStore> m_waitingRetry;

@@ -8,6 +8,7 @@
 #include "core/app_paths.h"
 #include "core/clock.h"
 #include "core/dialog_center.h"
+#include "core/observable_flag.h"
 #include "core/settings.h"
 #include "dropped_holds.h"
 #include "library/library_container.h"
@@ -22,6 +23,7 @@
 #include "ui/kit/dialog_host.h"
 #include "ui/kit/kit_looks.h"
 
+#include <QCoroSignal>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -56,12 +58,21 @@ public:
     std::optional<QString> fullySynced;
     std::function<QCoro::Task<>()> runner;
     std::function<bool()> backupStillCurrent;
+    // Whether the window's pages have painted; they have unless a test says otherwise.
+    ObservableFlag pagesShown;
+
+    FakeBackend() { pagesShown.set(true); }
 
     bool recordingBusy() const override { return recording || paused; }
     bool recordingQuiet() const override { return !recording; }
     bool processing() const override { return jobs; }
     bool applicationHidden() const override { return hidden; }
     bool applicationVisible() const override { return visible; }
+    QCoro::Task<> contentShown() override
+    {
+        if (!pagesShown.value())
+            co_await qCoro(&pagesShown, &ObservableFlag::changed);
+    }
 
     void resumeLocalWipes(AccountStore &) override { log << u"wipes"_s; }
     void loadEvents(const std::optional<QString> &id, LibraryStore &) override { log << u"events:"_s + name(id); }
@@ -310,6 +321,26 @@ private Q_SLOTS:
         QVERIFY(backend.backupStillCurrent());
         tst_account_library_detail::signOut(*m_account);
         QVERIFY(!backend.backupStillCurrent());
+    }
+
+    // The per-account services switch at once; the first tick, which talks to the server, waits for the window's
+    // pages to have painted, however long that takes.
+    void theFirstTickWaitsForThePagesFirstFrame()
+    {
+        using namespace pelko;
+        tst_account_library_detail::signIn(*m_account, u"u1"_s);
+        tst_account_library_detail::FakeBackend backend;
+        backend.pagesShown.set(false);
+        AccountLibrary library(*m_account, backend);
+        library.start();
+        QCOMPARE(backend.take(), (QStringList{u"wipes"_s, u"events:u1"_s, u"account:u1"_s, u"runner"_s,
+                                              u"timetable:u1"_s, u"import"_s}));
+        m_clock->advance(std::chrono::seconds(12));
+        QCOMPARE(backend.take(), QStringList());
+        backend.pagesShown.set(true);
+        QTRY_VERIFY(!backend.log.isEmpty());
+        QCOMPARE(backend.take(), (QStringList{u"inbox"_s, u"plan"_s, u"sync"_s, u"revokes"_s, u"backup"_s,
+                                              u"dedupe:u1"_s}));
     }
 
     // A sign-in while the bin's purges run on the thread pool: the new library is shown only once they have ended,

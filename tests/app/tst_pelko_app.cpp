@@ -71,6 +71,8 @@
 #include "ui/today/today_upcoming.h"
 #include "ui/today/today_view.h"
 #include <QAction>
+#include <QChildEvent>
+#include <QNetworkReply>
 #include <QDate>
 #include <QApplication>
 #include <QCoreApplication>
@@ -173,6 +175,33 @@ std::pair<MainWindow *, std::optional<Seen>> openAndLookAtTheContentsFirstFrame(
     (void)QTest::qWaitFor([&seen] { return seen.has_value(); }, test::kHangLimitMs);
     return {window, seen};
 }
+
+// Calls `added` with each child that `parent` gains, as it gains it.
+class ChildWatch : public QObject
+{
+public:
+    ChildWatch(QObject *parent, std::function<void(QObject *)> added) : m_parent(parent), m_added(std::move(added))
+    {
+        parent->installEventFilter(this);
+    }
+    ~ChildWatch() override
+    {
+        if (m_parent)
+            m_parent->removeEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (watched == m_parent && event->type() == QEvent::ChildAdded)
+            m_added(static_cast<QChildEvent *>(event)->child());
+        return QObject::eventFilter(watched, event);
+    }
+
+private:
+    QPointer<QObject> m_parent;
+    std::function<void(QObject *)> m_added;
+};
 
 // Calls `changed` with each widget that a move or resize event reaches.
 class GeometryWatch : public QObject
@@ -806,6 +835,48 @@ private Q_SLOTS:
         for (MeetingProject *project : everything)
             library.remove(project);
         QVERIFY(library.save());
+    }
+
+    // A signed-in start asks the server nothing (the account's refresh, the inbox, the sync, the promotions, the live
+    // sessions) before its pages have painted: those requests and what their replies or failures do are no part of
+    // what the user waits for. They go out right after.
+    void aSignedInStartAsksTheServerNothingBeforeItsPagesPaint()
+    {
+        using namespace pelko;
+        tst_pelko_app_detail::saveSession(u"tok"_s, u"u-first-frame"_s);
+        const auto signOut = qScopeGuard([] { KeychainStore::remove(KeychainStore::Key::accountSession); });
+        // What content of an earlier test left to ask on its way out goes out before the watch starts.
+        QCoreApplication::processEvents();
+        QCoreApplication::processEvents();
+        // Every request the program makes is a reply that the shared manager owns from the moment it is made (its
+        // type is known only once it is made whole: the manager hears of it while it is being made).
+        QList<QPointer<QObject>> children;
+        tst_pelko_app_detail::ChildWatch replies(&NetworkPolicy::session(),
+                                                 [&children](QObject *child) { children << child; });
+        const auto made = [&children] {
+            QStringList requests;
+            for (const QPointer<QObject> &child : std::as_const(children)) {
+                if (!child)
+                    requests << u"(a reply already finished)"_s;
+                else if (auto *reply = qobject_cast<QNetworkReply *>(child.data()))
+                    requests << reply->url().path();
+            }
+            return requests;
+        };
+        PelkoApp app;
+        const auto [window, madeAtFirstFrame] =
+            tst_pelko_app_detail::openAndLookAtTheContentsFirstFrame<QStringList>(app, made);
+        QVERIFY(madeAtFirstFrame.has_value());
+        QVERIFY2(madeAtFirstFrame->isEmpty(), qPrintable(madeAtFirstFrame->join(u", "_s)));
+        // Then the account is refreshed.
+        const auto asked = [this](const QString &part) {
+            const QList<test::RecordedRequest> requests = m_server->requests();
+            return std::ranges::any_of(requests, [&part](const test::RecordedRequest &request) {
+                return request.path.contains(part);
+            });
+        };
+        QTRY_VERIFY_WITH_TIMEOUT(asked(u"/v1/me"_s), test::kHangLimitMs);
+        window->close();
     }
 
     // The recordings' titles that the review pages show wait for the content's first frame, but a review page

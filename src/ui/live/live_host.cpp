@@ -3,11 +3,14 @@
 #include "account/account_store.h"
 #include "live/handoff/live_ui.h"
 #include "live/watcher/live_watcher.h"
+#include "ui/kit/first_frame.h"
 #include "ui/live/live_transcript_view.h"
 
 #include <QEvent>
 #include <QGuiApplication>
+#include <QPointer>
 #include <QWidget>
+#include <utility>
 
 namespace pelko {
 
@@ -24,7 +27,7 @@ LiveHost::LiveHost(QWidget *content, AccountStore &account, Services services, L
     connect(&m_account, &AccountStore::userChanged, this, [this] { userChanged(); });
     connect(&m_ui, &LiveUI::presentedChanged, this, [this] { presentedChanged(); });
     if (content->isVisible())
-        contentShown();
+        startOnceShown();
     presentedChanged();
 }
 
@@ -36,8 +39,22 @@ LiveTranscriptView *LiveHost::viewer() const
 bool LiveHost::eventFilter(QObject *watched, QEvent *event)
 {
     if (watched == m_content && event->type() == QEvent::Show)
-        contentShown();
+        startOnceShown();
     return QObject::eventFilter(watched, event);
+}
+
+void LiveHost::startOnceShown()
+{
+    // The relays and the watcher ask the server about the account's live sessions at once: once the content has
+    // painted, as that request is no part of the frame the user waits for.
+    if (std::exchange(m_startWaiting, true))
+        return;
+    afterFirstFrame(m_content, [self = QPointer(this)] {
+        if (!self)
+            return;
+        self->m_startWaiting = false;
+        self->contentShown();
+    });
 }
 
 void LiveHost::contentShown()

@@ -42,11 +42,14 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
+    void startOnceShown();
     void contentShown();
     void userChanged();
     void presentedChanged();
 
     QPointer<QWidget> m_content;
+    // A start waits for the content's first frame.
+    bool m_startWaiting = false;
     AccountStore &m_account;
     Services m_services;
     LiveWatcher &m_watcher;

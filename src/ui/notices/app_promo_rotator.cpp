@@ -7,6 +7,7 @@
 #include "notices/notice_api.h"
 #include "ui/kit/appearance.h"
 #include "ui/kit/button_styles.h"
+#include "ui/kit/first_frame.h"
 #include "ui/kit/shadow.h"
 #include "ui/kit/spring.h"
 #include "ui/kit/symbol_icon.h"
@@ -376,7 +377,9 @@ void AppPromoRotator::showSlot(bool animated)
 void AppPromoRotator::showEvent(QShowEvent *event)
 {
     QWidget::showEvent(event);
-    store().refresh();
+    // The server is asked once this has painted: the request is no part of the frame the user waits for, and its
+    // answer could not reach that frame anyway.
+    afterFirstFrame(this, [this] { store().refresh(); });
     restart();
 }
 

@@ -7,9 +7,11 @@
 #include "onboarding/onboarding_state.h"
 #include "processing/processing_coordinator.h"
 #include "recording/recording_controller.h"
+#include "ui/kit/first_frame.h"
 
 #include <QEvent>
 #include <QGuiApplication>
+#include <QPointer>
 #include <QWidget>
 
 using namespace Qt::StringLiterals;
@@ -34,9 +36,18 @@ UpdatePromptHost::UpdatePromptHost(Services services, QWidget *content)
         connect(m_services.recorder, &RecordingController::phaseChanged, this, &UpdatePromptHost::reevaluate);
     if (m_services.coordinator)
         connect(m_services.coordinator, &ProcessingCoordinator::tasksChanged, this, &UpdatePromptHost::reevaluate);
-    // Every change of the application to active asks again; the store's throttle decides whether it fetches.
+    // Every change of the application to active asks again; the store's throttle decides whether it fetches. The
+    // activation that comes with the window's opening asks once the content has painted: the request is no part of
+    // the frame the user waits for.
     connect(qGuiApp, &QGuiApplication::applicationStateChanged, this, [this](Qt::ApplicationState state) {
-        if (state == Qt::ApplicationActive)
+        if (state != Qt::ApplicationActive)
+            return;
+        if (m_content)
+            afterFirstFrame(m_content, [self = QPointer(this)] {
+                if (self)
+                    self->store().refresh();
+            });
+        else
             store().refresh();
     });
     content->installEventFilter(this);

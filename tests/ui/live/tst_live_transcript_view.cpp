@@ -293,7 +293,10 @@ private Q_SLOTS:
                                    .library = [this] { return &h.f.library(); }},
                                   h.watcher.get());
         m_window->show();
-        QCOMPARE(relayStarts, 1);
+        // They start, and the watcher asks the server, once the window has painted.
+        QCOMPARE(relayStarts, 0);
+        QVERIFY(!h.watcher->foreground());
+        QTRY_COMPARE(relayStarts, 1);
         QCOMPARE(notesStarts, 1);
         QVERIFY(h.watcher->foreground());
         LiveUI::shared().present(h.liveSession());

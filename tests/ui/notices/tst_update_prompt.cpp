@@ -245,7 +245,8 @@ private Q_SLOTS:
             Q_EMIT qGuiApp->applicationStateChanged(Qt::ApplicationInactive);
             QVERIFY(!m_store->fetching());
             Q_EMIT qGuiApp->applicationStateChanged(Qt::ApplicationActive);
-            QVERIFY(m_store->fetching());
+            // Once the content has painted: on the next turn, as it already has.
+            QTRY_VERIFY(m_store->fetching());
             QVERIFY(finished.wait(5000));
         }
         m_store = std::make_unique<AppConfigStore>(AppConfigStore::Environment{});
