@@ -132,6 +132,9 @@ int main(int argc, char **argv)
             }
         }
     });
+    // The first screen's cards reserve room by a line of both scripts, whose Chinese fallback takes milliseconds to
+    // load: measured while the window paints its first frame, once the window's own fonts are loaded.
+    pelko::TodayView::measureCardLinesInBackground();
     pelko::FirstPaintProbe::mark("event loop");
     const int status = application.exec();
     pelko::awaitStartUpWork();

@@ -173,6 +173,9 @@ AppSidebar::AppSidebar(SidebarEnvironment environment, qreal fullscreenToolbarHe
     m_folderLayout->setSpacing(0);
     contentLayout->addLayout(m_folderLayout);
     contentLayout->addStretch(1);
+    // Sized before it is set, so that the area does not lay the list out at its size hint: the folders are not
+    // read yet, and the area sizes it to its viewport anyway.
+    m_content->resize(m_scroll->viewport()->size());
     m_scroll->setWidget(m_content);
     layout->addWidget(m_scroll, 1);
     connect(m_scroll->verticalScrollBar(), &QScrollBar::valueChanged, this, &AppSidebar::buildMoreRows);

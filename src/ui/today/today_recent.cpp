@@ -16,6 +16,7 @@
 #include "ui/kit/painted_text.h"
 #include "ui/kit/plain_text_label.h"
 #include "ui/kit/press_bounce.h"
+#include "ui/kit/script_line_height.h"
 #include "ui/kit/shape_effect.h"
 #include "ui/kit/spring.h"
 #include "ui/kit/styled_button.h"
@@ -141,7 +142,7 @@ protected:
     void paintEvent(QPaintEvent *) override
     {
         QPainter painter(this);
-        const QFont font = appFont(14, FontWeight::regular);
+        const QFont font = TodayView::overviewFont();
         const QFontMetricsF metrics(font);
         painter.setFont(font);
         painter.setPen(primaryTextColor().withOpacity(0.72).color());
@@ -454,8 +455,7 @@ RecentCard::RecentCard(TodayView &page, MeetingProject &recording, int toDoCount
     layout->addLayout(top);
 
     // Always four lines tall, as four lines of the tallest glyphs take, so cards line up with or without text.
-    const QFontMetricsF overviewMetrics(appFont(14, FontWeight::regular));
-    const qreal lineHeight = std::max(overviewMetrics.height(), overviewMetrics.boundingRect(u"国Ag"_s).height());
+    const qreal lineHeight = bothScriptsLineHeight(TodayView::overviewFont());
     const int reserved = int(std::ceil(4 * lineHeight + 3 * today_recent_detail::kOverviewLineSpacing));
     m_overview = new today_recent_detail::OverviewText(TodayView::overviewText(recording).replace(u'\n', u' '));
     m_overview->setFixedHeight(reserved);

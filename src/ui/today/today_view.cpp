@@ -20,6 +20,7 @@
 #include "ui/kit/app_font.h"
 #include "ui/kit/button_styles.h"
 #include "ui/kit/first_frame.h"
+#include "ui/kit/script_line_height.h"
 #include "ui/kit/styled_button.h"
 #include "ui/today/recent_opened.h"
 #include "ui/today/home_chat_context.h"
@@ -151,6 +152,9 @@ TodayView::TodayView(Sources sources, qreal topInset, QWidget *parent)
     m_lists->addLayout(m_upcomingSlot, 0);
     column->addLayout(m_lists);
     column->addStretch(1);
+    // Sized before it is set, so that the area does not lay the page out at its size hint: the lists are not made
+    // yet, and the area sizes it to its viewport anyway.
+    body->resize(m_page->viewport()->size());
     m_page->setWidget(body);
     // After setWidget, which turns it on: the page lies on the window's backdrop.
     body->setAutoFillBackground(false);
@@ -231,6 +235,16 @@ void TodayView::prepareDateLineInBackground()
     // The formatter cache is shared and locked: a screen that asks before this is done waits for it.
     const Date now = AppClock::shared().now();
     runAtStartUp([now] { (void)dateLineText(now); });
+}
+
+QFont TodayView::overviewFont()
+{
+    return appFont(14, FontWeight::regular);
+}
+
+void TodayView::measureCardLinesInBackground()
+{
+    measureBothScriptsAhead(overviewFont());
 }
 
 void TodayView::refreshHeader()

@@ -183,6 +183,11 @@ public:
     // Makes the date line's formatter on a worker thread (ICU takes a millisecond or two to build its pattern
     // generator), so that the first screen, made while it runs, finds it made.
     static void prepareDateLineInBackground();
+    // The font of a recent recording's overview, whose four lines each card reserves room for whatever it holds.
+    static QFont overviewFont();
+    // Measures the overview's lines on a worker thread, for the same reason: the Chinese fallback that measure
+    // loads takes milliseconds, and the first screen's cards ask for it. Called once the look is known.
+    static void measureCardLinesInBackground();
     QLabel *dateLine() const { return m_dateLine; }
     QLabel *greeting() const { return m_greeting; }
     WeatherGlyph *weatherGlyph() const { return m_weatherGlyph; }

@@ -2,11 +2,13 @@
 #include "platform/font_configuration.h"
 #include "support/test_registry.h"
 #include "ui/kit/app_font.h"
+#include "ui/kit/script_line_height.h"
 
 #include <QFontDatabase>
 #include <QFontMetricsF>
 #include <QTest>
 #include <QWidget>
+#include <algorithm>
 #include <cmath>
 #include <limits>
 
@@ -97,6 +99,30 @@ private Q_SLOTS:
         awaitStartUpWork();
         QCOMPARE(during, measure());
         QVERIFY(!QFontDatabase::families().isEmpty());
+    }
+
+    // A line of both scripts measures the same measured ahead on a start-up worker as measured where it is asked
+    // for: the taller of the font's own line and the line of its Chinese fallback.
+    void aLineOfBothScriptsMeasuresAlikeAheadAndHere_data()
+    {
+        QTest::addColumn<bool>("ahead");
+        QTest::addColumn<qreal>("size");
+        // Sizes no other test opens, so each row's measurement is its own.
+        QTest::newRow("measured ahead") << true << qreal(29);
+        QTest::newRow("measured when asked for") << false << qreal(31);
+    }
+    void aLineOfBothScriptsMeasuresAlikeAheadAndHere()
+    {
+        QFETCH(bool, ahead);
+        QFETCH(qreal, size);
+        const QFont font = appFont(size, FontWeight::regular);
+        if (ahead)
+            measureBothScriptsAhead(font);
+        const qreal height = bothScriptsLineHeight(font);
+        awaitStartUpWork();
+        const QFontMetricsF metrics(font);
+        QCOMPARE(height, std::max(metrics.height(), metrics.boundingRect(QStringLiteral("国Ag")).height()));
+        QCOMPARE(bothScriptsLineHeight(font), height);
     }
 
     // Qt opens each size of a font through fontconfig's match; this program answers the ones that name the font's
