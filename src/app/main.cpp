@@ -14,6 +14,7 @@
 #include "library/library_container.h"
 #include "model/meeting_project.h"
 #include "platform/font_configuration.h"
+#include "platform/gui_thread_raster.h"
 #include "platform/keychain_store.h"
 #include "platform/profile_lock.h"
 #include "platform/single_instance.h"
@@ -41,6 +42,8 @@ int main(int argc, char **argv)
 {
     // Before anything writes or another thread starts: what the program makes is the user's alone.
     pelko::private_files::keepNewFilesPrivate();
+    // The painter blends tall areas on the GUI thread instead of waiting for the thread pool (gui_thread_raster.h).
+    pelko::gui_thread_raster::keepRasterWorkOnGuiThread();
     pelko::FirstPaintProbe::mark("main");
     // The window's first text needs the system's fonts; their configuration is read while Qt starts.
     pelko::font_configuration::readInBackground();
