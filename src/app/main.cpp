@@ -13,6 +13,7 @@
 #include "library/file_store.h"
 #include "library/library_container.h"
 #include "model/meeting_project.h"
+#include "platform/bus_connections.h"
 #include "platform/font_configuration.h"
 #include "platform/gui_thread_raster.h"
 #include "platform/keychain_store.h"
@@ -47,13 +48,14 @@ int main(int argc, char **argv)
     pelko::FirstPaintProbe::mark("main");
     // The window's first text needs the system's fonts; their configuration is read while Qt starts.
     pelko::font_configuration::readInBackground();
-    // The account's session is the first thing the content reads, and the key storage answers it slowly (its
-    // module, the session bus, the Secret Service: 20 ms and more on a desktop): it is read on a thread of its own
-    // while Qt and the rest of the start go on. The read opens no lock, so a launch that hands itself to a running
-    // instance asks the user nothing; a locked keyring is unlocked by the content's own read.
-    pelko::KeychainStore::readAhead(pelko::KeychainStore::Key::accountSession);
     QApplication application(argc, argv);
     pelko::FirstPaintProbe::mark("application");
+    // The account's session is the first thing the content reads, and the key storage answers it over the session
+    // bus, a few calls to the Secret Service: it is read on a thread of its own (once the application, which Qt's
+    // bus connection needs, exists) while the rest of the start goes on. The read opens no lock, so a launch that
+    // hands itself to a running instance asks the user nothing; a locked keyring is unlocked by the content's own
+    // read.
+    pelko::KeychainStore::readAhead(pelko::KeychainStore::Key::accountSession);
     pelko::AppStyle::install();
     pelko::applyApplicationIdentity();
     // The desktop entry (resources/linux/pelko.desktop) that the desktop matches the windows against.
@@ -79,6 +81,7 @@ int main(int argc, char **argv)
     // string catalogue that the menus' titles, the first texts asked for, are read from.
     pelko::prepareFontsInBackground();
     pelko::StringBundle::prepareCatalogueInBackground();
+    pelko::runAtStartUp(pelko::bus_connections::connectAhead);
     pelko::SingleInstance instance;
     instance.listen();
     pelko::FirstPaintProbe::mark("single instance");

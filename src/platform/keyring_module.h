@@ -10,6 +10,8 @@ class KeyringModule : public KeyStorage
 {
 public:
     static constexpr const char *kModuleName = "keyring";
+    // The schema the module stores its items under; the Secret Service keeps it as their "xdg:schema" attribute.
+    static constexpr const char *kSchemaName = "Pelko.APIKeys";
 };
 
 } // namespace pelko

@@ -1,5 +1,5 @@
 // The program as a launch runs it: the window's first frame comes before the pages are made, and by that frame the
-// program has mapped none of the libraries that only later work needs.
+// program has mapped none of the libraries that only later work needs (the image formats, the keyring module).
 #include "support/hang_limit.h"
 #include "support/test_environment.h"
 #include "support/test_registry.h"
@@ -65,6 +65,9 @@ private Q_SLOTS:
                 continue;
             ++mapped;
             QVERIFY2(!lines[i].contains(u"/imageformats/"_s), qPrintable(lines[i]));
+            // The session is read over Qt's own bus connection: the key storage's module, libsecret and the GLib
+            // libraries it brings wait for a read that needs them.
+            QVERIFY2(!lines[i].contains(u"libsecret"_s) && !lines[i].contains(u"pelko_keyring"_s), qPrintable(lines[i]));
         }
         QVERIFY(mapped > 0);
     }

@@ -525,6 +525,13 @@ private Q_SLOTS:
     void lookupIsUnavailable()
     {
         QCOMPARE(KeychainStore::lookup(Key::practiceProgressKey).kind, Lookup::Kind::unavailable);
+        // The look-up that unlocks nothing fails alike, and a read ahead answers its read with nothing.
+        const std::optional<KeyStorage::Item> unlocked = SecretServiceKeyStorage().copyMatchingUnlocked(
+            KeyStorage::Location::login, KeychainStore::service(), u"practice.progressKey"_s);
+        QVERIFY(unlocked);
+        QCOMPARE(unlocked->status, KeyStorage::Status::failure);
+        KeychainStore::readAhead(Key::practiceProgressKey);
+        QVERIFY(!KeychainStore::read(Key::practiceProgressKey));
     }
 };
 

@@ -17,7 +17,7 @@ namespace keyring_module_detail {
 const SecretSchema *schema()
 {
     static const SecretSchema s = {
-        "Pelko.APIKeys",
+        KeyringModule::kSchemaName,
         SECRET_SCHEMA_NONE,
         {
             {"service", SECRET_SCHEMA_ATTRIBUTE_STRING},
