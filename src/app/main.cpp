@@ -50,12 +50,6 @@ int main(int argc, char **argv)
     pelko::font_configuration::readInBackground();
     QApplication application(argc, argv);
     pelko::FirstPaintProbe::mark("application");
-    // The account's session is the first thing the content reads, and the key storage answers it over the session
-    // bus, a few calls to the Secret Service: it is read on a thread of its own (once the application, which Qt's
-    // bus connection needs, exists) while the rest of the start goes on. The read opens no lock, so a launch that
-    // hands itself to a running instance asks the user nothing; a locked keyring is unlocked by the content's own
-    // read.
-    pelko::KeychainStore::readAhead(pelko::KeychainStore::Key::accountSession);
     pelko::AppStyle::install();
     pelko::applyApplicationIdentity();
     // The desktop entry (resources/linux/pelko.desktop) that the desktop matches the windows against.
@@ -81,6 +75,11 @@ int main(int argc, char **argv)
     // string catalogue that the menus' titles, the first texts asked for, are read from.
     pelko::prepareFontsInBackground();
     pelko::StringBundle::prepareCatalogueInBackground();
+    // The account's session is the first thing the content reads, and the key storage answers it over the session
+    // bus, a few calls to the Secret Service: it is read on a thread of its own while the rest of the start goes on.
+    // The read opens no lock; a locked keyring is unlocked by the content's own read. A launch that hands itself to
+    // a running instance reads nothing.
+    pelko::KeychainStore::readAhead(pelko::KeychainStore::Key::accountSession);
     pelko::runAtStartUp(pelko::bus_connections::connectAhead);
     pelko::SingleInstance instance;
     instance.listen();
