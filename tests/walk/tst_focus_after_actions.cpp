@@ -53,6 +53,7 @@
 #include <QMenu>
 #include <QPainter>
 #include <QPoint>
+#include <QPointer>
 #include <QRect>
 #include <QScopeGuard>
 #include <QTest>
@@ -372,7 +373,8 @@ private Q_SLOTS:
         QVERIFY2(events->newEventMenu()->activeAction(), "Down reaches the menu's entries");
         QCOMPARE(events->newEventMenu()->activeAction()->text(), addTimetable);
         QTest::keyClick(events->newEventMenu(), Qt::Key_Return);
-        TimetableUploadSheet *upload = nullptr;
+        // Held weakly: closing the sheet may delete it before the checks after Escape look.
+        QPointer<TimetableUploadSheet> upload;
         QVERIFY2(walk.settleUntil([&] {
                      upload = events->importPresenter()->uploadSheet();
                      return upload && upload->isVisible();

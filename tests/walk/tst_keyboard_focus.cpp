@@ -36,6 +36,7 @@
 #include <QImage>
 #include <QLineEdit>
 #include <QMenu>
+#include <QPointer>
 #include <QTest>
 #include <cmath>
 #include <functional>
@@ -620,7 +621,8 @@ private Q_SLOTS:
         QCOMPARE(QApplication::focusWidget(), menu->helpRow());
         d::press(walk, Qt::Key_Return);
         walk.settleAtRest();
-        HelpCenterView *help = nullptr;
+        // Held weakly: closing the sheet deletes it, its page with it, before the check below looks.
+        QPointer<HelpCenterView> help;
         for (QWidget *top : QApplication::topLevelWidgets()) {
             if (!help && top->isVisible())
                 help = top->findChild<HelpCenterView *>();
