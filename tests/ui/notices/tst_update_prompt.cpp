@@ -245,9 +245,9 @@ private Q_SLOTS:
             Q_EMIT qGuiApp->applicationStateChanged(Qt::ApplicationInactive);
             QVERIFY(!m_store->fetching());
             Q_EMIT qGuiApp->applicationStateChanged(Qt::ApplicationActive);
-            // Once the content has painted: on the next turn, as it already has.
-            QTRY_VERIFY(m_store->fetching());
-            QVERIFY(finished.wait(5000));
+            // Once the content has painted: on the next turn, as it already has. The fetch from the fake server can
+            // start and end between two looks at the store, so what is waited for is its end.
+            QTRY_COMPARE_WITH_TIMEOUT(finished.count(), 1, 5000);
         }
         m_store = std::make_unique<AppConfigStore>(AppConfigStore::Environment{});
         auto host = makeHost();
