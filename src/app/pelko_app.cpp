@@ -76,6 +76,7 @@
 #include "notices/app_config.h"
 #include "notices/whats_new_state.h"
 #include "platform/api_base_url.h"
+#include "platform/keychain_store.h"
 #include "platform/network_policy.h"
 #include "processing/minutes_markdown.h"
 #include "processing/processing_coordinator.h"
@@ -501,6 +502,14 @@ MainWindow *PelkoApp::openMainWindow(ContentTiming timing)
     installMenus(window);
     FirstPaintProbe::mark("menus");
     rememberWindowOpener(openWindowAction());
+    // The stores the pages read, the library among them, draw nothing: made here, they take the time the window's
+    // first layout would spend waiting for the font database, which start-up threads are still filling. Only when
+    // the session is already known, so that nothing here can wait for the key storage, or for the user to unlock it.
+    if (timing == ContentTiming::afterFirstFrame && KeychainStore::answersAtOnce(KeychainStore::Key::accountSession)) {
+        makeContentStores();
+        (void)library().store();
+        FirstPaintProbe::mark("content stores");
+    }
     window->show();
     return window;
 }

@@ -36,7 +36,8 @@ struct AheadAnswer {
 // A read started on a thread of its own before anyone asked: the first read of its key takes its answer.
 struct ReadAhead {
     KeychainStore::Key key;
-    std::future<AheadAnswer> answer;
+    // Shared, so that whether it has answered, and what, can be asked before the read takes it.
+    std::shared_future<AheadAnswer> answer;
 };
 
 struct State {
@@ -47,7 +48,7 @@ struct State {
     // Last, so that at exit a read still under way is waited for before the rest goes; it holds its own storage
     // and service name, never this state. Dropped ones are only waited for.
     std::vector<ReadAhead> ahead;
-    std::vector<std::future<AheadAnswer>> dropped;
+    std::vector<std::shared_future<AheadAnswer>> dropped;
 };
 
 State &state()
@@ -81,7 +82,7 @@ void storeInCache(KeychainStore::Key key, const QString &text)
 }
 
 // The read ahead of `key` taken out of the state, or nothing when none was started.
-std::optional<std::future<AheadAnswer>> takeReadAhead(KeychainStore::Key key)
+std::optional<std::shared_future<AheadAnswer>> takeReadAhead(KeychainStore::Key key)
 {
     State &s = state();
     QMutexLocker locker(&s.lock);
@@ -89,7 +90,7 @@ std::optional<std::future<AheadAnswer>> takeReadAhead(KeychainStore::Key key)
         std::find_if(s.ahead.begin(), s.ahead.end(), [key](const ReadAhead &read) { return read.key == key; });
     if (it == s.ahead.end())
         return std::nullopt;
-    std::future<AheadAnswer> answer = std::move(it->answer);
+    std::shared_future<AheadAnswer> answer = std::move(it->answer);
     s.ahead.erase(it);
     return answer;
 }
@@ -102,7 +103,7 @@ void dropReadsAhead(std::optional<KeychainStore::Key> key = std::nullopt)
     QMutexLocker locker(&s.lock);
     const auto kept = std::stable_partition(s.ahead.begin(), s.ahead.end(),
                                             [key](const ReadAhead &read) { return key && read.key != *key; });
-    std::erase_if(s.dropped, [](const std::future<AheadAnswer> &answer) {
+    std::erase_if(s.dropped, [](const std::shared_future<AheadAnswer> &answer) {
         return answer.wait_for(std::chrono::seconds(0)) == std::future_status::ready;
     });
     for (auto it = kept; it != s.ahead.end(); ++it)
@@ -211,7 +212,19 @@ void KeychainStore::readAhead(Key key)
     });
     keychain_store_detail::State &s = keychain_store_detail::state();
     QMutexLocker locker(&s.lock);
-    s.ahead.push_back({key, std::move(answer)});
+    s.ahead.push_back({key, answer.share()});
+}
+
+bool KeychainStore::answersAtOnce(Key key)
+{
+    keychain_store_detail::State &s = keychain_store_detail::state();
+    QMutexLocker locker(&s.lock);
+    if (s.cache.contains(key))
+        return true;
+    const auto it = std::find_if(s.ahead.begin(), s.ahead.end(),
+                                 [key](const keychain_store_detail::ReadAhead &read) { return read.key == key; });
+    return it != s.ahead.end() && it->answer.wait_for(std::chrono::seconds(0)) == std::future_status::ready
+           && !it->answer.get().locked;
 }
 
 bool KeychainStore::save(const QString &value, Key key)

@@ -52,6 +52,10 @@ public:
     // so it never asks the user: an item behind a lock is left to that read. A write or removal of the item, or a
     // new storage, drops it.
     static void readAhead(Key key);
+    // Whether a read of the item now would answer without waiting on the key storage or on the user: its text is in
+    // the cache, or its read ahead has ended and found it, or found that it is not there. An item behind a lock, a
+    // read ahead still under way and an item never read ahead all answer false.
+    static bool answersAtOnce(Key key);
     // Stores `value` without its surrounding white space and verifies it by reading it back. False for a value
     // that is empty after trimming (the existing item stays) and when no place took the value.
     static bool save(const QString &value, Key key);

@@ -18,6 +18,7 @@
 #include "ui/review/review_set_view.h"
 #include "ui/review/review_ui.h"
 #include "core/app_language.h"
+#include "core/app_paths.h"
 #include "core/bilingual_text.h"
 #include "core/dialog_center.h"
 #include "core/notification_hub.h"
@@ -36,6 +37,7 @@
 #include "model/meeting_project.h"
 #include "model/meeting_summary.h"
 #include "notices/whats_new_state.h"
+#include "platform/in_memory_key_storage.h"
 #include "platform/keychain_store.h"
 #include "platform/local_notification_center.h"
 #include "platform/network_policy.h"
@@ -80,6 +82,7 @@
 #include <QDragEnterEvent>
 #include <QDropEvent>
 #include <QFile>
+#include <QFileInfo>
 #include <QAbstractAnimation>
 #include <QAccessible>
 #include <QDialog>
@@ -105,6 +108,7 @@
 #include <QLabel>
 #include <QTest>
 #include <QUrl>
+#include <atomic>
 
 using namespace Qt::StringLiterals;
 
@@ -159,6 +163,48 @@ MeetingSummary summaryWithTaskDueIn(const QString &task, int days)
     summary.actionItems = {item};
     return summary;
 }
+
+// The session's key storage, open or locked; while locked only the read that may ask the user to unlock it
+// (copyMatching) finds the item, as with a locked keyring. Counts those reads.
+class SessionKeyStorage final : public KeyStorage
+{
+public:
+    explicit SessionKeyStorage(bool locked) : m_locked(locked) {}
+
+    Item copyMatching(Location location, const QString &service, const QString &account) override
+    {
+        ++m_unlockingReads;
+        return m_items.copyMatching(location, service, account);
+    }
+    std::optional<Item> copyMatchingUnlocked(Location location, const QString &service, const QString &account) override
+    {
+        ++m_unlockedReads;
+        if (m_locked)
+            return std::nullopt;
+        return m_items.copyMatching(location, service, account);
+    }
+    Status update(Location location, const QString &service, const QString &account, const QByteArray &data) override
+    {
+        return m_items.update(location, service, account, data);
+    }
+    Status add(Location location, const QString &service, const QString &account, const QByteArray &data) override
+    {
+        return m_items.add(location, service, account, data);
+    }
+    Status remove(Location location, const QString &service, const QString &account) override
+    {
+        return m_items.remove(location, service, account);
+    }
+    int unlockingReads() const { return m_unlockingReads; }
+    // The reads that ask nothing, as a read ahead makes.
+    int unlockedReads() const { return m_unlockedReads; }
+
+private:
+    InMemoryKeyStorage m_items;
+    const bool m_locked;
+    std::atomic<int> m_unlockingReads{0};
+    std::atomic<int> m_unlockedReads{0};
+};
 
 // Opens the app's window with its content made after the window's first frame, and what `look` saw as the content
 // painted its first frame (nothing when it did not paint within the hang limit).
@@ -876,6 +922,59 @@ private Q_SLOTS:
             });
         };
         QTRY_VERIFY_WITH_TIMEOUT(asked(u"/v1/me"_s), test::kHangLimitMs);
+        window->close();
+    }
+
+    // With the session read ahead, the stores and the account's library are opened before the window's first frame
+    // (while its first layout would wait for the fonts); with the keyring locked nothing reads the session before
+    // that frame, so the question to unlock it never holds the window back, and the pages' own read unlocks it.
+    void theLibraryOpensBeforeTheFirstFrameOnlyWhenTheSessionIsKnown_data()
+    {
+        QTest::addColumn<bool>("locked");
+        QTest::newRow("session read ahead") << false;
+        QTest::newRow("keyring locked") << true;
+    }
+    void theLibraryOpensBeforeTheFirstFrameOnlyWhenTheSessionIsKnown()
+    {
+        using namespace pelko;
+        QFETCH(bool, locked);
+        const std::shared_ptr<KeyStorage> earlier = KeychainStore::storage();
+        auto storage = std::make_shared<tst_pelko_app_detail::SessionKeyStorage>(locked);
+        KeychainStore::setStorage(storage);
+        const auto restore = qScopeGuard([earlier] {
+            KeychainStore::remove(KeychainStore::Key::accountSession);
+            KeychainStore::setStorage(earlier);
+        });
+        const QString user = locked ? u"u-locked-start"_s : u"u-known-start"_s;
+        tst_pelko_app_detail::saveSession(u"tok"_s, user);
+        // As a launch finds it: nothing in the cache, the session read ahead.
+        KeychainStore::clearCacheForTesting();
+        KeychainStore::readAhead(KeychainStore::Key::accountSession);
+        // The read ahead has asked (and, locked, found the item behind the lock) before the window opens.
+        QTRY_VERIFY_WITH_TIMEOUT(storage->unlockedReads() > 0, test::kHangLimitMs);
+        if (!locked)
+            QTRY_VERIFY_WITH_TIMEOUT(KeychainStore::answersAtOnce(KeychainStore::Key::accountSession), test::kHangLimitMs);
+        const QString folder = appSupportFolder() + u"/Accounts/"_s + LibraryContainer::folderName(user);
+        QVERIFY(!QFileInfo::exists(folder));
+        const int readsBefore = storage->unlockingReads();
+        struct AtFirstFrame {
+            bool libraryOpened = false;
+            int unlockingReads = 0;
+        };
+        std::optional<AtFirstFrame> atFirstFrame;
+        tst_pelko_app_detail::PaintWatch<MainWindow> watch([&] {
+            if (!atFirstFrame)
+                atFirstFrame = AtFirstFrame{QFileInfo::exists(folder), storage->unlockingReads() - readsBefore};
+        });
+        PelkoApp app;
+        MainWindow *window = app.openMainWindow(PelkoApp::ContentTiming::afterFirstFrame);
+        QVERIFY(QTest::qWaitFor([&atFirstFrame] { return atFirstFrame.has_value(); }, test::kHangLimitMs));
+        QCOMPARE(atFirstFrame->libraryOpened, !locked);
+        QCOMPARE(atFirstFrame->unlockingReads, 0);
+        QTRY_VERIFY_WITH_TIMEOUT(app.account().isSignedIn(), test::kHangLimitMs);
+        QTRY_VERIFY_WITH_TIMEOUT(QFileInfo::exists(folder), test::kHangLimitMs);
+        // Read ahead, the session needed no read that may ask; locked, the pages' read asked.
+        QCOMPARE(storage->unlockingReads() > readsBefore, locked);
         window->close();
     }
 

@@ -327,6 +327,30 @@ private Q_SLOTS:
         QCOMPARE(gated->askers().contains(QThread::currentThread()), !present);
     }
 
+    // A read answers at once when nothing is left to ask: once the read ahead has ended, having found the item or
+    // found it missing, and for as long as its text is cached; not while the read ahead is under way, nor for an
+    // item never read ahead.
+    void answersAtOnceWhenNothingIsLeftToAsk()
+    {
+        m_storage->setItem(Location::login, KeychainStore::service(), u"account.session"_s, "session");
+        auto gated = std::make_shared<tst_keychain_store_detail::GatedKeyStorage>(m_storage);
+        KeychainStore::setStorage(gated);
+        QVERIFY(!KeychainStore::answersAtOnce(Key::accountSession));
+
+        KeychainStore::readAhead(Key::accountSession);
+        QVERIFY(gated->read(1));
+        QVERIFY(!KeychainStore::answersAtOnce(Key::accountSession));
+        gated->allow(100);
+        QTRY_VERIFY_WITH_TIMEOUT(KeychainStore::answersAtOnce(Key::accountSession), test::kHangLimitMs);
+        QCOMPARE(KeychainStore::read(Key::accountSession), std::optional(u"session"_s));
+        QVERIFY(KeychainStore::answersAtOnce(Key::accountSession));
+
+        KeychainStore::readAhead(Key::llmAPIKey);
+        QTRY_VERIFY_WITH_TIMEOUT(KeychainStore::answersAtOnce(Key::llmAPIKey), test::kHangLimitMs);
+        QVERIFY(!KeychainStore::read(Key::llmAPIKey));
+        QVERIFY(!KeychainStore::answersAtOnce(Key::llmAPIKey));
+    }
+
     // A read ahead runs before the program knows it will open a window: it never unlocks, so it never asks the
     // user. An item behind a lock is read, and unlocked, by the read it was for, on that read's own thread.
     void readAheadLeavesALockedItemToTheRead()
