@@ -81,13 +81,18 @@ void storeInCache(KeychainStore::Key key, const QString &text)
     s.cache.insert(key, text);
 }
 
+// The read ahead of `key` in the state, or its end; the caller holds the state's lock.
+std::vector<ReadAhead>::iterator readAheadOf(State &s, KeychainStore::Key key)
+{
+    return std::find_if(s.ahead.begin(), s.ahead.end(), [key](const ReadAhead &read) { return read.key == key; });
+}
+
 // The read ahead of `key` taken out of the state, or nothing when none was started.
 std::optional<std::shared_future<AheadAnswer>> takeReadAhead(KeychainStore::Key key)
 {
     State &s = state();
     QMutexLocker locker(&s.lock);
-    const auto it =
-        std::find_if(s.ahead.begin(), s.ahead.end(), [key](const ReadAhead &read) { return read.key == key; });
+    const auto it = readAheadOf(s, key);
     if (it == s.ahead.end())
         return std::nullopt;
     std::shared_future<AheadAnswer> answer = std::move(it->answer);
@@ -221,8 +226,7 @@ bool KeychainStore::answersAtOnce(Key key)
     QMutexLocker locker(&s.lock);
     if (s.cache.contains(key))
         return true;
-    const auto it = std::find_if(s.ahead.begin(), s.ahead.end(),
-                                 [key](const keychain_store_detail::ReadAhead &read) { return read.key == key; });
+    const auto it = keychain_store_detail::readAheadOf(s, key);
     return it != s.ahead.end() && it->answer.wait_for(std::chrono::seconds(0)) == std::future_status::ready
            && !it->answer.get().locked;
 }
