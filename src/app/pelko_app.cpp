@@ -103,6 +103,7 @@
 #include "ui/inbox/feedback_view.h"
 #include "ui/kit/accessible_folder_lists.h"
 #include "ui/kit/accessible_popups.h"
+#include "ui/kit/app_font.h"
 #include "ui/kit/app_visibility.h"
 #include "ui/kit/app_palette.h"
 #include "ui/kit/app_icon_store.h"
@@ -504,8 +505,11 @@ MainWindow *PelkoApp::openMainWindow(ContentTiming timing)
     rememberWindowOpener(openWindowAction());
     // The stores the pages read, the library among them, draw nothing: made here, they take the time the window's
     // first layout would spend waiting for the font database, which start-up threads are still filling. Only when
-    // the session is already known, so that nothing here can wait for the key storage, or for the user to unlock it.
-    if (timing == ContentTiming::afterFirstFrame && KeychainStore::answersAtOnce(KeychainStore::Key::accountSession)) {
+    // the session is already known, so that nothing here can wait for the user to unlock the key storage; a read
+    // ahead of it still under way is waited for only while the fonts are still being read, as long as the first
+    // layout would wait anyway.
+    if (timing == ContentTiming::afterFirstFrame
+        && KeychainStore::answersAtOnce(KeychainStore::Key::accountSession, [] { return fontsBeingPrepared(); })) {
         makeContentStores();
         (void)library().store();
         FirstPaintProbe::mark("content stores");

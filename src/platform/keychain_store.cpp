@@ -231,6 +231,27 @@ bool KeychainStore::answersAtOnce(Key key)
            && !it->answer.get().locked;
 }
 
+bool KeychainStore::answersAtOnce(Key key, const std::function<bool()> &keepWaiting)
+{
+    std::shared_future<keychain_store_detail::AheadAnswer> answer;
+    {
+        keychain_store_detail::State &s = keychain_store_detail::state();
+        QMutexLocker locker(&s.lock);
+        if (s.cache.contains(key))
+            return true;
+        const auto it = keychain_store_detail::readAheadOf(s, key);
+        if (it == s.ahead.end())
+            return false;
+        answer = it->answer;
+    }
+    // Outside the lock, which reads and writes of other items take meanwhile.
+    while (answer.wait_for(std::chrono::microseconds(100)) != std::future_status::ready) {
+        if (!keepWaiting())
+            return false;
+    }
+    return answersAtOnce(key);
+}
+
 bool KeychainStore::save(const QString &value, Key key)
 {
     const QString trimmed = value.trimmed();

@@ -6,6 +6,7 @@
 // plain file when the key storage cannot be reached.
 #include <QMetaType>
 #include <QString>
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -56,6 +57,9 @@ public:
     // the cache, or its read ahead has ended and found it, or found that it is not there. An item behind a lock, a
     // read ahead still under way and an item never read ahead all answer false.
     static bool answersAtOnce(Key key);
+    // The same, once a read ahead still under way has ended, waited for only while `keepWaiting` says so (asked
+    // every tenth of a millisecond); false as soon as it stops, whatever the read ahead finds later.
+    static bool answersAtOnce(Key key, const std::function<bool()> &keepWaiting);
     // Stores `value` without its surrounding white space and verifies it by reading it back. False for a value
     // that is empty after trimming (the existing item stays) and when no place took the value.
     static bool save(const QString &value, Key key);

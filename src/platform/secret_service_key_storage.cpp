@@ -8,6 +8,7 @@
 #include <QDBusMessage>
 #include <QDBusMetaType>
 #include <QDBusObjectPath>
+#include <QDBusPendingCall>
 #include <QDBusVariant>
 #include <QMap>
 
@@ -35,13 +36,13 @@ constexpr auto kServicePath = "/org/freedesktop/secrets";
 constexpr auto kServiceInterface = "org.freedesktop.Secret.Service";
 constexpr auto kSessionInterface = "org.freedesktop.Secret.Session";
 
-QDBusMessage call(const QDBusConnection &bus, const QString &path, const char *interface, const QString &method,
-                  const QVariantList &arguments)
+QDBusMessage methodCall(const QString &path, const char *interface, const QString &method,
+                        const QVariantList &arguments = {})
 {
     QDBusMessage message =
         QDBusMessage::createMethodCall(QString::fromLatin1(kService), path, QString::fromLatin1(interface), method);
     message.setArguments(arguments);
-    return bus.call(message);
+    return message;
 }
 
 // The paths a reply's argument `index` holds as an array of object paths.
@@ -94,25 +95,44 @@ std::optional<KeyStorage::Item> copyMatchingUnlocked(const QString &service, con
     const QMap<QString, QString> attributes{{QStringLiteral("xdg:schema"), QString::fromLatin1(KeyringModule::kSchemaName)},
                                             {QStringLiteral("service"), service},
                                             {QStringLiteral("account"), account}};
-    const QDBusMessage found = call(bus, QString::fromLatin1(kServicePath), kServiceInterface,
-                                    QStringLiteral("SearchItems"), {QVariant::fromValue(attributes)});
-    if (found.type() != QDBusMessage::ReplyMessage)
+    // The search and the opening of the session go out together; each answer costs a turn through the bus daemon,
+    // and the read ahead has only the few milliseconds until the window's first layout.
+    QDBusPendingCall searching = bus.asyncCall(methodCall(QString::fromLatin1(kServicePath), kServiceInterface,
+                                                          QStringLiteral("SearchItems"),
+                                                          {QVariant::fromValue(attributes)}));
+    QDBusPendingCall opening = bus.asyncCall(methodCall(QString::fromLatin1(kServicePath), kServiceInterface,
+                                                        QStringLiteral("OpenSession"),
+                                                        {QStringLiteral("plain"),
+                                                         QVariant::fromValue(QDBusVariant(QString()))}));
+    searching.waitForFinished();
+    opening.waitForFinished();
+    const QDBusMessage found = searching.reply();
+    const QDBusMessage opened = opening.reply();
+    QDBusObjectPath session;
+    if (opened.type() == QDBusMessage::ReplyMessage && opened.arguments().size() >= 2)
+        session = qdbus_cast<QDBusObjectPath>(opened.arguments().at(1));
+    // The session is closed once the secret is read, or at once when there is none to read; nothing waits for
+    // the answer to the close.
+    const auto closeSession = [&bus, &session] {
+        if (!session.path().isEmpty() && session.path() != u"/")
+            bus.send(methodCall(session.path(), kSessionInterface, QStringLiteral("Close")));
+    };
+    if (found.type() != QDBusMessage::ReplyMessage) {
+        closeSession();
         return Item{Status::failure, std::nullopt};
+    }
     const QList<QDBusObjectPath> unlocked = paths(found, 0);
-    if (unlocked.isEmpty())
+    if (unlocked.isEmpty()) {
+        closeSession();
         return paths(found, 1).isEmpty() ? std::optional(Item{Status::itemNotFound, std::nullopt}) : std::nullopt;
-
-    const QDBusMessage opened = call(bus, QString::fromLatin1(kServicePath), kServiceInterface,
-                                     QStringLiteral("OpenSession"),
-                                     {QStringLiteral("plain"), QVariant::fromValue(QDBusVariant(QString()))});
-    if (opened.type() != QDBusMessage::ReplyMessage || opened.arguments().size() < 2)
+    }
+    if (session.path().isEmpty())
         return std::nullopt;
-    const QDBusObjectPath session = qdbus_cast<QDBusObjectPath>(opened.arguments().at(1));
     const QDBusObjectPath item = unlocked.first();
-    const QDBusMessage secrets = call(bus, QString::fromLatin1(kServicePath), kServiceInterface,
-                                      QStringLiteral("GetSecrets"),
-                                      {QVariant::fromValue(QList<QDBusObjectPath>{item}), QVariant::fromValue(session)});
-    (void)call(bus, session.path(), kSessionInterface, QStringLiteral("Close"), {});
+    const QDBusMessage secrets = bus.call(methodCall(
+        QString::fromLatin1(kServicePath), kServiceInterface, QStringLiteral("GetSecrets"),
+        {QVariant::fromValue(QList<QDBusObjectPath>{item}), QVariant::fromValue(session)}));
+    closeSession();
     if (secrets.type() != QDBusMessage::ReplyMessage)
         return std::nullopt;
     std::optional<QByteArray> value = secretOf(secrets, item);

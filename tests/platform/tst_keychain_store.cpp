@@ -351,6 +351,33 @@ private Q_SLOTS:
         QVERIFY(!KeychainStore::answersAtOnce(Key::llmAPIKey));
     }
 
+    // Waiting for a read ahead under way ends with its answer, or as soon as the caller no longer waits; a locked
+    // item is no answer however long it is waited for.
+    void answersOnceTheReadAheadEndsWhileItIsWaitedFor()
+    {
+        using namespace tst_keychain_store_detail;
+        m_storage->setItem(Location::login, KeychainStore::service(), u"account.session"_s, "session");
+        auto gated = std::make_shared<GatedKeyStorage>(m_storage);
+        KeychainStore::setStorage(gated);
+        int asked = 0;
+        QVERIFY(!KeychainStore::answersAtOnce(Key::accountSession, [&] { return ++asked > 0; }));
+        QCOMPARE(asked, 0); // nothing read ahead, nothing to wait for
+
+        KeychainStore::readAhead(Key::accountSession);
+        QVERIFY(gated->read(1));
+        QVERIFY(!KeychainStore::answersAtOnce(Key::accountSession, [&] { return ++asked < 0; }));
+        QCOMPARE(asked, 1);
+        QVERIFY(KeychainStore::answersAtOnce(Key::accountSession, [&] {
+            gated->allow(100);
+            return true;
+        }));
+        QCOMPARE(KeychainStore::read(Key::accountSession), std::optional(u"session"_s));
+
+        KeychainStore::setStorage(std::make_shared<LockedKeyStorage>(m_storage));
+        KeychainStore::readAhead(Key::accountSession);
+        QVERIFY(!KeychainStore::answersAtOnce(Key::accountSession, [] { return true; }));
+    }
+
     // A read ahead runs before the program knows it will open a window: it never unlocks, so it never asks the
     // user. An item behind a lock is read, and unlocked, by the read it was for, on that read's own thread.
     void readAheadLeavesALockedItemToTheRead()

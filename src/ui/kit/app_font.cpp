@@ -8,6 +8,7 @@
 #include <QWidget>
 #include <algorithm>
 #include <array>
+#include <atomic>
 #include <cmath>
 
 namespace pelko {
@@ -34,6 +35,12 @@ const QString &systemFamily()
 {
     static const QString family = QFontDatabase::systemFont(QFontDatabase::GeneralFont).family();
     return family;
+}
+
+std::atomic<bool> &preparing()
+{
+    static std::atomic<bool> flag{false};
+    return flag;
 }
 
 } // namespace app_font_detail
@@ -71,14 +78,21 @@ double fallbackFontWeight(double css)
 
 void prepareFontsInBackground()
 {
+    app_font_detail::preparing().store(true);
     runAtStartUp([] {
         // After fontconfig's own configuration, which main() had read first, as early as it could.
         font_configuration::awaitRead();
         (void)QFontDatabase::families();
         (void)app_font_detail::systemFamily();
+        app_font_detail::preparing().store(false);
     });
     // Beside Qt's list: the substitutions of the font sizes the last start opened, which the first text asks for.
     runAtStartUp([] { font_configuration::substituteAhead(); });
+}
+
+bool fontsBeingPrepared()
+{
+    return app_font_detail::preparing().load();
 }
 
 QFont makeAppFont(bool dark, qreal size, FontWeight weight)
