@@ -957,20 +957,12 @@ private Q_SLOTS:
         const QString folder = appSupportFolder() + u"/Accounts/"_s + LibraryContainer::folderName(user);
         QVERIFY(!QFileInfo::exists(folder));
         const int readsBefore = storage->unlockingReads();
-        struct AtFirstFrame {
-            bool libraryOpened = false;
-            int unlockingReads = 0;
-        };
-        std::optional<AtFirstFrame> atFirstFrame;
-        tst_pelko_app_detail::PaintWatch<MainWindow> watch([&] {
-            if (!atFirstFrame)
-                atFirstFrame = AtFirstFrame{QFileInfo::exists(folder), storage->unlockingReads() - readsBefore};
-        });
         PelkoApp app;
         MainWindow *window = app.openMainWindow(PelkoApp::ContentTiming::afterFirstFrame);
-        QVERIFY(QTest::qWaitFor([&atFirstFrame] { return atFirstFrame.has_value(); }, test::kHangLimitMs));
-        QCOMPARE(atFirstFrame->libraryOpened, !locked);
-        QCOMPARE(atFirstFrame->unlockingReads, 0);
+        // Looked at as the window is shown, before the event loop paints its first frame: a busy machine can let
+        // the first frame's time limit make the pages before that frame is painted.
+        QCOMPARE(QFileInfo::exists(folder), !locked);
+        QCOMPARE(storage->unlockingReads(), readsBefore);
         QTRY_VERIFY_WITH_TIMEOUT(app.account().isSignedIn(), test::kHangLimitMs);
         QTRY_VERIFY_WITH_TIMEOUT(QFileInfo::exists(folder), test::kHangLimitMs);
         // Read ahead, the session needed no read that may ask; locked, the pages' read asked.

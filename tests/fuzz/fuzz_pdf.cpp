@@ -22,10 +22,12 @@ using namespace Qt::StringLiterals;
 
 namespace pelko::fuzz::pdf_detail {
 
-// Well below the hang limit: a document that keeps QtPdf busy longer ends as the timed-out read it is. The limit
-// counts the processor time of the page-text program, not the clock (see read()): the slow case takes 2.9 s of it,
-// the damaged one minutes.
-constexpr std::chrono::milliseconds kReadLimit{6000};
+// A document that keeps QtPdf busy longer ends as the timed-out read it is. The limit counts the processor time of
+// the page-text program, not the clock (see read()): the slow case takes 2.9 s of it on a quiet machine and over
+// 6 s on one that runs at half its speed (a shared virtual machine does, at times), the damaged one minutes.
+constexpr std::chrono::milliseconds kReadLimit{15'000};
+// The clock's guard against a hang: the read's processor time stretches on the clock of a busy machine.
+constexpr std::chrono::milliseconds kWallLimit = kReadLimit * 5;
 // How often the page-text programs' processor time is carried over to the read's clock.
 constexpr std::chrono::milliseconds kClockStep{50};
 
@@ -122,7 +124,7 @@ PELKO_FUZZ_READER(pdf)
     // A read may take the whole of its own time limit, in the page-text program: the test program only waits for
     // it, under the default processor limit. On a busy machine that limit's processor time stretches on the clock,
     // which guards against a hang only.
-    reader.keptLimit = pelko::fuzz::kFuzzHangLimit;
-    static_assert(pelko::fuzz::pdf_detail::kReadLimit * 4 < pelko::fuzz::kFuzzHangLimit);
+    reader.keptLimit = pelko::fuzz::pdf_detail::kWallLimit;
+    static_assert(pelko::fuzz::pdf_detail::kReadLimit * 4 < pelko::fuzz::pdf_detail::kWallLimit);
     return reader;
 }
