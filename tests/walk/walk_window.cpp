@@ -476,8 +476,9 @@ void WalkWindow::untilRest()
         }
         return found;
     };
-    // Motions that keep starting anew are not waited out for ever either.
-    for (int extra = 0; extra < 3 * kRestSteps; ++extra) {
+    // Motions that keep starting anew are not waited out for ever either; one first seen late (a dialog that a reply
+    // from the fake server brings in while the screen rests) still gets its own full limit, within ten limits in all.
+    for (int extra = 0; extra < 10 * kRestSteps; ++extra) {
         const QList<QAbstractAnimation *> now = look();
         if (now.isEmpty() || old().size() == now.size())
             break;

@@ -38,7 +38,7 @@ QFont appFont(qreal size, FontWeight weight, ColorScheme scheme);
 // the list of families take milliseconds to read, and the window's first text would wait for them. Text asked for
 // before the worker is done waits for it (the font database is locked), so nothing is read twice.
 void prepareFontsInBackground();
-// Whether that worker has started and not yet ended: until it ends, the window's first text would wait for it.
+// Whether that worker, once asked for, is still to finish: until it does, the window's first text would wait for it.
 bool fontsBeingPrepared();
 
 // Keeps a widget's font at a size and weight through changes of look.
