@@ -44,6 +44,28 @@ Milliseconds after(double seconds)
     return Milliseconds(qint64(std::lround(seconds * 1000)));
 }
 
+// How many lines of a long transcript its estimates learn the width of its characters from.
+constexpr qsizetype kSampledLines = 256;
+
+// The share of wide characters among those of the texts counted, given to a text by its length.
+struct WideShare {
+    qsizetype narrow = 0;
+    qsizetype wide = 0;
+
+    void add(TranscriptLineRow::TextCounts counts)
+    {
+        narrow += counts.narrow;
+        wide += counts.wide;
+    }
+    TranscriptLineRow::TextCounts of(qsizetype size) const
+    {
+        const qsizetype counted = narrow + wide;
+        const qsizetype wideOfIt =
+            counted > 0 ? qsizetype(std::llround(double(size) * double(wide) / double(counted))) : 0;
+        return {size - wideOfIt, wideOfIt};
+    }
+};
+
 } // namespace transcript_view_detail
 
 TranscriptView::TranscriptView(MeetingProject &project, TranscriptPlayer *player, QWidget *parent)
@@ -288,6 +310,27 @@ void TranscriptView::relayout()
         // As sizingRow has it: a line without a translation in this language shows nothing under it.
         const auto &labels = m_memo.rows(m_segments).labels;
         const bool showTranslation = m_project.translationEnabled();
+        // Counting the characters of every line would read every text of a long transcript at its first layout:
+        // the lengths are exact, and how many of the characters are wide is learnt from a few hundred lines
+        // spread over it (and as many translations). A short transcript's lines are all counted, each for itself;
+        // the rows near the view are measured exactly either way.
+        using transcript_view_detail::WideShare;
+        const qsizetype stride = std::max<qsizetype>(1, shown.size() / transcript_view_detail::kSampledLines);
+        WideShare textShare;
+        WideShare translationShare;
+        if (stride > 1) {
+            for (qsizetype i = 0; i < shown.size(); i += stride)
+                textShare.add(TranscriptLineRow::TextCounts::of(shown.at(i).text));
+            if (showTranslation) {
+                const qsizetype every =
+                    std::max<qsizetype>(1, m_translations.size() / transcript_view_detail::kSampledLines);
+                qsizetype at = 0;
+                for (auto it = m_translations.cbegin(); it != m_translations.cend(); ++it, ++at) {
+                    if (at % every == 0 && it->state == TranslationSegment::State::done)
+                        translationShare.add(TranscriptLineRow::TextCounts::of(it->text));
+                }
+            }
+        }
         m_estimates.clear();
         m_estimates.reserve(size_t(shown.size()));
         m_rowOfLine.clear();
@@ -297,11 +340,12 @@ void TranscriptView::relayout()
             const auto translation = m_translations.constFind(line.id);
             const bool translated = translation != m_translations.cend();
             LineEstimate estimate;
-            estimate.text = TranscriptLineRow::TextCounts::of(line.text);
+            estimate.text = stride > 1 ? textShare.of(line.text.size()) : TranscriptLineRow::TextCounts::of(line.text);
             estimate.block = TranscriptLineRow::translationBlock(showTranslation, !translated,
                                                                  translated ? &*translation : nullptr, false);
             if (estimate.block == TranscriptLineRow::TranslationBlock::text)
-                estimate.translation = TranscriptLineRow::TextCounts::of(translation->text);
+                estimate.translation = stride > 1 ? translationShare.of(translation->text.size())
+                                                  : TranscriptLineRow::TextCounts::of(translation->text);
             estimate.speakerLabel = labels.contains(line.id);
             m_estimates.push_back(estimate);
             m_linesAscending = m_linesAscending && (i == 0 || shown.at(i - 1).id < line.id);

@@ -235,6 +235,50 @@ private Q_SLOTS:
         QVERIFY(!empty.copyButton()->isEnabled());
     }
 
+    // A long transcript's rows far from the view stand on estimates that read only the lengths of the texts and
+    // learn how wide their characters are from a sample of lines: the height they add up to is near the height of
+    // the rows once every one of them has been measured, whatever script the lines and their translations are in.
+    void aLongTranscriptsEstimatesAddUpToItsMeasuredHeight_data()
+    {
+        QTest::addColumn<QString>("line");
+        QTest::addColumn<QString>("translated");
+        QTest::newRow("English lines, Chinese translations")
+            << u"Line %1: we walked from the old café to the station and talked about the plan for the day."_s
+            << u"第 %1 行：我们从老咖啡馆走到车站，谈了谈今天的计划。"_s;
+        QTest::newRow("Chinese lines, English translations")
+            << u"第 %1 行：我们从老咖啡馆走到车站，一路上谈了谈今天的计划和明天要交的作业，还有下周的考试安排。"_s
+            << u"Line %1: we walked from the old café to the station and talked about the plan."_s;
+    }
+    void aLongTranscriptsEstimatesAddUpToItsMeasuredHeight()
+    {
+        QFETCH(QString, line);
+        QFETCH(QString, translated);
+        QList<TranscriptSegment> segments;
+        QList<TranslationSegment> translations;
+        for (int i = 0; i < 1500; ++i) {
+            TranscriptSegment segment;
+            segment.id = i;
+            segment.start = i * 5.0;
+            segment.speaker = u"Speaker 1"_s;
+            // Lines of three lengths, so that a line's own length counts.
+            segment.text = line.arg(i).repeated(1 + i % 3);
+            segments.append(segment);
+            translations.append(transcript_view_test::translation(i, translated.arg(i)));
+        }
+        m_project->setTranslations(translations);
+        m_project->setTranslationEnabled(true);
+        makeView(segments);
+        QScrollBar *bar = m_view->verticalScrollBar();
+        const double estimated = bar->maximum() + m_view->viewport()->height();
+        // Page by page to the end: every row comes near the view and is measured.
+        for (int steps = 0; bar->value() < bar->maximum() && steps < 100000; ++steps)
+            bar->setValue(bar->value() + bar->pageStep() / 2);
+        QCOMPARE(bar->value(), bar->maximum());
+        const double measured = bar->maximum() + m_view->viewport()->height();
+        QVERIFY2(qAbs(estimated - measured) <= 0.1 * measured,
+                 qPrintable(u"estimated %1 px, measured %2 px"_s.arg(estimated).arg(measured)));
+    }
+
     void pictures_data() { kit_test::addLookAndLanguageRows(); }
     void pictures()
     {
