@@ -1,7 +1,8 @@
 // The transcript tab with long recordings: building the find-in-page matches of a three-hour lecture (two
 // speakers, a translation per line, a full summary) for a query typed letter by letter, and opening the tab on
 // 1,000 and 10,000 lines of a bilingual transcript, each line with its translation shown under it (the row memo,
-// measuring every row and painting the first screen).
+// the rows' estimates, measuring the rows near the view and painting the first screen), each size on its own and
+// the two in turn for their growth.
 #include "model/meeting_project.h"
 #include "model/meeting_summary.h"
 #include "ui/transcript/page_search_match.h"
@@ -9,6 +10,9 @@
 
 #include <QApplication>
 #include <QPixmap>
+#include <algorithm>
+#include <chrono>
+#include <vector>
 #include <benchmark/benchmark.h>
 #include "widget_bench_main.h"
 
@@ -80,24 +84,71 @@ void BM_PageSearchMatches(benchmark::State &state)
 }
 BENCHMARK(BM_PageSearchMatches)->Unit(benchmark::kMillisecond);
 
-void BM_OpenTranscriptTab(benchmark::State &state)
-{
-    const QList<pelko::TranscriptSegment> lines = lecture(int(state.range(0)));
-    pelko::MeetingProject project(QStringLiteral("Lecture"), pelko::SourceKind::recording);
-    project.setTranslations(translations(lines).values());
-    project.setTranslationLanguageRaw(QStringLiteral("zh-Hans"));
-    project.setTranslationEnabled(true);
-    QPixmap screen(900, 700);
-    for (auto _ : state) {
+// A bilingual recording of `lines` lines, the tab opened on it and its first screen painted.
+struct BilingualLecture {
+    explicit BilingualLecture(int count) : lines(lecture(count))
+    {
+        project.setTranslations(translations(lines).values());
+        project.setTranslationLanguageRaw(QStringLiteral("zh-Hans"));
+        project.setTranslationEnabled(true);
+    }
+    void open(QPixmap &screen)
+    {
         pelko::TranscriptView view(project, nullptr);
         view.resize(900, 700);
         view.setSegments(lines);
         view.viewport()->render(&screen);
         benchmark::DoNotOptimize(view.shownLines().size());
     }
+    QList<pelko::TranscriptSegment> lines;
+    pelko::MeetingProject project{QStringLiteral("Lecture"), pelko::SourceKind::recording};
+};
+
+void BM_OpenTranscriptTab(benchmark::State &state)
+{
+    BilingualLecture lecture(int(state.range(0)));
+    QPixmap screen(900, 700);
+    for (auto _ : state)
+        lecture.open(screen);
     state.SetLabel("one translation a line");
 }
 BENCHMARK(BM_OpenTranscriptTab)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond);
+
+double median(std::vector<double> values)
+{
+    std::sort(values.begin(), values.end());
+    return values[values.size() / 2];
+}
+
+// The growth from 1,000 to 10,000 lines, the two opened in turn (their order alternating) so that a busy spell of
+// the machine falls on both alike: the medians of each and "growth", the one over the other. The rows above time
+// each size in a run of its own, a second or so apart.
+void BM_OpenTranscriptTabGrowth(benchmark::State &state)
+{
+    BilingualLecture small(1000);
+    BilingualLecture large(10000);
+    QPixmap screen(900, 700);
+    std::vector<double> smallMs;
+    std::vector<double> largeMs;
+    const auto timed = [&screen](BilingualLecture &lecture) {
+        const auto start = std::chrono::steady_clock::now();
+        lecture.open(screen);
+        return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+    };
+    for (auto _ : state) {
+        const bool smallFirst = smallMs.size() % 2 == 0;
+        const double first = timed(smallFirst ? small : large);
+        const double second = timed(smallFirst ? large : small);
+        smallMs.push_back(smallFirst ? first : second);
+        largeMs.push_back(smallFirst ? second : first);
+        state.SetIterationTime((first + second) / 1000);
+    }
+    state.counters["ms_1000"] = median(smallMs);
+    state.counters["ms_10000"] = median(largeMs);
+    state.counters["growth"] = median(largeMs) / median(smallMs);
+    state.SetLabel("one translation a line, 1,000 and 10,000 lines in turn");
+}
+BENCHMARK(BM_OpenTranscriptTabGrowth)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(200);
 
 } // namespace bench_transcript_view
 
