@@ -14,11 +14,14 @@
 #include "core/snackbar_center.h"
 #include "core/stored_json.h"
 #include "library/library_store.h"
+#include "live/handoff/handed_off_settler.h"
+#include "live/watcher/live_watcher.h"
 #include "onboarding/launch_intro_state.h"
 #include "onboarding/onboarding_state.h"
 #include "onboarding/permission_primer.h"
 #include "notices/whats_new_state.h"
 #include "processing/processing_coordinator.h"
+#include "sync/sync_engine.h"
 #include "ui/chat/chat_panel.h"
 #include "ui/kit/appearance.h"
 #include "ui/kit/button_styles.h"
@@ -768,6 +771,9 @@ void RootView::startUp()
                 context->checkSearchIndexNow();
                 InterruptedProcessingRepair::markInterruptedProcessingFailed(*context, m_services.repair);
             }
+            // A recording another device took over and ended without saving comes back here as recorded here.
+            new HandedOffSettler(LiveWatcher::shared(), m_services.context,
+                                 [] { return SyncEngine::shared().lastSyncedAt(); }, this);
         }
         if (m_services.contentAppeared)
             m_services.contentAppeared(this);

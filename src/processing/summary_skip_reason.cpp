@@ -13,12 +13,13 @@ namespace pelko::summary_skip_reason {
 
 namespace summary_skip_reason_detail {
 
-const std::array<QString, 3> &catalogueReasons()
+const std::array<QString, 4> &catalogueReasons()
 {
-    static const std::array<QString, 3> reasons{
+    static const std::array<QString, 4> reasons{
         u"这段录音没有保存。"_s,
         u"录音不到 45 秒，内容太少，没有生成 AI 总结。可以在「转录」里查看原文。"_s,
         u"录音里几乎没有可以总结的内容，没有生成 AI 总结。可以在「转录」里查看原文。"_s,
+        u"录音在另一台设备上结束了，那台设备录的部分没有保存，也没有生成 AI 总结。这台设备录的都在这里。"_s,
     };
     return reasons;
 }
@@ -50,6 +51,11 @@ QString tooShort()
 QString thin()
 {
     return summary_skip_reason_detail::catalogueReasons()[2];
+}
+
+QString endedElsewhere()
+{
+    return summary_skip_reason_detail::catalogueReasons()[3];
 }
 
 QString signInRequired()

@@ -13,6 +13,7 @@ QString notSaved();       // the recording was ended without saving
 QString tooShort();       // under 45 seconds
 QString thin();           // almost nothing to summarise
 QString signInRequired(); // signed out when it ended
+QString endedElsewhere(); // the device that took it over ended it without saving its own part
 
 // The text to show for a stored reason: one of the program's reasons in the current interface language, whatever
 // language it was stored in; any other text as it was stored.

@@ -14,13 +14,6 @@ using namespace Qt::StringLiterals;
 
 namespace pelko {
 
-namespace continued_elsewhere_detail {
-
-// How long a handed-off recording may stay unchanged before summarising it here is offered.
-constexpr double kStaleSeconds = 600.0;
-
-} // namespace continued_elsewhere_detail
-
 QString continuedElsewhereText(const MeetingProject &project)
 {
     return continuedElsewhereText(project, LiveWatcher::shared());
@@ -53,7 +46,7 @@ bool handoffLooksStale(const MeetingProject &project, const LiveWatcher &watcher
         return false;
     if (watcher.otherSession(project))
         return false;
-    if (Clock::shared().now().timeIntervalSince(project.updatedAt()) <= continued_elsewhere_detail::kStaleSeconds)
+    if (Clock::shared().now().timeIntervalSince(project.updatedAt()) <= kHandoffStaleSeconds)
         return false;
     return project.hasTranscript();
 }

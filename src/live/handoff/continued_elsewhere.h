@@ -15,6 +15,9 @@ class ProcessingCoordinator;
 QString continuedElsewhereText(const MeetingProject &project);
 QString continuedElsewhereText(const MeetingProject &project, const LiveWatcher &watcher);
 
+// How long a handed-off recording may stay unchanged before it counts as one the other device may never deliver.
+inline constexpr double kHandoffStaleSeconds = 600.0;
+
 // A handed-off recording not seen live elsewhere and unchanged for more than 10 minutes, with a transcript here
 // to summarise: the other device may never deliver.
 bool handoffLooksStale(const MeetingProject &project);

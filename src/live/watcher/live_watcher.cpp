@@ -92,6 +92,8 @@ void LiveWatcher::clear()
 {
     setOther(std::nullopt);
     m_state = u"none"_s;
+    // What the server said no longer stands.
+    m_answeredAt.reset();
 }
 
 void LiveWatcher::setRecording(bool recording)
@@ -231,6 +233,13 @@ QCoro::Task<void> LiveWatcher::resyncLoop(CancelToken token, quint64 id)
 }
 
 void LiveWatcher::apply(const LiveActive &reply, double latency, double sentUptime)
+{
+    applyReply(reply, latency, sentUptime);
+    m_answeredAt = Clock::shared().now();
+    Q_EMIT answered();
+}
+
+void LiveWatcher::applyReply(const LiveActive &reply, double latency, double sentUptime)
 {
     m_state = reply.state;
     m_relay.checkWatchedSession(reply.session, sentUptime);

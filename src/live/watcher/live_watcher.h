@@ -45,6 +45,8 @@ public:
     // `other` when it is a session of `recording` (ids compared ignoring case), else none.
     std::optional<LiveSession> otherSession(const MeetingProject &recording) const;
 
+    // When the server last told what the account's live session is (a reply applied), none before the first.
+    const std::optional<Date> &answeredAt() const { return m_answeredAt; }
     // The last reply's state token, sent back with the next request.
     const QString &state() const { return m_state; }
     // Estimated one-way delay to the server in seconds.
@@ -80,6 +82,8 @@ Q_SIGNALS:
     void shownIDChanged();
     void otherRecordingChanged();
     void clockChanged();
+    // A reply was applied: `other` holds what the server said.
+    void answered();
 
 private:
     // One task: its token, and a number that tells it from a later one.
@@ -93,6 +97,7 @@ private:
     // The /v1/live/active request with `wait` seconds.
     QString activePath(const QString &wait) const;
     void apply(const LiveActive &reply, double latency, double sentUptime);
+    void applyReply(const LiveActive &reply, double latency, double sentUptime);
     void handleControl(const LiveSession::Control &control);
     void setOther(const std::optional<LiveSession> &session);
     void setClock(const LiveClock &clock);
@@ -102,6 +107,7 @@ private:
     std::optional<QString> m_shownID;
     bool m_otherRecording = false;
     LiveClock m_clock = LiveClock::atRest();
+    std::optional<Date> m_answeredAt;
     QString m_state = QStringLiteral("none");
     std::optional<Task> m_loop;
     std::optional<Task> m_resync;
