@@ -12,6 +12,8 @@
 #include "recording/recording_controller.h"
 #include "ui/chat/chat_panel.h"
 #include "ui/detail/project_detail_view.h"
+#include "ui/homepage/home_environment.h"
+#include "ui/homepage/interrupted_banner.h"
 #include "ui/kit/app_visibility.h"
 #include "ui/transcript/transcript_play_control.h"
 #include "ui/transcript/transcript_tools.h"
@@ -112,6 +114,24 @@ QWidget *makeProjectDetailPage(MeetingProject &project, AppRouter &router, Libra
         ProcessingCoordinator *coordinator = ProcessingCoordinator::current();
         if (coordinator && context)
             coordinator->translateSegments(lines, project, *context);
+    };
+    services.makeWaysOn = [r = QPointer<AppRouter>(&router), context = QPointer<LibraryStore>(context)](
+                              MeetingProject &project) -> QWidget * {
+        HomeEnvironment environment;
+        environment.context = context;
+        environment.recorder = RecordingController::shared();
+        environment.coordinator = ProcessingCoordinator::current();
+        environment.translationCenter =
+            environment.coordinator ? environment.coordinator->translationCenter() : nullptr;
+        environment.openWorkspace = [r] {
+            if (r)
+                r->navigate(Route::workspace());
+        };
+        environment.openDetail = [r](const QUuid &id) {
+            if (r && r->currentRoute() != Route::detail(id))
+                r->navigate(Route::detail(id));
+        };
+        return new InterruptedBanner(&project, std::move(environment));
     };
     services.makeReviewPane = project_detail_wiring_detail::reviewPaneMaker();
     auto *page = new ProjectDetailView(project, std::move(services), topInset);

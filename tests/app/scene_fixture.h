@@ -33,6 +33,7 @@
 #include "ui/kit/dialog_host.h"
 #include "ui/recording/end_recording_confirm.h"
 #include "ui/recording/recording_workspace_view.h"
+#include "ui/today/today_view.h"
 #include "window_fixture_steps.h"
 
 #include <QAbstractButton>
@@ -84,6 +85,8 @@ public:
     MacToolbarRow *row = nullptr;
     // The library on disk the scene records into, when set before setUp(); an in-memory one otherwise.
     QString libraryFile;
+    // The Today page as the application makes it, when set before setUp; a placeholder otherwise.
+    bool todayPage = false;
 
     Scene() = default;
     Scene(const Scene &) = delete;
@@ -249,6 +252,17 @@ private:
             pageRouter->setParent(page);
             return page;
         };
+        if (todayPage) {
+            services.makeTodayPage = [this](qreal topInset, QWidget *parent) -> QWidget * {
+                TodayView::Sources sources;
+                sources.context = recording.store.get();
+                sources.router = router.get();
+                sources.account = account.get();
+                sources.openRecording = [this](const QUuid &id) { router->navigate(Route::detail(id)); };
+                sources.openLibrary = [this] { router->navigate(Route::home()); };
+                return new TodayView(std::move(sources), topInset, parent);
+            };
+        }
         root = std::make_unique<RootView>(*router, *recorderView, *coordinator, std::move(services));
         QObject::connect(recorder.get(), &RecordingController::phaseChanged, root.get(),
                          [this] { root->recordingActiveChanged(recorder->isActive()); });

@@ -3,6 +3,7 @@
 // banner past 45 seconds and ended from the toolbar, or ended at once from the banner while it is still short;
 // and a recording in a language the device cannot transcribe, with the cloud refused, whose notice says why and
 // whose end keeps the audio for a transcript made afterwards.
+#include "app/project_detail_container.h"
 #include "app/recording_toolbar_buttons.h"
 #include "audio/speech_model.h"
 #include "core/app_paths.h"
@@ -13,11 +14,19 @@
 #include "scene_fixture.h"
 #include "support/hang_limit.h"
 #include "support/test_registry.h"
+#include "support/widget_snapshot.h"
+#include "ui/detail/processing_status_view.h"
+#include "ui/detail/project_detail_view.h"
 #include "ui/homepage/home_view.h"
 #include "ui/homepage/interrupted_banner.h"
+#include "ui/kit/status_badge.h"
 #include "ui/kit/styled_button.h"
 #include "ui/recording/notice_row.h"
 #include "ui/recording/notice_stack.h"
+#include "ui/today/today_recent.h"
+
+#include <QAbstractButton>
+#include <QLabel>
 
 #include <QFile>
 #include <QScopeGuard>
@@ -227,6 +236,101 @@ private Q_SLOTS:
         QCOMPARE(project->summary()->overview, test::Scene::kOverview);
         QCOMPARE(scene.server->requests("POST", test::Scene::kSummaryJobsPath).size(), 1);
         QVERIFY(std::abs(project->durationSeconds() - (recovered + 54.0)) < 0.5);
+    }
+
+    // The recovered recording's own page offers the banner's ways on, and each works when clicked: Resume records
+    // on into the same recording; End and Summarize, past 45 seconds, makes its summary. Its card on the Today page
+    // shows its words, and the status beside its title is no button.
+    void recoveredRecordingsPageGoesOn_data()
+    {
+        QTest::addColumn<int>("killedAt");
+        QTest::addColumn<bool>("resume");
+        QTest::newRow("resumed") << 18 << true;
+        QTest::newRow("ended and summarized") << 50 << false;
+    }
+    void recoveredRecordingsPageGoesOn()
+    {
+        using namespace pelko;
+        namespace d = tst_recording_end_in_window_detail;
+        using Phase = RecordingController::Phase;
+        QFETCH(int, killedAt);
+        QFETCH(bool, resume);
+        QTemporaryDir data;
+        QVERIFY(data.isValid());
+        QByteArray output;
+        test::runAndKill(u"RecordingEndInWindowTest"_s, u"childRecordsUntilKilled"_s,
+                         {{QString::fromLatin1(d::kDataVariable), data.path()},
+                          {QString::fromLatin1(d::kSecondsVariable), QString::number(killedAt)}},
+                         [](const QByteArray &written) { return test::lastReported(written, d::kReady) >= 1; },
+                         output);
+        if (QTest::currentTestFailed())
+            return;
+
+        const QByteArray ownData = qgetenv("XDG_DATA_HOME");
+        const auto restore = qScopeGuard([&] { d::useDataFolder(ownData); });
+        d::useDataFolder(QFile::encodeName(data.path()));
+        test::Scene scene;
+        scene.libraryFile = d::libraryFile(data.path());
+        scene.todayPage = true;
+        scene.setUp();
+        if (QTest::currentTestFailed())
+            return;
+        RecordingController::recoverInterruptedRecordings(scene.store());
+        const auto projects = scene.store().fetchProjects();
+        QVERIFY(projects && projects->size() == 1);
+        QPointer<MeetingProject> project = projects->first();
+        QCOMPARE(project->statusRaw(), u"interrupted"_s);
+        const double recovered = project->durationSeconds();
+
+        // Today's card shows what the recording holds.
+        scene.router->navigate(Route::today());
+        RecentCard *card = nullptr;
+        QVERIFY(scene.passUntil([&] {
+            card = nullptr;
+            for (RecentCard *shown : scene.root->findChildren<RecentCard *>())
+                card = shown->isVisible() && shown->recordingID() == project->id() ? shown : card;
+            return card != nullptr;
+        }, 10.0));
+        QVERIFY2(card->overview()->text().contains(d::kFirstLine), qPrintable(card->overview()->text()));
+
+        // The recording's own page.
+        scene.router->navigate(Route::detail(project->id()));
+        ProjectDetailView *detail = nullptr;
+        InterruptedBanner *ways = nullptr;
+        QVERIFY2(scene.passUntil([&] {
+                     auto *container = qobject_cast<ProjectDetailContainer *>(scene.root->page());
+                     detail = container ? qobject_cast<ProjectDetailView *>(container->shownView()) : nullptr;
+                     ways = detail ? detail->findChild<InterruptedBanner *>() : nullptr;
+                     return ways && ways->isVisible();
+                 }, 10.0),
+                 "the recovered recording's page offers no way on");
+        scene.settle(1.0);
+        test::saveWidgetPng(scene.root.get(), u"recording_end_in_window-recovered-page"_s);
+        QVERIFY(!detail->findChild<ProcessingStatusView *>());
+        // The status beside the title is a label, not something that looks pressable.
+        auto *badge = detail->findChild<StatusBadge *>();
+        QVERIFY(badge);
+        QVERIFY(badge->cursor().shape() != Qt::PointingHandCursor);
+        QVERIFY(!qobject_cast<QAbstractButton *>(badge));
+
+        if (resume) {
+            QVERIFY(ways->continueButton()->isVisible() && ways->continueButton()->isEnabled());
+            test::Scene::click(ways->continueButton());
+            QVERIFY(scene.passUntil([&] {
+                return scene.recorder->phase() == Phase::recording && scene.recorder->project() == project
+                       && scene.recording.source && scene.recording.source->isRunning();
+            }, 10.0));
+            QCOMPARE(scene.router->currentRoute(), Route::workspace());
+            d::speak(scene, 3);
+            QVERIFY(scene.recorder->elapsed() > recovered + 2.0);
+            return;
+        }
+        QVERIFY(ways->endButton()->isVisible() && ways->endButton()->isEnabled());
+        test::Scene::click(ways->endButton());
+        QVERIFY(scene.runUntil([&] { return project && project->statusRaw() == u"completed"_s; }));
+        QVERIFY(project->summary());
+        QCOMPARE(project->summary()->overview, test::Scene::kOverview);
+        QCOMPARE(scene.server->requests("POST", test::Scene::kSummaryJobsPath).size(), 1);
     }
 
     // French with the cloud refused and an on-device recogniser that speaks English only: the notice says so once,

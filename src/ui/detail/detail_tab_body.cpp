@@ -149,6 +149,13 @@ void DetailTabBody::buildSummaryStack()
     DetailScrollColumn *column = makeColumn(18);
     const ProjectStatus status = project.status();
     const bool processing = m_page.isProcessing();
+    const ProjectDetailView::Services &services = m_page.services();
+    if (status == ProjectStatus::interrupted && !processing && !m_page.summaryLoaderUp() && services.makeWaysOn) {
+        // Nothing is being processed: the recording waits to be continued or ended.
+        if (QWidget *ways = services.makeWaysOn(project))
+            column->addRow(ways);
+        return;
+    }
     if (status != ProjectStatus::completed || processing || m_page.summaryLoaderUp()) {
         ProcessingStatusView::Actions actions;
         actions.onStart = [page = &m_page] { page->startProcessing(); };

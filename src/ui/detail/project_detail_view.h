@@ -86,6 +86,9 @@ public:
         std::function<void(MeetingProject &, const QList<TranscriptSegment> &)> retranslate;
         std::function<QWidget *(MeetingProject &, const QList<TranscriptSegment> &, bool compact)>
             makeTranscriptTools;
+        // The ways on of a recording cut off while it was being recorded (continue recording, end it with a
+        // summary), as the library's banner of it offers them; none leaves them out.
+        std::function<QWidget *(MeetingProject &)> makeWaysOn;
         // The review pane of the Review tab; none leaves the tab empty.
         std::function<QWidget *(MeetingProject &)> makeReviewPane;
         // Removes a delivered local notification by our identifier; the desktop service's by default.

@@ -113,6 +113,8 @@ QString StatusBadge::label() const
 void StatusBadge::sync()
 {
     const StatusBadgeLook look = statusBadgeLook(m_status);
+    // Read out as the status it shows: a label, nothing to press.
+    setAccessibleName(label());
     m_spinner->setVisible(look.loader);
     m_spinner->setColor(look.textColor.color());
     updateGeometry();

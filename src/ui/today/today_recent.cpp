@@ -6,6 +6,7 @@
 #include "model/color_theme.h"
 #include "model/course_category.h"
 #include "model/meeting_project.h"
+#include "model/transcript_segment.h"
 #include "platform/reduce_motion.h"
 #include "ui/chat/chat_panel_state.h"
 #include "ui/homepage/recording_hover_preview.h"
@@ -46,6 +47,29 @@ using namespace Qt::StringLiterals;
 namespace pelko {
 
 namespace today_recent_detail {
+
+// What the card shows under the title: the overview of the summary, else the card's text, else, for a recording
+// with no summary yet (one cut off while it was recorded, or ended without one), the start of its transcript.
+QString cardOverview(const MeetingProject &recording)
+{
+    QString text = TodayView::overviewText(recording);
+    if (text.trimmed().isEmpty()) {
+        QStringList words;
+        qsizetype length = 0;
+        // Four lines of the card hold far less than this.
+        for (const TranscriptSegment &line : recording.transcript()) {
+            const QString said = line.text.trimmed();
+            if (said.isEmpty())
+                continue;
+            words.append(said);
+            length += said.size();
+            if (length > 400)
+                break;
+        }
+        text = words.join(u' ');
+    }
+    return text.replace(u'\n', u' ');
+}
 
 constexpr qreal kOverviewLineSpacing = 4;
 
@@ -457,7 +481,7 @@ RecentCard::RecentCard(TodayView &page, MeetingProject &recording, int toDoCount
     // Always four lines tall, as four lines of the tallest glyphs take, so cards line up with or without text.
     const qreal lineHeight = bothScriptsLineHeight(TodayView::overviewFont());
     const int reserved = int(std::ceil(4 * lineHeight + 3 * today_recent_detail::kOverviewLineSpacing));
-    m_overview = new today_recent_detail::OverviewText(TodayView::overviewText(recording).replace(u'\n', u' '));
+    m_overview = new today_recent_detail::OverviewText(today_recent_detail::cardOverview(recording));
     m_overview->setFixedHeight(reserved);
     layout->addWidget(m_overview);
 
