@@ -406,6 +406,9 @@ private:
     // What the recording now holds becomes the agreed fingerprint of `key`. While a page is applied the hash of the
     // recording's payload (as it is now) is made on the pool before the page goes on (applyPage); otherwise at once.
     void agreeOnRecording(SyncStateFile &state, const QString &key, const MeetingProject &project);
+    // The recording's summary document as last exchanged with the server, the base of a merge of two edits.
+    std::optional<QByteArray> summaryBase(const QUuid &id) const;
+    void keepSummaryBase(const QUuid &id, const std::optional<QByteArray> &document) const;
     struct PendingFingerprint {
         QString key;
         RecordingPayload payload;

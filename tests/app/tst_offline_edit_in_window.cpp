@@ -382,8 +382,10 @@ private Q_SLOTS:
             QVERIFY(plainText(decoded(kept.notesDoc)).contains(u"Enzymes are not used up."_s));
             break;
         case Edit::summaryDocument:
-            QCOMPARE(plainText(here.summaryDocument()), u"Enzymes speed reactions up."_s);
-            QCOMPARE(plainText(decoded(kept.summaryDoc)), u"Enzymes speed reactions up."_s);
+            // Both wrote the one paragraph there was: this device's, the later, stands, and what the other
+            // device wrote follows it.
+            QCOMPARE(plainText(here.summaryDocument()), u"Enzymes speed reactions up.\nare proteins."_s);
+            QCOMPARE(plainText(decoded(kept.summaryDoc)), u"Enzymes speed reactions up.\nare proteins."_s);
             break;
         case Edit::transcriptTranslation:
             QVERIFY(here.translationEnabled());
