@@ -60,9 +60,8 @@ QCoro::Task<> SyncRun::execute(SyncEngine::RunBody body)
 void SyncRun::saveState() const
 {
     // The state never records as applied server items that a power cut could still take from the library: they
-    // would not be asked for again.
-    // Kept in memory meanwhile, as a state that could not be written is: what this run applied is in the library it
-    // runs with, and a later run must not ask for it all again.
+    // would not be asked for again. Meanwhile it is kept in memory, as a state that could not be written is: the
+    // library this program runs with holds what the run applied, and a later run must not ask for it all again.
     if (m_contextAlive && m_context.hasUnsyncedSaves() && !m_context.syncSavesToDiskNow()) {
         qCWarning(lcSync) << "the sync state is kept as it was: the library's saves could not be synced to the disk";
         m_engine.stateWritten(m_state, m_userID, false);
