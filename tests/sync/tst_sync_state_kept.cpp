@@ -1,6 +1,6 @@
-// A sync state that cannot be written (a full disk): the file keeps its last good content, the engine goes on
-// from the state it holds in memory (no second full pull, no upload of what the server already has), it says so,
-// and once there is room again the state is written and the notice goes.
+// A sync state that cannot be written (a full disk, an account folder that is a file): the file keeps its last good
+// content, the engine goes on from the state it holds in memory (no second full pull, no upload of what the server
+// already has), it says so, and once the state can be written again it is, and the notice goes.
 #include "library/library_container.h"
 #include "library/library_store.h"
 #include "model/meeting_project.h"
@@ -10,6 +10,7 @@
 #include "sync/sync_run.h"
 #include "sync_pull_fixture.h"
 
+#include <QDir>
 #include <QFile>
 #include <QJsonObject>
 #include <QStorageInfo>
@@ -138,6 +139,36 @@ private Q_SLOTS:
         // Read from the file now, it still knows the edit as sent.
         syncDirty();
         QVERIFY(puts().isEmpty());
+    }
+
+    // The account folder is a file from the start: no state can be read or written. The first run pulls everything
+    // and sends the recording made here; the next ones go on from there.
+    void anAccountFolderThatIsAFileDoesNotMakeEveryRunPullAndSendAgain()
+    {
+        const QString accountFolder = SyncStateFile::path(f.userID)->section(u'/', 0, -2);
+        QVERIFY(QDir(accountFolder).removeRecursively());
+        QFile file(accountFolder);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.close();
+        f.service->store(u"widget"_s, u"1"_s, QJsonObject());
+        auto made = std::make_unique<MeetingProject>(u"Enzymes"_s, SourceKind::recording);
+        made->setStatusRaw(u"completed"_s);
+        const QString key = u"recording/"_s + f.upper(f.store->insert(std::move(made))->id());
+        QVERIFY(f.store->save());
+
+        syncDirty();
+        QCOMPARE(f.requestCount("GET", u"/v1/sync/index"_s), 1);
+        QCOMPARE(puts(), QStringList{key});
+        QCOMPARE(f.engine->lastError(), std::optional(SyncRun::stateUnwrittenText()));
+        for (int run = 0; run < 2; ++run) {
+            syncDirty();
+            QCOMPARE(f.requestCount("GET", u"/v1/sync/index"_s), 0);
+            QVERIFY(!asked().isEmpty());
+            QVERIFY2(asked().first() > 0, "the feed was asked from its start again");
+            QVERIFY2(puts().isEmpty(), qPrintable(puts().join(u", "_s)));
+            QCOMPARE(f.engine->lastError(), std::optional(SyncRun::stateUnwrittenText()));
+        }
+        QVERIFY(QFile::remove(accountFolder));
     }
 };
 
