@@ -1,9 +1,10 @@
 // The recording branch of item application. A recording is the user's most valuable record, so the questions are
 // settled in a fixed order: a recording being recorded or processed here only follows the server's bin state; a
 // deletion made here stays one until the server answers it; a local change at least as new keeps its content and
-// takes in only the server's notes; a server deletion removes the record (keeping the audio of one that was live
-// here); a copy still being made elsewhere is not copied; and edits made here after a hand-over to another device
-// survive the server's copy, as do the lines recorded here before it and the time the recording began. Whatever
+// takes in only the server's notes and its edits of the summary, and an older one keeps its notes and summary edits
+// merged into the server's copy; a server deletion removes the record (keeping the audio of one that was live here);
+// a copy still being made elsewhere is not copied; and edits made here after a hand-over to another device survive
+// the server's copy, as do the lines recorded here before it and the time the recording began. Whatever
 // the engine changes on the user's behalf it registers itself, since the caller saves these changes as the
 // engine's own.
 #include "live/relay/handoff_pending.h"
@@ -17,6 +18,9 @@
 #include "sync/sync_engine.h"
 #include "sync/sync_wire.h"
 #include "sync/synced_notes.h"
+#include "sync/synced_summary.h"
+
+#include <functional>
 
 using namespace Qt::StringLiterals;
 
@@ -112,12 +116,38 @@ std::optional<T> entry(const QHash<QString, T> &map, const QString &key)
     return found != map.cend() ? std::optional(*found) : std::nullopt;
 }
 
+// The summary built from the AI's, which both sides showed while neither had edited it: only when the server's copy
+// carries the same AI summary.
+std::function<std::optional<SummaryDocument>()> uneditedSummary(const MeetingProject &project,
+                                                                 const RecordingPayload &server)
+{
+    return [&project, &server]() -> std::optional<SummaryDocument> {
+        if (project.summaryData() != server.summary)
+            return std::nullopt;
+        const std::optional<MeetingSummary> summary = project.summary();
+        if (!summary)
+            return std::nullopt;
+        return SummaryDocument::fromSummary(*summary, project.transcript(), project.summaryStyle());
+    };
+}
+
 } // namespace sync_apply_recording_detail
 
 void SyncEngine::noteRecordingChange(const MeetingProject &project, const QString &key, bool schedule)
 {
     m_dirtyModels.insert(RecordIdentity{RecordIdentity::Kind::project, project.id()});
     noteChanges({key}, Clock::shared().now(), schedule, false);
+}
+
+std::optional<QByteArray> SyncEngine::summaryBase(const QUuid &id) const
+{
+    return m_runUserID ? SyncedSummaryBases::load(*m_runUserID, id) : std::nullopt;
+}
+
+void SyncEngine::keepSummaryBase(const QUuid &id, const std::optional<QByteArray> &document) const
+{
+    if (m_runUserID)
+        SyncedSummaryBases::store(*m_runUserID, id, document);
 }
 
 void SyncEngine::agreeOnRecording(SyncStateFile &state, const QString &key, const MeetingProject &project)
@@ -197,6 +227,16 @@ void SyncEngine::applyRecording(const SyncAPI::Item &item, const QUuid &id, Sync
             noteRecordingChange(*project, key, false);
         }
         setOrRemoveEntry(state.notesHashes, key, contentHashOfData(payload->notesDoc));
+        // The summary too: the server's edit of another paragraph joins the one made here.
+        const std::optional<QByteArray> summary =
+            mergeSyncedSummary(project->summaryDocData(), payload->summaryDoc, summaryBase(id), true,
+                               uneditedSummary(*project, *payload));
+        if (summary != project->summaryDocData()) {
+            project->setSummaryDocData(summary);
+            project->refreshSearchText();
+            noteRecordingChange(*project, key, false);
+        }
+        keepSummaryBase(id, payload->summaryDoc);
         return;
     }
 
@@ -214,6 +254,7 @@ void SyncEngine::applyRecording(const SyncAPI::Item &item, const QUuid &id, Sync
         state.trashed.remove(key);
         state.hashes.remove(key);
         state.notesHashes.remove(key);
+        keepSummaryBase(id, std::nullopt);
         PendingDelete::clearRestoreMark(id);
         HandoffPending::forget(id);
         return;
@@ -235,6 +276,7 @@ void SyncEngine::applyRecording(const SyncAPI::Item &item, const QUuid &id, Sync
     shared.local.reset();
     std::optional<Date> resolved;
     std::optional<QByteArray> mergedNotes;
+    std::optional<std::optional<QByteArray>> mergedSummary;
     KeptEdits kept;
     if (!project) {
         project = insertProject(shared, id, context);
@@ -251,6 +293,13 @@ void SyncEngine::applyRecording(const SyncAPI::Item &item, const QUuid &id, Sync
                                                                       entry(state.notesHashes, key), localFirst);
             if (merged && merged != shared.notesDoc)
                 mergedNotes = merged;
+            // The server's change is the later one; the summary edited here is kept, or merged with the server's.
+            const bool localLater = localTime && item.modifiedAt && *localTime > *item.modifiedAt;
+            std::optional<QByteArray> summary =
+                mergeSyncedSummary(project->summaryDocData(), shared.summaryDoc, summaryBase(id), localLater,
+                                   uneditedSummary(*project, shared));
+            if (summary != shared.summaryDoc)
+                mergedSummary = std::move(summary);
         }
         resolved = PendingDelete::mergedDeletedAt(entry(state.trashed, key), project->deletedAt(), shared.deletedAt,
                                                   restoredAt, item.modifiedAt);
@@ -259,6 +308,7 @@ void SyncEngine::applyRecording(const SyncAPI::Item &item, const QUuid &id, Sync
 
     agreeOnRecording(state, key, *project);
     setOrRemoveEntry(state.notesHashes, key, contentHashOfData(shared.notesDoc));
+    keepSummaryBase(id, shared.summaryDoc);
     state.trashed.insert(key, shared.deletedAt.has_value());
     if (resolved.has_value() != shared.deletedAt.has_value()) {
         project->setDeletedAt(resolved);
@@ -266,6 +316,11 @@ void SyncEngine::applyRecording(const SyncAPI::Item &item, const QUuid &id, Sync
     }
     if (mergedNotes) {
         project->setNotesDocData(mergedNotes);
+        noteRecordingChange(*project, key, false);
+    }
+    if (mergedSummary) {
+        project->setSummaryDocData(*mergedSummary);
+        project->refreshSearchText();
         noteRecordingChange(*project, key, false);
     }
 

@@ -238,6 +238,7 @@ void SyncEngine::accountChanged(const std::optional<QString> &userID)
         m_changeTimes.clear();
         m_modelTimes.clear();
         m_tooLargeKeys.clear();
+        m_unwrittenState.reset();
         m_retryAfter = Date::distantPast();
         m_failStreak = 0;
         setLastError(std::nullopt);
@@ -386,6 +387,22 @@ void SyncEngine::noteSummarizedOnServer(const QUuid &id)
         return;
     m_summarizedOnServer.insert(id);
     Q_EMIT summarizedOnServerChanged();
+}
+
+SyncStateFile SyncEngine::loadState(const QString &userID) const
+{
+    if (m_unwrittenState && m_unwrittenState->first == userID
+        && m_unwrittenState->second.wipes == SyncStateFile::wipeGeneration(userID))
+        return m_unwrittenState->second;
+    return SyncStateFile::load(userID);
+}
+
+void SyncEngine::stateWritten(const SyncStateFile &state, const QString &userID, bool written)
+{
+    if (written)
+        m_unwrittenState.reset();
+    else
+        m_unwrittenState = std::pair(userID, state);
 }
 
 std::optional<Date> SyncEngine::changeTime(const QString &key) const

@@ -177,6 +177,15 @@ public:
     const QSet<QString> &tooLargeKeys() const { return m_tooLargeKeys; }
     void noteTooLarge(const QString &key) { m_tooLargeKeys.insert(key); }
 
+    // --- The sync state between runs ---
+    // The state a run starts from: the one an earlier run could not write to its file, while it is still the user's
+    // (no other account and no wipe since), else the file's.
+    SyncStateFile loadState(const QString &userID) const;
+    // After a run wrote its state: a failed write keeps the state here, so that the next run goes on from its cursor
+    // and its agreed fingerprints instead of pulling and sending everything again; a good one lets it go.
+    void stateWritten(const SyncStateFile &state, const QString &userID, bool written);
+    bool holdsUnwrittenState() const { return m_unwrittenState.has_value(); }
+
     // --- Support of a run ---
     // The local change time of an item in the server's time: its change time, else for recordings and categories
     // the last local save; nothing when neither is known.
@@ -397,6 +406,9 @@ private:
     // What the recording now holds becomes the agreed fingerprint of `key`. While a page is applied the hash of the
     // recording's payload (as it is now) is made on the pool before the page goes on (applyPage); otherwise at once.
     void agreeOnRecording(SyncStateFile &state, const QString &key, const MeetingProject &project);
+    // The recording's summary document as last exchanged with the server, the base of a merge of two edits.
+    std::optional<QByteArray> summaryBase(const QUuid &id) const;
+    void keepSummaryBase(const QUuid &id, const std::optional<QByteArray> &document) const;
     struct PendingFingerprint {
         QString key;
         RecordingPayload payload;
@@ -460,6 +472,8 @@ private:
     qint64 m_failStreak = 0;
     std::optional<QString> m_runUserID;
     QSet<QString> m_tooLargeKeys;
+    // The user and the state of the last run whose write of the state failed.
+    std::optional<std::pair<QString, SyncStateFile>> m_unwrittenState;
 };
 
 } // namespace pelko

@@ -49,6 +49,7 @@ QCoro::Task<> SyncEngine::pushItem(QString kind, QString id, JsonValue payload, 
     setOrRemoveEntry(state.hashes, key, fingerprint);
     if (recording) {
         setOrRemoveEntry(state.notesHashes, key, contentHashOfData(recording->notesDoc));
+        keepSummaryBase(QUuid::fromString(id), recording->summaryDoc);
         state.trashed.insert(key, recording->deletedAt.has_value());
     }
     m_changeTimes.remove(key);

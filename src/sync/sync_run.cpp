@@ -45,7 +45,7 @@ QCoro::Task<> SyncRun::execute(SyncEngine::RunBody body)
     if (m_engine.remoteUnsaved())
         m_engine.saveRemoteChanges(m_context);
     m_engine.setRunUserID(m_userID);
-    m_state = SyncStateFile::load(m_userID);
+    m_state = m_engine.loadState(m_userID);
     std::exception_ptr failure;
     try {
         QCoro::Task<> running = body(*this);
@@ -60,18 +60,23 @@ QCoro::Task<> SyncRun::execute(SyncEngine::RunBody body)
 void SyncRun::saveState() const
 {
     // The state never records as applied server items that a power cut could still take from the library: they
-    // would not be asked for again.
+    // would not be asked for again. Meanwhile it is kept in memory, as a state that could not be written is: the
+    // library this program runs with holds what the run applied, and a later run must not ask for it all again.
     if (m_contextAlive && m_context.hasUnsyncedSaves() && !m_context.syncSavesToDiskNow()) {
         qCWarning(lcSync) << "the sync state is kept as it was: the library's saves could not be synced to the disk";
+        m_engine.stateWritten(m_state, m_userID, false);
         return;
     }
-    SyncStateFile::save(m_state, m_userID);
+    const bool written = SyncStateFile::save(m_state, m_userID);
+    if (!written)
+        qCWarning(lcSync) << "the sync state is kept in memory until it can be written";
+    m_engine.stateWritten(m_state, m_userID, written);
 }
 
 void SyncRun::completeWithoutPush()
 {
     m_engine.setLastSyncedAt(Clock::shared().now());
-    m_engine.setLastError(std::nullopt);
+    m_engine.setLastError(m_engine.holdsUnwrittenState() ? std::optional(stateUnwrittenText()) : std::nullopt);
     m_engine.setPullProgress(std::nullopt);
 }
 
@@ -83,7 +88,10 @@ void SyncRun::completeAfterPush()
     m_engine.setLastSyncedAt(Clock::shared().now());
     m_engine.setFullySyncedUser(m_userID);
     const qsizetype tooLarge = m_engine.tooLargeKeys().size();
-    m_engine.setLastError(tooLarge > 0 ? std::optional(tooLargeText(tooLarge)) : std::nullopt);
+    if (m_engine.holdsUnwrittenState())
+        m_engine.setLastError(stateUnwrittenText());
+    else
+        m_engine.setLastError(tooLarge > 0 ? std::optional(tooLargeText(tooLarge)) : std::nullopt);
     m_engine.setFailStreak(0);
     m_engine.setRetryAfter(Date::distantPast());
     m_engine.setPullProgress(std::nullopt);
@@ -149,6 +157,13 @@ QString SyncRun::tooLargeText(qsizetype count)
     return bilingualCountText(count, u"有 "_s + n + u" 条录音内容太大，没能同步到其他设备。"_s,
                               u"1 recording is too large to sync to your other devices."_s,
                               LocalizedText(u"%@ recordings are too large to sync to your other devices."_s, {n}));
+}
+
+QString SyncRun::stateUnwrittenText()
+{
+    return bilingualText(u"同步进度没能保存到这台设备上（存储空间可能已满）。Pelko 运行期间会继续同步。"_s,
+                         u"Sync couldn\u2019t save its progress on this device (its storage may be full). It keeps "
+                         u"syncing while Pelko is open."_s);
 }
 
 QString SyncRun::unfinishedText()

@@ -55,6 +55,7 @@ public:
     const QString &userID() const { return m_userID; }
     LibraryStore &context() const { return m_context; }
     SyncStateFile &state() { return m_state; }
+    // Writes the state; when that fails the engine keeps it for the next run, and the run says so when it ends.
     void saveState() const;
 
     // The run as the engine makes it: its start, the pull, and the push of what changed here.
@@ -83,6 +84,9 @@ public:
     void fail(const std::exception_ptr &error);
 
     static QString tooLargeText(qsizetype count);
+    // The state could not be written on this device: sync goes on from where it got, but only while the program
+    // runs.
+    static QString stateUnwrittenText();
     static QString unfinishedText();
     // Seconds until the next automatic run after `streak` counted failures (the streak already raised).
     static double backOffSeconds(qint64 streak);

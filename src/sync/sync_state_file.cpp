@@ -3,6 +3,7 @@
 #include "core/stored_json.h"
 #include "library/library_container.h"
 #include "core/json_value.h"
+#include "sync/sync_wire.h"
 
 #include <QFile>
 #include <QJsonArray>
@@ -11,7 +12,10 @@
 #include <QMutex>
 #include <QMutexLocker>
 #include <QSaveFile>
+#include <QLoggingCategory>
 #include <QStringList>
+
+#include <unistd.h>
 
 using namespace Qt::StringLiterals;
 
@@ -161,25 +165,34 @@ SyncStateFile SyncStateFile::load(const QString &userID)
     return state;
 }
 
-void SyncStateFile::save(const SyncStateFile &state, const QString &userID)
+bool SyncStateFile::save(const SyncStateFile &state, const QString &userID)
 {
     // Read under the lock, but never held across the write: a wipe raising the generation must not wait on disk.
     if (wipeGeneration(userID) != state.wipes)
-        return;
+        return true;
     const std::optional<QString> file = path(userID);
     if (!file)
-        return;
+        return true;
     const std::optional<QByteArray> bytes = sync_state_file_detail::encode(state);
     if (!bytes)
-        return;
+        return false;
+    // Unbuffered, so that a disk that fills up fails the write itself: a buffered write fails only in the flush at
+    // commit, which does not stop the commit from putting the short file in place of the whole one.
     QSaveFile output(*file);
-    if (!output.open(QIODevice::WriteOnly))
-        return;
-    if (output.write(*bytes) != bytes->size()) {
-        output.cancelWriting();
-        return;
+    if (!output.open(QIODevice::WriteOnly | QIODevice::Unbuffered)) {
+        qCWarning(lcSync).noquote() << "the sync state could not be written:" << output.errorString();
+        return false;
     }
-    output.commit(); // a failed commit leaves the previous file whole
+    if (output.write(*bytes) != bytes->size() || ::fsync(output.handle()) != 0) {
+        qCWarning(lcSync).noquote() << "the sync state could not be written:" << output.errorString();
+        output.cancelWriting();
+        return false;
+    }
+    if (!output.commit()) { // the previous file stays whole
+        qCWarning(lcSync).noquote() << "the sync state could not be written:" << output.errorString();
+        return false;
+    }
+    return true;
 }
 
 qint64 SyncStateFile::wipeGeneration(const QString &userID)

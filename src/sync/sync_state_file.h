@@ -37,8 +37,9 @@ struct SyncStateFile {
     // Never fails: a missing or unreadable file, or one with a key of the wrong type, gives the fresh state.
     static SyncStateFile load(const QString &userID);
     // Replaces the file whole, or writes nothing: when the generation moved on since the load, without an account
-    // folder, or when the write fails. Never reports.
-    static void save(const SyncStateFile &state, const QString &userID);
+    // folder, or when the write fails. A write that fails part way (a full disk) leaves the previous file as it was.
+    // False only when the write failed; a state whose generation moved on is dropped as meant and gives true.
+    static bool save(const SyncStateFile &state, const QString &userID);
 
     static qint64 wipeGeneration(const QString &userID);
     static void bumpWipeGeneration(const QString &userID);

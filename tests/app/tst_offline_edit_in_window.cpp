@@ -1,7 +1,9 @@
 // One account on two devices against a server that answers as the maker's does (an upload is stored at the time
 // it arrived) and that fails for one device's session alone: an edit made on this device while it cannot sync,
 // after the other device's edit of the same recording, is the later one. When this device can sync again it
-// keeps its edit, uploads it with the time it was made, and the other device gets it too. This device is the
+// keeps its edit, uploads it with the time it was made, and the other device gets it too. Edits of the summary
+// that both devices made to different paragraphs are both kept, and a recording's page open while a sync brings
+// the other device's summary shows it and saves what is typed next together with it. This device is the
 // program itself in the main window; the other device is the program's library, session and sync engine in a
 // process of their own (support/sync_peer_main.cpp).
 #include "app/main_window.h"
@@ -13,6 +15,7 @@
 #include "model/document/doc_block.h"
 #include "model/document/summary_document.h"
 #include "model/meeting_project.h"
+#include "model/meeting_summary.h"
 #include "model/route.h"
 #include "model/source_kind.h"
 #include "model/transcript_segment.h"
@@ -33,6 +36,7 @@
 #include "ui/detail/detail_title_bar.h"
 #include "ui/detail/editable_title.h"
 #include "ui/detail/project_detail_view.h"
+#include "ui/editor/doc_text_view.h"
 #include "ui/notes/notes_category_menu.h"
 #include "ui/transcript/transcript_tools.h"
 
@@ -42,8 +46,10 @@
 #include <QJsonObject>
 #include <QPlainTextEdit>
 #include <QPointer>
+#include <QTextCursor>
 #include <QTest>
 #include <cmath>
+#include <functional>
 #include <memory>
 
 using namespace Qt::StringLiterals;
@@ -79,6 +85,38 @@ QString plainText(const std::optional<SummaryDocument> &document)
     }
     return lines.join(u'\n');
 }
+
+SummaryDocument paragraphs(const QStringList &texts)
+{
+    SummaryDocument document;
+    for (const QString &text : texts) {
+        DocBlock block;
+        block.runs = {DocRun{text}};
+        document.blocks.push_back(block);
+    }
+    return document;
+}
+
+QStringList texts(const std::optional<SummaryDocument> &document)
+{
+    QStringList lines;
+    if (document) {
+        for (const DocBlock &block : document->blocks)
+            lines.append(block.plainText());
+    }
+    return lines;
+}
+
+// The summary as it was before either device edited it, and the edits: the other device's of the last paragraph,
+// this device's typed at the end of the first.
+const QStringList &baseSummary()
+{
+    static const QStringList texts{u"Enzymes are proteins."_s, u"They lower the activation energy."_s,
+                                   u"They are not used up."_s};
+    return texts;
+}
+constexpr auto kOtherDevicesParagraph = u"They are not used up, and work again.";
+constexpr auto kTypedHere = u" They fold into shapes.";
 
 // The wire carries whole seconds.
 Date wholeSecond(Date date)
@@ -195,7 +233,7 @@ class OfflineEditInWindowTest : public QObject
     }
 
     // A recording stored on the server as the other device uploaded it, and two folders beside it.
-    QUuid storeRecordingOnServer(const QList<QUuid> &folders)
+    QUuid storeRecordingOnServer(const QList<QUuid> &folders, const QStringList &summary = {})
     {
         using namespace pelko;
         for (const QUuid &folder : folders) {
@@ -214,6 +252,12 @@ class OfflineEditInWindowTest : public QObject
         made.setDurationSeconds(60);
         made.setTranscript({TranscriptSegment{.id = 0, .start = 0.0, .end = 6.0,
                                               .text = u"Enzymes lower the energy a reaction needs."_s}});
+        if (!summary.isEmpty()) {
+            MeetingSummary written;
+            written.overview = summary.first();
+            made.setSummary(written);
+            made.setSummaryDocument(tst_offline_edit_in_window_detail::paragraphs(summary));
+        }
         made.refreshSearchText();
         f.service->store(u"recording"_s, uuidText(made.id()),
                          tst_offline_edit_in_window_detail::jsonOf(RecordingPayload(made, false).toJson()),
@@ -230,6 +274,53 @@ class OfflineEditInWindowTest : public QObject
             return std::nullopt;
         const QJsonDocument json(stored->data->toObject());
         return pelko::RecordingPayload::fromJson(json.toJson(QJsonDocument::Compact));
+    }
+
+    // The summary editor's text on the recording's page, once it shows.
+    pelko::DocTextView *summaryEditor(pelko::ProjectDetailView &detail)
+    {
+        pelko::DocTextView *view = nullptr;
+        [&] {
+            QTRY_VERIFY_WITH_TIMEOUT((view = detail.findChild<pelko::DocTextView *>()) && view->isVisible(),
+                                     pelko::test::kHangLimitMs);
+        }();
+        return view;
+    }
+    // The user clicks just after the end of `paragraph` and types `typed`; the editor's own save follows.
+    void typeAfter(pelko::DocTextView &view, const QString &paragraph, const QString &typed)
+    {
+        const int at = int(view.document()->toPlainText().indexOf(paragraph));
+        QVERIFY2(at >= 0, qPrintable(view.document()->toPlainText()));
+        QTextCursor end(view.document());
+        end.setPosition(at + int(paragraph.size()));
+        QTest::mouseClick(view.viewport(), Qt::LeftButton, {}, view.cursorRect(end).center());
+        QCOMPARE(view.textCursor().position(), end.position());
+        QTest::keyClicks(&view, typed);
+        advance(pelko::Milliseconds(1000));
+    }
+    // The clock moves on, as the user waits, until `done` holds (or long past any back-off).
+    void waitUntil(const std::function<bool()> &done)
+    {
+        for (int step = 0; step < 120 && !done(); ++step)
+            advance(pelko::Milliseconds(5000));
+    }
+    QStringList summaryOnServer(const QUuid &id) const
+    {
+        const std::optional<pelko::RecordingPayload> payload = onServer(id);
+        return payload ? pelko::tst_offline_edit_in_window_detail::texts(
+                             pelko::tst_offline_edit_in_window_detail::decoded(payload->summaryDoc))
+                       : QStringList();
+    }
+    QStringList summaryHere(const QUuid &id) const
+    {
+        const pelko::MeetingProject *project = library().project(id);
+        return project ? pelko::tst_offline_edit_in_window_detail::texts(project->summaryDocument()) : QStringList();
+    }
+    // The paragraphs the page's summary editor shows now.
+    static QStringList summaryShown(const pelko::ProjectDetailView &detail)
+    {
+        const auto *view = detail.findChild<pelko::DocTextView *>();
+        return view ? pelko::tst_offline_edit_in_window_detail::texts(view->currentDocument()) : QStringList();
     }
 
 private Q_SLOTS:
@@ -382,8 +473,10 @@ private Q_SLOTS:
             QVERIFY(plainText(decoded(kept.notesDoc)).contains(u"Enzymes are not used up."_s));
             break;
         case Edit::summaryDocument:
-            QCOMPARE(plainText(here.summaryDocument()), u"Enzymes speed reactions up."_s);
-            QCOMPARE(plainText(decoded(kept.summaryDoc)), u"Enzymes speed reactions up."_s);
+            // Both wrote the one paragraph there was: this device's, the later, stands, and what the other
+            // device wrote follows it.
+            QCOMPARE(plainText(here.summaryDocument()), u"Enzymes speed reactions up.\nare proteins."_s);
+            QCOMPARE(plainText(decoded(kept.summaryDoc)), u"Enzymes speed reactions up.\nare proteins."_s);
             break;
         case Edit::transcriptTranslation:
             QVERIFY(here.translationEnabled());
@@ -394,6 +487,84 @@ private Q_SLOTS:
             QCOMPARE(kept.categoryID, std::optional(folders.last()));
             break;
         }
+        m_window->close();
+    }
+
+    // Both devices edit the recording's summary while this one cannot sync: the other device its last paragraph,
+    // this device its first, typed on the recording's page. Back online, the server, both devices and the page
+    // hold both edits.
+    void summaryEditsOfTwoDevicesToOtherParagraphsAreBothKept()
+    {
+        using namespace pelko;
+        namespace d = tst_offline_edit_in_window_detail;
+        const QStringList &base = d::baseSummary();
+        const QUuid id = storeRecordingOnServer({}, base);
+        PelkoApp app;
+        ProjectDetailView *detail = openPulled(app, id);
+        QVERIFY(detail);
+        DocTextView *view = summaryEditor(*detail);
+        QVERIFY(view);
+        QCOMPARE(summaryShown(*detail), base);
+        goOffline();
+
+        const QStringList there{base[0], base[1], QString::fromUtf16(d::kOtherDevicesParagraph)};
+        QJsonObject shown;
+        onOtherDevice(QStringList{u"summary"_s, uuidText(id)} + there, shown);
+        QCOMPARE(shown.value(u"summary"_s).toVariant().toStringList(), there);
+        QCOMPARE(summaryOnServer(id), there);
+        advance(Milliseconds(7000));
+
+        view = summaryEditor(*detail);
+        QVERIFY(view);
+        typeAfter(*view, base[0], QString::fromUtf16(d::kTypedHere));
+        const QStringList both{base[0] + QString::fromUtf16(d::kTypedHere), base[1],
+                               QString::fromUtf16(d::kOtherDevicesParagraph)};
+        QCOMPARE(summaryHere(id), (QStringList{both[0], base[1], base[2]}));
+
+        f.service->failingSessions.clear();
+        waitUntil([&] { return summaryOnServer(id) == both; });
+        QCOMPARE(summaryOnServer(id), both);
+        QCOMPARE(summaryHere(id), both);
+        QCOMPARE(summaryShown(*detail), both);
+        onOtherDevice({u"show"_s, uuidText(id)}, shown);
+        QCOMPARE(shown.value(u"summary"_s).toVariant().toStringList(), both);
+        m_window->close();
+    }
+
+    // The recording's page is open on this device when a sync brings the other device's edit of its summary: the
+    // page shows it, and what the user types next is saved and uploaded with it, not over it.
+    void anOpenPageTakesTheSummarySyncBringsAndTypingKeepsIt()
+    {
+        using namespace pelko;
+        namespace d = tst_offline_edit_in_window_detail;
+        const QStringList &base = d::baseSummary();
+        const QUuid id = storeRecordingOnServer({}, base);
+        PelkoApp app;
+        ProjectDetailView *detail = openPulled(app, id);
+        QVERIFY(detail);
+        DocTextView *view = summaryEditor(*detail);
+        QVERIFY(view);
+
+        const QStringList there{base[0], base[1], QString::fromUtf16(d::kOtherDevicesParagraph)};
+        QJsonObject shown;
+        onOtherDevice(QStringList{u"summary"_s, uuidText(id)} + there, shown);
+        waitUntil([&] { return summaryHere(id) == there; });
+        QCOMPARE(summaryHere(id), there);
+        // What the user sees: the page holds the other device's paragraph.
+        QTRY_COMPARE(summaryShown(*detail), there);
+        view = summaryEditor(*detail);
+        QVERIFY(view);
+        QVERIFY(view->document()->toPlainText().contains(QString::fromUtf16(d::kOtherDevicesParagraph)));
+
+        typeAfter(*view, base[0], QString::fromUtf16(d::kTypedHere));
+        const QStringList both{base[0] + QString::fromUtf16(d::kTypedHere), base[1],
+                               QString::fromUtf16(d::kOtherDevicesParagraph)};
+        QCOMPARE(summaryHere(id), both);
+        waitUntil([&] { return summaryOnServer(id) != there; });
+        QCOMPARE(summaryOnServer(id), both);
+        QCOMPARE(summaryShown(*detail), both);
+        onOtherDevice({u"show"_s, uuidText(id)}, shown);
+        QCOMPARE(shown.value(u"summary"_s).toVariant().toStringList(), both);
         m_window->close();
     }
 };

@@ -7,6 +7,8 @@
 //   pelko_sync_peer <user> <session token> create <recording id> <title>   a recording made here, then a sync
 //   pelko_sync_peer <user> <session token> rename <recording id> <title>   a sync, the rename, another sync
 //   pelko_sync_peer <user> <session token> show <recording id>             a sync
+//   pelko_sync_peer <user> <session token> summary <recording id> <paragraph>...
+//       a sync, the recording's summary edited to those paragraphs as its page saves it, another sync
 //   pelko_sync_peer <user> <session token> handoff <device> <line>... <last words>
 //       a recording made with the program's recorder (a fake microphone, a scripted live engine) that hears the
 //       lines, until `device` takes it over: the recorder stops as handed off and lets the recording go, as the
@@ -17,7 +19,7 @@
 //
 // The one line printed is a JSON object: "title" (absent when the recording is not here) and "error", the sync's
 // last error (absent after a clean sync); with the recording here also its "id", "createdAt" (seconds since 2001),
-// "status", "deletedAt" (when in the bin), "lines" ({"id", "text", "start"} each), "journal" (the lines its
+// "status", "deletedAt" (when in the bin), "summary" (the paragraphs of its summary document), "lines" ({"id", "text", "start"} each), "journal" (the lines its
 // transcript journal holds, the last of each id) and "parts" (its audio parts whose files are there). The exit
 // status is 0 after a clean sync, 1 otherwise.
 #include "account/account_session.h"
@@ -27,6 +29,8 @@
 #include "events/events_state.h"
 #include "library/library_container.h"
 #include "library/library_store.h"
+#include "model/document/doc_block.h"
+#include "model/document/summary_document.h"
 #include "model/meeting_project.h"
 #include "model/recording_part.h"
 #include "model/source_kind.h"
@@ -74,6 +78,21 @@ void rename(MeetingProject &project, const QString &title, LibraryStore &library
     project.setIsAutoTitle(false);
     project.refreshSearchText();
     project.setUpdatedAt(Clock::shared().now());
+    (void)library.save();
+}
+
+// What the recording page does with an edited summary.
+void editSummary(MeetingProject &project, const QStringList &paragraphs, LibraryStore &library)
+{
+    SummaryDocument document;
+    for (const QString &text : paragraphs) {
+        DocBlock block;
+        block.runs = {DocRun{text}};
+        document.blocks.push_back(block);
+    }
+    project.setSummaryDocument(document);
+    project.setUpdatedAt(Clock::shared().now());
+    project.refreshSearchText();
     (void)library.save();
 }
 
@@ -158,6 +177,12 @@ QJsonObject recordingShown(const MeetingProject &project)
         lines.append(QJsonObject{{u"id"_s, line.id}, {u"text"_s, line.text},
                                  {u"start"_s, line.start ? QJsonValue(*line.start) : QJsonValue()}});
     shown.insert(u"lines"_s, lines);
+    QJsonArray summary;
+    if (const std::optional<SummaryDocument> document = project.summaryDocument()) {
+        for (const DocBlock &block : document->blocks)
+            summary.append(block.plainText());
+    }
+    shown.insert(u"summary"_s, summary);
     QJsonArray journal;
     for (const TranscriptSegment &line : RecordingStore::transcriptForRecovery(project.id()))
         journal.append(QJsonObject{{u"id"_s, line.id}, {u"text"_s, line.text}});
@@ -198,6 +223,10 @@ QCoro::Task<int> run(QStringList arguments)
         co_await engine.syncNow(account, library);
         if (MeetingProject *project = library.project(id))
             rename(*project, title, library);
+    } else if (command == u"summary"_s) {
+        co_await engine.syncNow(account, library);
+        if (MeetingProject *project = library.project(id))
+            editSummary(*project, arguments.mid(4), library);
     } else if (command == u"handoff"_s) {
         id = handOff(arguments.value(3), arguments.mid(4), library).value_or(QUuid());
         (void)library.save();

@@ -5,12 +5,15 @@
 #include "core/stored_json.h"
 #include "events/event_done_sync.h"
 #include "library/library_store.h"
+#include "model/document/chained_notes.h"
 #include "model/meeting_project.h"
 #include "platform/desktop_notifications.h"
 #include "processing/processing_coordinator.h"
+#include "sync/synced_summary.h"
 #include "ui/chat/chrome_state.h"
 #include "ui/chat/transcript_jump_bus.h"
 #include "ui/detail/detail_tab_body.h"
+#include "ui/editor/doc_text_view.h"
 #include "ui/editor/editor_coordinator.h"
 #include "ui/detail/detail_title_bar.h"
 #include "ui/detail/editable_title.h"
@@ -162,6 +165,9 @@ ProjectDetailView::ProjectDetailView(MeetingProject &project, Services services,
     m_summary = cache->summary;
     m_segments = cache->segments;
     m_doc = cache->doc;
+    m_docData = cache->docData;
+    m_summaryData = cache->summaryData;
+    m_transcriptData = cache->transcriptData;
 
     auto *row = new QHBoxLayout(this);
     row->setContentsMargins(0, 0, 0, 0);
@@ -202,6 +208,7 @@ ProjectDetailView::ProjectDetailView(MeetingProject &project, Services services,
     m_titleOverlay = new TitleOverlay(*m_layer, m_titleBlock, m_content);
     // The body comes after the header in Tab order, as it does on the page: made after it (as a body made anew
     // later is), and under it.
+    m_bodyStatus = project.statusRaw();
     m_body = new DetailTabBody(*this, m_content);
     m_body->lower();
     m_toastView = new DetailToast(m_content);
@@ -324,14 +331,22 @@ void ProjectDetailView::dataChanged(int property)
         // Off screen the page waits: its first appearance compares the stored bytes and reloads then.
         if (!m_visible)
             break;
+        // Rebuilt, the body would take the summary editor down in the middle of the write, saving what is being
+        // typed before the rest of the write lands.
+        if (m_project->summaryData() == m_summaryData && m_project->transcriptData() == m_transcriptData)
+            break;
         reloadContent();
         refreshMatches(false);
+        break;
+    case P::summaryDocData:
+        if (!m_writingDoc && m_project->summaryDocData() != m_docData)
+            takeStoredDocument();
         break;
     case P::title:
     case P::statusRaw:
     case P::durationSeconds:
         m_titleBlock->refresh();
-        if (P(property) == P::statusRaw && m_tab == Tab::summary)
+        if (P(property) == P::statusRaw && m_tab == Tab::summary && m_project->statusRaw() != m_bodyStatus)
             rebuildBody();
         break;
     default:
@@ -341,6 +356,31 @@ void ProjectDetailView::dataChanged(int property)
 
 // --- Content ---
 
+void ProjectDetailView::takeStoredDocument()
+{
+    const std::optional<SummaryDocument> base = m_doc;
+    const std::optional<SummaryDocument> stored = m_project->displayDocument(m_segments);
+    m_doc = stored;
+    m_docData = m_project->summaryDocData();
+    SummaryEditorView *editor = m_body ? m_body->editor() : nullptr;
+    // Off the summary tab the next editor is made from m_doc.
+    if (!editor || !stored)
+        return;
+    SummaryEditorView::Coordinator &coordinator = editor->coordinator();
+    if (!coordinator.isDirty()) {
+        coordinator.takeIncoming(stored->blocks, false);
+    } else {
+        // What is being typed is the later edit.
+        SummaryDocument typed;
+        typed.blocks = editor->textView()->currentDocument().blocks;
+        typed.feedback = coordinator.feedback();
+        const SummaryDocument merged = mergeSummaryEdits(base, typed, *stored);
+        coordinator.takeIncoming(merged.blocks, !ChainedNotes::sameContent(merged.blocks, stored->blocks));
+    }
+    if (isSearching())
+        refreshMatches(true);
+}
+
 void ProjectDetailView::reloadContent()
 {
     if (!m_project)
@@ -348,6 +388,9 @@ void ProjectDetailView::reloadContent()
     m_summary = m_project->summary();
     m_segments = m_project->transcript();
     m_doc = m_project->displayDocument(m_segments);
+    m_docData = m_project->summaryDocData();
+    m_summaryData = m_project->summaryData();
+    m_transcriptData = m_project->transcriptData();
     rebuildBody();
     Q_EMIT contentChanged();
 }
@@ -437,6 +480,7 @@ void ProjectDetailView::rebuildBody()
     if (!m_content || !m_tabBar)
         return;
     discardWidget(m_body);
+    m_bodyStatus = m_project ? m_project->statusRaw() : QString();
     m_body = new DetailTabBody(*this, m_content);
     m_body->lower();
     m_body->show();
@@ -606,12 +650,19 @@ void ProjectDetailView::rename(const QString &title)
     showToast(appLocalized(u"已重命名"_s));
 }
 
-void ProjectDetailView::saveSummaryDocument(const SummaryDocument &document)
+void ProjectDetailView::saveSummaryDocument(const SummaryDocument &given)
 {
     if (!m_project)
         return;
     const std::optional<SummaryDocument> old = m_project->displayDocument(m_segments);
+    // The edit started from m_doc: a document stored since by another writer is merged with it, never written over.
+    SummaryDocument document = given;
+    if (m_project->summaryDocData() != m_docData && old)
+        document = mergeSummaryEdits(m_doc, given, *old);
+    m_writingDoc = true;
     m_project->setSummaryDocument(document);
+    m_writingDoc = false;
+    m_docData = m_project->summaryDocData();
     m_project->setUpdatedAt(Clock::shared().now());
     m_project->refreshSearchText();
     saveContext();
@@ -639,7 +690,10 @@ void ProjectDetailView::restoreAIOriginal()
     // Edits still waiting for their save go in first: saved when the editor goes away, they would undo the
     // restore.
     savePendingEdits();
+    m_writingDoc = true;
     m_project->setSummaryDocData(std::nullopt);
+    m_writingDoc = false;
+    m_docData = std::nullopt;
     saveContext();
     m_doc = m_project->displayDocument(m_segments);
     ++m_docReset;

@@ -223,6 +223,9 @@ private:
     void setToast(std::optional<QString> text);
     void saveContext();
     void dataChanged(int property);
+    // Another writer (a sync) stored a summary document other than the one the page started from: the page takes
+    // it, merged with what is being typed.
+    void takeStoredDocument();
 
     QPointer<MeetingProject> m_project;
     QUuid m_projectID;
@@ -230,6 +233,15 @@ private:
     qreal m_topInset;
     std::optional<Prepared> m_initial;
     std::optional<SummaryDocument> m_doc;
+    // The stored summary document m_doc was read from or saved as: what the editor's edits started from.
+    std::optional<QByteArray> m_docData;
+    // While the page writes the summary document itself.
+    bool m_writingDoc = false;
+    // The stored content m_summary and m_segments were read from, and the status the body was built for: a write
+    // that leaves them as they were (a sync writes every field of a recording) neither reloads nor rebuilds.
+    std::optional<QByteArray> m_summaryData;
+    std::optional<QByteArray> m_transcriptData;
+    QString m_bodyStatus;
     bool m_summaryLoaderUp = false;
     int m_docReset = 0;
     Tab m_tab = Tab::summary;

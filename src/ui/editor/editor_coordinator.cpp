@@ -4,6 +4,7 @@
 #include "core/bilingual_text.h"
 #include "core/clock.h"
 #include "core/text_safety.h"
+#include "live/three_way_merge.h"
 #include "ui/chat/chat_panel_state.h"
 #include "ui/editor/doc_style.h"
 #include "ui/editor/doc_text_view.h"
@@ -207,17 +208,51 @@ void SummaryEditorView::Coordinator::scheduleSave()
 
 void SummaryEditorView::Coordinator::replaceContent(const std::vector<DocBlock> &blocks)
 {
+    // Edits still waiting are the user's and go to the save handler first; the content set here is the
+    // program's and is never saved back.
+    flush();
+    reloadKeepingSelection(blocks, [](int paragraph) { return paragraph; });
+}
+
+void SummaryEditorView::Coordinator::takeIncoming(const std::vector<DocBlock> &blocks, bool unsaved)
+{
+    DocTextView *tv = m_tv;
+    if (!tv)
+        return;
+    // What was typed is in `blocks` already: saved now, the text on screen would go over the other writer's.
+    m_saveTask.reset();
+    m_dirty = false;
+    const std::vector<DocBlock> shown = tv->currentDocument().blocks;
+    const bool onePerParagraph = qsizetype(shown.size()) == tv->document()->blockCount();
+    const std::vector<qsizetype> moved = three_way_merge::alignBlocks(shown, blocks);
+    const auto paragraphOf = [&moved, onePerParagraph, count = int(blocks.size())](int paragraph) {
+        if (!onePerParagraph || paragraph < 0 || size_t(paragraph) >= moved.size())
+            return paragraph;
+        // The nearest paragraph at or before it that the new text kept, and as far on from there.
+        for (int at = paragraph; at >= 0; --at) {
+            if (moved[size_t(at)] >= 0)
+                return std::min(int(moved[size_t(at)]) + (paragraph - at), std::max(count - 1, 0));
+        }
+        return std::min(paragraph, std::max(count - 1, 0));
+    };
+    reloadKeepingSelection(blocks, paragraphOf);
+    if (unsaved)
+        scheduleSave();
+}
+
+void SummaryEditorView::Coordinator::reloadKeepingSelection(const std::vector<DocBlock> &blocks,
+                                                             const std::function<int(int)> &paragraphOf)
+{
     namespace detail = editor_coordinator_detail;
     DocTextView *tv = m_tv;
     if (!tv)
         return;
-    // Edits still waiting are the user's and go to the save handler first; the content set here is the
-    // program's and is never saved back.
-    flush();
     QTextDocument *document = tv->document();
     const QTextCursor cursor = tv->textCursor();
-    const detail::ParagraphPosition start = detail::paragraphPosition(document, cursor.selectionStart());
-    const detail::ParagraphPosition end = detail::paragraphPosition(document, cursor.selectionEnd());
+    detail::ParagraphPosition start = detail::paragraphPosition(document, cursor.selectionStart());
+    detail::ParagraphPosition end = detail::paragraphPosition(document, cursor.selectionEnd());
+    start.paragraph = paragraphOf(start.paragraph);
+    end.paragraph = std::max(start.paragraph, paragraphOf(end.paragraph));
     const qreal y = m_scroll ? m_scroll->clipY() : 0;
     m_loading = true;
     SummaryDocument content;

@@ -81,6 +81,11 @@ public:
     void scheduleSave();
     // Replaces the content from `blocks` keeping selection and scroll; saves nothing.
     void replaceContent(const std::vector<DocBlock> &blocks);
+    // Takes in a document another writer stored (a sync) in place of the text, without saving what was typed first:
+    // `blocks` already hold what was typed, merged in. The caret stays in the paragraph of the same text (after a
+    // paragraph the other writer rewrote, at the place it had), the view where it was. With `unsaved` the text is
+    // the user's edit, saved as any edit is; otherwise it is the stored one and nothing is pending.
+    void takeIncoming(const std::vector<DocBlock> &blocks, bool unsaved);
     // Takes the editor down: saves, remembers the selection, lets the chat quote go.
     void dismantle();
 
@@ -129,6 +134,9 @@ public:
 
 private:
     void selectionDidChange();
+    // The text made from `blocks`, the selection put back at its paragraphs moved by `paragraphOf` and the view
+    // where it was.
+    void reloadKeepingSelection(const std::vector<DocBlock> &blocks, const std::function<int(int)> &paragraphOf);
     void contentsChanged(int position, int removed, int added);
     void flushPendingRestyle();
     void applyExtraSelections();
