@@ -126,8 +126,9 @@ struct RecognizeWork {
                 wordsFrom.reset();
             }
         }
-        // Words still open when the chunk ends were cut by its end.
-        if (!finishUtterance(wordsFrom.has_value()))
+        // Words still open when the chunk ends were cut by its end, unless the speaker had paused already (the
+        // decoder may write words the partial hypotheses never showed).
+        if (!finishUtterance(decoder->pauseAfterSpeech() < LegacyLiveTranscriber::pauseSeconds))
             return failed;
         return {std::move(utterances)};
     }
