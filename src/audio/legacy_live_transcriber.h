@@ -46,7 +46,8 @@ public:
     // imported recording breaks its lines where a live one does.
     static bool requestEndsAt(double pause, double heard)
     {
-        return pause >= pauseSeconds || (pause > 0.0 && heard >= shortBreakAfterSeconds) || heard >= longestSpeechSeconds;
+        return pause >= pauseSeconds || (pause > 0.0 && heard >= shortBreakAfterSeconds)
+               || heard >= longestSpeechSeconds;
     }
     // How long finish() lets the last request complete on its own before cutting it short.
     static constexpr std::chrono::milliseconds finishGrace{1500};

@@ -113,9 +113,9 @@ bool writeSamples(const QString &path, const std::vector<qint16> &samples, const
     if (!file.open(QIODevice::WriteOnly) || file.write(reinterpret_cast<const char *>(samples.data()), size) != size)
         return false;
     file.close();
-    return speech_fixtures_detail::run(u"ffmpeg"_s, QStringList{u"-y"_s, u"-loglevel"_s, u"error"_s, u"-f"_s, u"s16le"_s,
-                                                                u"-ar"_s, u"16000"_s, u"-ac"_s, u"1"_s, u"-i"_s, raw}
-                                                        + arguments << path);
+    const QStringList input{u"-y"_s,  u"-loglevel"_s, u"error"_s, u"-f"_s, u"s16le"_s, u"-ar"_s,
+                            u"16000"_s, u"-ac"_s,     u"1"_s,     u"-i"_s, raw};
+    return speech_fixtures_detail::run(u"ffmpeg"_s, input + arguments << path);
 }
 
 std::vector<AudioBuffer> inBuffers(const std::vector<qint16> &samples, qsizetype frames)

@@ -37,11 +37,11 @@ struct LatticeWord {
     double posterior = 0;
 };
 
-// How sure the recogniser is of a word it wrote over `firstFrame`…`lastFrame` (inclusive): the highest share, over the
-// word's frames, of the lattice's paths that pass through this same word at that frame. The lattice holds a word many
-// times with slightly different boundaries, and a path takes only one of them, so the posterior of the one instance
-// on the best path counts a fraction of the paths that agree on the word; summed at a frame, those instances say how
-// many paths heard it there.
+// How sure the recogniser is of a word it wrote over `firstFrame`…`lastFrame` (inclusive): the highest share, over
+// the word's frames, of the lattice's paths that pass through this same word at that frame. The lattice holds a word
+// many times with slightly different boundaries, and a path takes only one of them, so the posterior of the one
+// instance on the best path counts a fraction of the paths that agree on the word; summed at a frame, those
+// instances say how many paths heard it there.
 double wordConfidence(const std::vector<LatticeWord> &instances, int firstFrame, int lastFrame, double own)
 {
     double best = own;
