@@ -206,9 +206,7 @@ private:
         const double heard =
             double(m_current->decodedSamples - m_current->wordsFrom.value_or(m_current->decodedSamples))
             / PocketSphinxDecoder::kSampleRate;
-        return pause >= LegacyLiveTranscriber::pauseSeconds
-               || (pause > 0.0 && heard >= LegacyLiveTranscriber::shortBreakAfterSeconds)
-               || heard >= LegacyLiveTranscriber::longestSpeechSeconds;
+        return LegacyLiveTranscriber::requestEndsAt(pause, heard);
     }
 
     // The request's words so far become final and the rest of its audio goes to a new utterance that starts where

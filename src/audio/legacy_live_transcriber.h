@@ -40,6 +40,15 @@ public:
     // long ends it where it is.
     static constexpr double shortBreakAfterSeconds = 5.0;
     static constexpr double longestSpeechSeconds = 8.0;
+    // Whether a request ends here, `pause` seconds after speech stopped (0 while speech goes on) and `heard` seconds
+    // after its first recognised words: at a long pause, at a short break once it has run a few seconds, or where it
+    // is once it has run on longer still. The file transcriber ends its utterances by the same rule, so that an
+    // imported recording breaks its lines where a live one does.
+    static bool requestEndsAt(double pause, double heard)
+    {
+        return pause >= pauseSeconds || (pause > 0.0 && heard >= shortBreakAfterSeconds)
+               || heard >= longestSpeechSeconds;
+    }
     // How long finish() lets the last request complete on its own before cutting it short.
     static constexpr std::chrono::milliseconds finishGrace{1500};
 

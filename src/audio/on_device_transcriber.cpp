@@ -1,5 +1,6 @@
 #include "audio/on_device_transcriber.h"
 
+#include "audio/legacy_live_transcriber.h"
 #include "audio/pocketsphinx_decoder.h"
 #include "audio/speech_model.h"
 #include "core/bilingual_text.h"
@@ -10,6 +11,7 @@
 
 #include <algorithm>
 #include <memory>
+#include <span>
 
 using namespace Qt::Literals::StringLiterals;
 
@@ -40,16 +42,28 @@ QString joinWords(const QStringList &words)
 }
 
 using Decoder = std::shared_ptr<PocketSphinxDecoder>;
-using Recognised = AsyncResult<QList<OnDeviceTranscriber::Word>, TranscriptionFailure>;
+
+// The words of one utterance, times in seconds from the start of its chunk, and whether the utterance ended
+// because its chunk did rather than where the speaker paused.
+struct Utterance {
+    QList<OnDeviceTranscriber::Word> words;
+    bool cutByChunkEnd = false;
+};
+using Recognised = AsyncResult<QList<Utterance>, TranscriptionFailure>;
 
 struct LoadWork {
     SpeechModel model;
     Decoder operator()() const { return Decoder(PocketSphinxDecoder::load(model)); }
 };
 
-// One chunk file decoded as one utterance. A chunk in which nothing is recognised gives no words; a decoder that
-// fails ends the transcription.
+// One chunk file decoded as the live engine decodes a recording: utterance after utterance, each ended where the
+// speaker paused after recognised words (or where speech ran on too long), so that a sentence is decoded on its
+// own and not as part of the minute around it. A chunk in which nothing is recognised gives no words; a decoder
+// that fails ends the transcription.
 struct RecognizeWork {
+    // How often the decoder is asked whether the speaker paused: every tenth of a second, as the live engine does.
+    static constexpr size_t kStepSamples = PocketSphinxDecoder::kSampleRate / 10;
+
     Decoder decoder;
     QString chunk;
 
@@ -61,6 +75,26 @@ struct RecognizeWork {
             return {std::unexpected(reader.error())};
         if (!(*reader)->setOutput(PocketSphinxDecoder::kSampleRate, 1) || !decoder->startUtterance())
             return failed;
+        QList<Utterance> utterances;
+        // Samples of the chunk before the current utterance, decoded in it, and decoded when its first words were
+        // recognised.
+        size_t utteranceStart = 0;
+        size_t decoded = 0;
+        std::optional<size_t> wordsFrom;
+        const auto finishUtterance = [&](bool cutByChunkEnd) {
+            const auto final = decoder->endUtterance();
+            if (!final)
+                return false;
+            const double fps = PocketSphinxDecoder::kFramesPerSecond;
+            const double offset = double(utteranceStart) / PocketSphinxDecoder::kSampleRate;
+            Utterance utterance{{}, cutByChunkEnd};
+            for (const PocketSphinxDecoder::Word &word : final->words)
+                utterance.words.append({word.text, offset + word.firstFrame / fps,
+                                        (word.endFrame - word.firstFrame) / fps, word.probability});
+            if (!utterance.words.isEmpty())
+                utterances.append(std::move(utterance));
+            return true;
+        };
         std::vector<qint16> samples;
         while (true) {
             const auto block = (*reader)->read();
@@ -71,19 +105,32 @@ struct RecognizeWork {
             samples.resize(block->size());
             std::transform(block->begin(), block->end(), samples.begin(),
                            [](float value) { return qint16(std::clamp(value, -1.0f, 1.0f) * 32767.0f); });
-            if (!decoder->process(samples))
-                return failed;
+            for (std::span<const qint16> rest(samples); !rest.empty();) {
+                const std::span<const qint16> step = rest.first(std::min(rest.size(), kStepSamples));
+                rest = rest.subspan(step.size());
+                if (!decoder->process(step))
+                    return failed;
+                decoded += step.size();
+                if (!wordsFrom) {
+                    if (decoder->hypothesis().isEmpty())
+                        continue;
+                    wordsFrom = decoded;
+                }
+                const double heard = double(decoded - *wordsFrom) / PocketSphinxDecoder::kSampleRate;
+                if (!LegacyLiveTranscriber::requestEndsAt(decoder->pauseAfterSpeech(), heard))
+                    continue;
+                if (!finishUtterance(false) || !decoder->startUtterance())
+                    return failed;
+                utteranceStart += decoded;
+                decoded = 0;
+                wordsFrom.reset();
+            }
         }
-        const auto final = decoder->endUtterance();
-        if (!final)
+        // Words still open when the chunk ends were cut by its end, unless the speaker had paused already (the
+        // decoder may write words the partial hypotheses never showed).
+        if (!finishUtterance(decoder->pauseAfterSpeech() < LegacyLiveTranscriber::pauseSeconds))
             return failed;
-        QList<OnDeviceTranscriber::Word> words;
-        for (const PocketSphinxDecoder::Word &word : final->words) {
-            const double fps = PocketSphinxDecoder::kFramesPerSecond;
-            words.append({word.text, word.firstFrame / fps, (word.endFrame - word.firstFrame) / fps,
-                          word.probability});
-        }
-        return {std::move(words)};
+        return {std::move(utterances)};
     }
 };
 
@@ -116,7 +163,14 @@ QCoro::Task<TranscriptionResult> OnDeviceTranscriber::transcribe(QUrl url, Speec
     TranscriptionResult raw = co_await std::move(chunks);
     if (!raw.value)
         co_return raw;
-    QList<TranscriptSegment> merged = mergeSegmentsIntoSentences(*raw.value, 400, 30);
+    // Each line already ends where its utterance did, at the speaker's pause, as the live engine's lines do; the
+    // recogniser writes no punctuation, so a merge into sentences would only run lines on across those pauses.
+    QList<TranscriptSegment> merged;
+    for (const TranscriptSegment &segment : std::as_const(*raw.value)) {
+        if (!segment.text.trimmed().isEmpty())
+            merged.append(segment);
+    }
+    merged = TranscriptSegment::renumbered(merged);
     if (merged.isEmpty())
         co_return TranscriptionResult{std::unexpected(TranscriptionFailure::of(TranscriptionError::noSpeech()))};
     co_return TranscriptionResult{std::move(merged)};
@@ -140,6 +194,7 @@ QCoro::Task<TranscriptionResult> OnDeviceTranscriber::transcribeChunks(QString a
 
     QList<TranscriptSegment> segments;
     double start = 0;
+    bool joinAtSeam = false;
     do {
         if (m_cancel.isCancelled())
             co_return TranscriptionResult{std::unexpected(TranscriptionFailure::cancelled())};
@@ -159,7 +214,25 @@ QCoro::Task<TranscriptionResult> OnDeviceTranscriber::transcribeChunks(QString a
         detail::Recognised words = co_await std::move(recognizing);
         if (!words.value)
             co_return TranscriptionResult{std::unexpected(words.value.error())};
-        segments += OnDeviceTranscriber::segments(*words.value, start);
+        for (const detail::Utterance &utterance : std::as_const(*words.value)) {
+            QList<TranscriptSegment> pieces = OnDeviceTranscriber::segments(utterance.words, start);
+            // Speech the chunk's end cut goes on in the line it began when the next chunk's first words follow
+            // without a pause, within the limits of a merged line.
+            if (joinAtSeam && !segments.isEmpty() && !pieces.isEmpty() && segments.constLast().end
+                && pieces.constFirst().start
+                && *pieces.constFirst().start - *segments.constLast().end < LegacyLiveTranscriber::pauseSeconds) {
+                const QList<TranscriptSegment> joined =
+                    mergeSegmentsIntoSentences({segments.constLast(), pieces.constFirst()}, kMostCharactersInLine,
+                                               kMostSecondsInLine);
+                if (joined.size() == 1) {
+                    segments.last() = joined.constFirst();
+                    pieces.removeFirst();
+                }
+            }
+            joinAtSeam = false;
+            segments += pieces;
+        }
+        joinAtSeam = !words.value->isEmpty() && words.value->constLast().cutByChunkEnd;
         start += m_chunkSeconds;
     } while (duration > start);
     co_return TranscriptionResult{TranscriptSegment::renumbered(segments)};

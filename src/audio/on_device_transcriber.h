@@ -1,6 +1,8 @@
 #pragma once
-// Transcribes a whole audio or video file on the device with PocketSphinx: the audio is extracted once, cut into
-// 55-second chunks, and each chunk is decoded as one utterance whose words are built into sentences. Each call
+// Transcribes a whole audio or video file on the device with PocketSphinx: the audio is extracted once and cut into
+// 55-second chunks, and each chunk is decoded as the live engine decodes a recording, utterance by utterance, each
+// ended where the speaker paused (LegacyLiveTranscriber::requestEndsAt); the words of an utterance are built into
+// sentence lines, so an imported recording breaks its lines where the same speech recorded live does. Each call
 // works on its own locals, so one instance may serve several calls; the token given at construction cancels the
 // job between chunks.
 #include "core/cancel_token.h"
@@ -24,6 +26,9 @@ public:
     };
 
     static constexpr double kChunkSeconds = 55;
+    // The longest line that speech cut by a chunk's end and going on in the next chunk is joined into.
+    static constexpr qsizetype kMostCharactersInLine = 400;
+    static constexpr double kMostSecondsInLine = 30;
 
     // `modelFolder` holds the installed speech models (one folder per language).
     explicit OnDeviceTranscriber(CancelToken cancel = {}, QString modelFolder = {});

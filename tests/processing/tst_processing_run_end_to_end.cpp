@@ -1,7 +1,9 @@
 #include "library/upload_policy.h"
 #include "model/meeting_project.h"
 #include "processing_run_bench.h"
+#include "audio/speech_model.h"
 #include "support/media_fixtures.h"
+#include "support/speech_fixtures.h"
 #include "support/test_registry.h"
 
 #include <QTemporaryDir>
@@ -103,6 +105,39 @@ private Q_SLOTS:
         const auto uploads = m_bench.server->requests("POST", u"/v1/audio/transcriptions"_s);
         QCOMPARE(uploads.size(), 1);
         QCOMPARE(uploads.first().header("Authorization"), QByteArray("Bearer sk-own"));
+    }
+
+    // A lecture imported as an MP3 and transcribed on the device: a transcript line for each sentence, broken where
+    // the speaker paused, as a recording of the same speech gives.
+    void importedLectureGivesALinePerSentence()
+    {
+        if (!test::mediaToolsAvailable() || SpeechModel::installed().isEmpty())
+            QSKIP("sox, espeak-ng, ffmpeg and the English speech model make and hear the speech of this test");
+        const std::optional<test::SpokenTrack> track =
+            test::spokenTrack({u"The cells divide and grow every day."_s, u"The membrane lets the water through."_s,
+                               u"The heart pumps blood around the body."_s},
+                              4.0, 2.0);
+        QVERIFY(track);
+        QTemporaryDir outside;
+        const QString speechPath = outside.filePath(u"lecture.mp3"_s);
+        QVERIFY(test::writeSamples(speechPath, track->samples,
+                                   {u"-ar"_s, u"44100"_s, u"-ac"_s, u"2"_s, u"-c:a"_s, u"libmp3lame"_s}));
+        m_bench.coordinator->setRunServices({m_bench.recordingFolderOf(), {}});
+        MeetingProject *speech = importFile(speechPath);
+        QVERIFY(speech);
+        QCOMPARE(speech->transcriptionEngine(), TranscriptionEngine(TranscriptionEngine::onDevice));
+
+        QVERIFY(m_bench.waitFor(m_bench.process(*speech)));
+        const QList<TranscriptSegment> transcript = speech->transcript();
+        QStringList shown;
+        for (const TranscriptSegment &line : transcript)
+            shown << u"%1–%2 %3"_s.arg(line.start.value_or(-1)).arg(line.end.value_or(-1)).arg(line.text);
+        QVERIFY2(transcript.size() == qsizetype(track->sentences.size()), qPrintable(shown.join(u"; "_s)));
+        for (qsizetype i = 0; i < transcript.size(); ++i) {
+            const test::SpokenTrack::Sentence &sentence = track->sentences[size_t(i)];
+            QVERIFY2(*transcript[i].start > sentence.start - 0.5 && *transcript[i].end < sentence.end + 0.5,
+                     qPrintable(shown.join(u"; "_s)));
+        }
     }
 
 private:

@@ -39,6 +39,16 @@ std::optional<std::vector<qint16>> readRaw(const QString &path)
     return samples;
 }
 
+// Seconds into the clip where its first and last audible sound lie (espeak-ng leaves a little quiet at both ends).
+SpokenTrack::Sentence soundOf(const std::vector<qint16> &clip)
+{
+    const auto loud = [](qint16 sample) { return std::abs(sample) > 300; };
+    const auto first = std::find_if(clip.begin(), clip.end(), loud);
+    const auto last = std::find_if(clip.rbegin(), clip.rend(), loud);
+    const double rate = AudioBuffer::kCaptureSampleRate;
+    return {double(first - clip.begin()) / rate, double(clip.rend() - last) / rate};
+}
+
 } // namespace speech_fixtures_detail
 
 std::optional<std::vector<qint16>> spokenSentence(const QString &sentence)
@@ -70,6 +80,42 @@ std::optional<std::vector<qint16>> toneAtLevel(double seconds, double dbfs)
 {
     return soxSamples({u"synth"_s, QString::number(seconds), u"square"_s, u"440"_s, u"vol"_s,
                        QString::number(std::pow(10.0, dbfs / 20.0), 'f', 8)});
+}
+
+std::optional<SpokenTrack> spokenTrack(const QStringList &sentences, double pause, double trailing)
+{
+    constexpr double leadIn = 0.5;
+    SpokenTrack track;
+    std::vector<std::pair<std::vector<qint16>, double>> clips;
+    double soundEnd = leadIn - pause;
+    for (const QString &sentence : sentences) {
+        std::optional<std::vector<qint16>> clip = spokenSentence(sentence);
+        if (!clip)
+            return std::nullopt;
+        const SpokenTrack::Sentence sound = speech_fixtures_detail::soundOf(*clip);
+        const double at = std::max(0.0, soundEnd + pause - sound.start);
+        track.sentences.push_back({at + sound.start, at + sound.end});
+        soundEnd = at + sound.end;
+        clips.emplace_back(std::move(*clip), at);
+    }
+    track.samples.assign(size_t((soundEnd + trailing) * AudioBuffer::kCaptureSampleRate), 0);
+    for (const auto &[clip, from] : clips)
+        mixIn(track.samples, clip, from);
+    return track;
+}
+
+bool writeSamples(const QString &path, const std::vector<qint16> &samples, const QStringList &arguments)
+{
+    const QTemporaryDir dir;
+    const QString raw = dir.filePath(u"samples.raw"_s);
+    QFile file(raw);
+    const qint64 size = qint64(samples.size() * sizeof(qint16));
+    if (!file.open(QIODevice::WriteOnly) || file.write(reinterpret_cast<const char *>(samples.data()), size) != size)
+        return false;
+    file.close();
+    const QStringList input{u"-y"_s,  u"-loglevel"_s, u"error"_s, u"-f"_s, u"s16le"_s, u"-ar"_s,
+                            u"16000"_s, u"-ac"_s,     u"1"_s,     u"-i"_s, raw};
+    return speech_fixtures_detail::run(u"ffmpeg"_s, input + arguments << path);
 }
 
 std::vector<AudioBuffer> inBuffers(const std::vector<qint16> &samples, qsizetype frames)

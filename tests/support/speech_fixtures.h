@@ -17,6 +17,21 @@ std::optional<std::vector<qint16>> soxSamples(const QStringList &effects);
 // `seconds` of a square wave at about `dbfs` RMS level.
 std::optional<std::vector<qint16>> toneAtLevel(double seconds, double dbfs);
 
+// Sentences spoken one after another, the sound of each `pause` seconds after the sound of the one before, after
+// half a second of quiet and followed by `trailing` seconds of it; with the seconds where each sentence sounds.
+struct SpokenTrack {
+    struct Sentence {
+        double start = 0;
+        double end = 0;
+    };
+    std::vector<qint16> samples;
+    std::vector<Sentence> sentences;
+};
+std::optional<SpokenTrack> spokenTrack(const QStringList &sentences, double pause, double trailing);
+// The samples as a sound file made by ffmpeg from them, with its further `arguments` (format, rate, channels,
+// codec) before the file's name.
+bool writeSamples(const QString &path, const std::vector<qint16> &samples, const QStringList &arguments);
+
 // The samples in buffers of `frames` frames (the last one may be shorter).
 std::vector<AudioBuffer> inBuffers(const std::vector<qint16> &samples, qsizetype frames);
 // `clip` mixed into `track` from `seconds` on.

@@ -9,6 +9,9 @@
 #include <webrtc/modules/audio_processing/include/audio_processing.h>
 
 #include <algorithm>
+#include <string>
+#include <unordered_map>
+#include <vector>
 
 namespace pelko::speech_module_detail {
 
@@ -24,6 +27,33 @@ QString baseWord(const char *word)
     const QString text = QString::fromUtf8(word);
     const qsizetype mark = text.indexOf(u'(');
     return mark > 0 && text.endsWith(u')') ? text.left(mark) : text;
+}
+
+// One hypothesised instance of a word in the decoder's lattice: the frames it spans, both inclusive, and its
+// posterior probability.
+struct LatticeWord {
+    int firstFrame = 0;
+    int lastFrame = 0;
+    double posterior = 0;
+};
+
+// How sure the recogniser is of a word it wrote over `firstFrame`…`lastFrame` (inclusive): the highest share, over
+// the word's frames, of the lattice's paths that pass through this same word at that frame. The lattice holds a word
+// many times with slightly different boundaries, and a path takes only one of them, so the posterior of the one
+// instance on the best path counts a fraction of the paths that agree on the word; summed at a frame, those
+// instances say how many paths heard it there.
+double wordConfidence(const std::vector<LatticeWord> &instances, int firstFrame, int lastFrame, double own)
+{
+    double best = own;
+    for (int frame = firstFrame; frame <= lastFrame; ++frame) {
+        double share = 0;
+        for (const LatticeWord &instance : instances) {
+            if (instance.firstFrame <= frame && frame <= instance.lastFrame)
+                share += instance.posterior;
+        }
+        best = std::max(best, share);
+    }
+    return std::clamp(best, 0.0, 1.0);
 }
 
 constexpr int kSampleRate = 16000;
@@ -161,6 +191,7 @@ public:
         // Fills in the words' posterior probabilities; without it every word reads as certain.
         ps_get_prob(m_decoder);
         logmath_t *logmath = ps_get_logmath(m_decoder);
+        const std::unordered_map<std::string, std::vector<LatticeWord>> lattice = latticeWords(logmath);
         for (ps_seg_t *segment = ps_seg_iter(m_decoder); segment; segment = ps_seg_next(segment)) {
             if (isFiller(ps_seg_word(segment)))
                 continue;
@@ -175,12 +206,42 @@ public:
             int32 language = 0;
             int32 backoff = 0;
             const int32 posterior = ps_seg_prob(segment, &acoustic, &language, &backoff);
-            final.words.append({baseWord(ps_seg_word(segment)), first, last + 1, logmath_exp(logmath, posterior)});
+            const QString word = baseWord(ps_seg_word(segment));
+            const auto instances = lattice.find(word.toStdString());
+            const double own = std::clamp(logmath_exp(logmath, posterior), 0.0, 1.0);
+            final.words.append({word, first, last + 1,
+                                instances == lattice.end() ? own
+                                                           : wordConfidence(instances->second, first, last, own)});
         }
         return final;
     }
 
 private:
+    // Every instance of every word in the utterance's lattice, by the word without its pronunciation mark; empty
+    // when the decoder kept no lattice.
+    std::unordered_map<std::string, std::vector<LatticeWord>> latticeWords(logmath_t *logmath) const
+    {
+        std::unordered_map<std::string, std::vector<LatticeWord>> words;
+        ps_lattice_t *dag = ps_get_lattice(m_decoder);
+        if (!dag)
+            return words;
+        for (ps_latnode_iter_t *node = ps_latnode_iter(dag); node; node = ps_latnode_iter_next(node)) {
+            ps_latnode_t *current = ps_latnode_iter_node(node);
+            const char *word = ps_latnode_baseword(dag, current);
+            if (isFiller(word))
+                continue;
+            std::vector<LatticeWord> &instances = words[word];
+            for (ps_latlink_iter_t *exit = ps_latnode_exits(current); exit; exit = ps_latlink_iter_next(exit)) {
+                ps_latlink_t *link = ps_latlink_iter_link(exit);
+                int16 firstFrame = 0;
+                const int lastFrame = ps_latlink_times(link, &firstFrame);
+                const double posterior = logmath_exp(logmath, ps_latlink_prob(dag, link, nullptr));
+                instances.push_back({firstFrame, lastFrame, std::clamp(posterior, 0.0, 1.0)});
+            }
+        }
+        return words;
+    }
+
     cmd_ln_t *m_config;
     ps_decoder_t *m_decoder;
     std::unique_ptr<VoiceActivity> m_voiceActivity;
@@ -220,6 +281,10 @@ public:
                                        "-remove_silence", "no", nullptr);
         if (!config)
             return nullptr;
+        // The words' posterior probabilities weigh the acoustic scores against the language model's as the final
+        // search over the lattice did. PocketSphinx's own default scales the acoustic scores down by a further half
+        // or more, which flattens every posterior: a word all competing paths agree on then reads as a guess.
+        cmd_ln_set_float_r(config, "-ascale", cmd_ln_float_r(config, "-bestpathlw"));
         ps_decoder_t *decoder = ps_init(config);
         if (!decoder) {
             cmd_ln_free_r(config);
