@@ -1,5 +1,6 @@
 #include "library/library_damage.h"
 #include "library/library_store.h"
+#include "support/damaged_library.h"
 #include "support/test_registry.h"
 
 #include <QCryptographicHash>
@@ -12,40 +13,10 @@
 #include <QSqlQuery>
 #include <QTemporaryDir>
 #include <QTest>
-#include <zlib.h>
 
 using namespace Qt::StringLiterals;
 
 namespace tst_library_damage_detail {
-
-// A damaged library kept among the store's fuzz cases, inflated.
-QByteArray damagedLibrary(const QString &name)
-{
-    const QString cases = QStringLiteral(PELKO_SOURCE_DIR) + u"/tests/fuzz/cases/library-store/"_s;
-    QFile plain(cases + name + u".sqlite"_s);
-    if (plain.open(QIODevice::ReadOnly))
-        return plain.readAll();
-    QFile file(cases + name + u".sqlite.gz"_s);
-    if (!file.open(QIODevice::ReadOnly))
-        return {};
-    const QByteArray packed = file.readAll();
-    z_stream stream{};
-    if (inflateInit2(&stream, 16 + MAX_WBITS) != Z_OK)
-        return {};
-    stream.next_in = reinterpret_cast<Bytef *>(const_cast<char *>(packed.constData()));
-    stream.avail_in = uInt(packed.size());
-    QByteArray out;
-    int status = Z_OK;
-    while (status == Z_OK) {
-        char chunk[65536];
-        stream.next_out = reinterpret_cast<Bytef *>(chunk);
-        stream.avail_out = sizeof(chunk);
-        status = inflate(&stream, Z_NO_FLUSH);
-        out.append(chunk, qsizetype(sizeof(chunk) - stream.avail_out));
-    }
-    inflateEnd(&stream);
-    return status == Z_STREAM_END ? out : QByteArray();
-}
 
 bool writeFile(const QString &path, const QByteArray &bytes)
 {
@@ -129,7 +100,7 @@ private Q_SLOTS:
         QFETCH(int, folders);
         QFETCH(int, projectsLost);
         QFETCH(int, foldersLost);
-        const QByteArray damaged = tst_library_damage_detail::damagedLibrary(fixture);
+        const QByteArray damaged = pelko::test::damagedLibrary(fixture);
         QVERIFY(!damaged.isEmpty());
         QVERIFY(tst_library_damage_detail::writeFile(m_path, damaged));
         const QByteArray damagedDigest = tst_library_damage_detail::digestOf(m_path);
@@ -191,7 +162,7 @@ private Q_SLOTS:
     {
         using namespace pelko;
         QVERIFY(tst_library_damage_detail::writeFile(
-            m_path, tst_library_damage_detail::damagedLibrary(u"library-projects-leaf-page40-zeroed"_s)));
+            m_path, pelko::test::damagedLibrary(u"library-projects-leaf-page40-zeroed"_s)));
         auto opened = LibraryStore::open(m_path);
         QVERIFY(opened);
         LibraryStore &store = **opened;
@@ -211,7 +182,7 @@ private Q_SLOTS:
     {
         using namespace pelko;
         QVERIFY(tst_library_damage_detail::writeFile(
-            m_path, tst_library_damage_detail::damagedLibrary(u"library-createdAt-index-page14-zeroed"_s)));
+            m_path, pelko::test::damagedLibrary(u"library-createdAt-index-page14-zeroed"_s)));
         const QByteArray before = tst_library_damage_detail::digestOf(m_path);
         const auto opened = LibraryStore::open(m_path, LibraryStore::Access::readOnly);
         QVERIFY(!opened);
