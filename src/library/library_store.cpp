@@ -682,6 +682,7 @@ std::expected<std::unique_ptr<LibraryStore>, LibraryStoreError> LibraryStore::op
     }
     if (!store->m_readOnly && !store->isInMemory())
         store->startMaintenance();
+    store->m_inUse = true;
     return store;
 }
 
@@ -720,7 +721,8 @@ bool LibraryStore::mendDamage(const LibraryStoreError &met)
         return false;
     }
     ++m_mendAttempts;
-    const bool wasOpen = m_db.isOpen();
+    // Met while opening, the open itself goes on from the fresh file; met in use, the store picks up where it was.
+    const bool inUse = m_inUse;
     qCWarning(lcLibraryStore).noquote() << "the library file is damaged; making it anew from what can be read:"
                                         << met.detail;
     if (m_indexWriter)
@@ -741,7 +743,7 @@ bool LibraryStore::mendDamage(const LibraryStoreError &met)
         m_damageUnmended = true;
         return false;
     }
-    if (wasOpen && !m_maintenance && !m_readOnly)
+    if (inUse && !m_maintenance && !m_readOnly)
         startMaintenance();
     if (!repaired) {
         m_damageUnmended = true;
@@ -749,7 +751,7 @@ bool LibraryStore::mendDamage(const LibraryStoreError &met)
     }
     m_damageUnmended = false;
     m_repair = *repaired;
-    if (wasOpen)
+    if (inUse)
         QMetaObject::invokeMethod(this, &LibraryStore::repaired, Qt::QueuedConnection);
     return true;
 }

@@ -344,6 +344,8 @@ private:
     QString m_connectionName;
     // The file's layout was read (a library of a version this build knows): damage met from then on can be mended.
     bool m_layoutRead = false;
+    // open() has handed the store out.
+    bool m_inUse = false;
     int m_mendAttempts = 0;
     // Damage was met and could not be mended: nothing more is saved into the file, since it could not be read back.
     bool m_damageUnmended = false;
