@@ -20,6 +20,7 @@
 #include <fcntl.h>
 #include <limits>
 #include <optional>
+#include <vector>
 #include <sqlite3.h>
 #include <unistd.h>
 
@@ -206,6 +207,40 @@ void removeWithCompanions(const QString &path)
         QFile::remove(path + suffix);
 }
 
+// A row whose own page reads but some of whose long values (kept on pages of their own) do not: each column read
+// alone, and the row kept with those that can be, the others at their defaults. The result of the insert, or
+// SQLITE_NOTFOUND when not even the row's key can be read.
+int copyWhatReads(sqlite3 *damaged, sqlite3 *fresh, const QString &table, const QStringList &columns, qint64 key)
+{
+    QStringList readable;
+    std::vector<sqlite3_value *> values;
+    for (const QString &column : columns) {
+        Statement one(damaged, u"SELECT "_s + column + u" FROM "_s + quoted(table) + u" NOT INDEXED WHERE \"pk\" = ?1"_s);
+        if (one.isValid() && one.stepWith(key) == SQLITE_ROW) {
+            readable << column;
+            values.push_back(sqlite3_value_dup(sqlite3_column_value(one.get(), 0)));
+        }
+    }
+    int result = SQLITE_NOTFOUND;
+    if (readable.contains(u"\"pk\""_s)) {
+        QStringList placeholders;
+        for (qsizetype n = 0; n < readable.size(); ++n)
+            placeholders << u"?"_s;
+        Statement insert(fresh, u"INSERT INTO "_s + quoted(table) + u" ("_s + readable.join(u", ") + u") VALUES ("_s
+                                    + placeholders.join(u", ") + u')');
+        if (insert.isValid()) {
+            for (int at = 0; at < int(values.size()); ++at)
+                sqlite3_bind_value(insert.get(), at + 1, values[size_t(at)]);
+            result = sqlite3_step(insert.get());
+        } else {
+            result = sqlite3_errcode(fresh);
+        }
+    }
+    for (sqlite3_value *value : values)
+        sqlite3_value_free(value);
+    return result;
+}
+
 // The rows of one table that can be read, copied into the fresh file; how many were kept, or why it stopped.
 std::expected<qsizetype, QString> copyRows(DamagedFile &damaged, sqlite3 *fresh, const QString &table)
 {
@@ -248,16 +283,19 @@ std::expected<qsizetype, QString> copyRows(DamagedFile &damaged, sqlite3 *fresh,
             from = *resume;
             continue;
         }
+        int result = SQLITE_NOTFOUND;
         if (walk.read(key)) {
             sqlite3_reset(insert.get());
             for (int column = 0; column < int(columns.size()); ++column)
                 sqlite3_bind_value(insert.get(), column + 1, sqlite3_column_value(walk.row(), column));
-            const int result = sqlite3_step(insert.get());
-            if (result == SQLITE_DONE)
-                ++kept;
-            else if ((result & 0xff) != SQLITE_CONSTRAINT) // a row that breaks the table's rules is left out
-                return std::unexpected(QString::fromUtf8(sqlite3_errmsg(fresh)));
+            result = sqlite3_step(insert.get());
+        } else {
+            result = copyWhatReads(damaged.get(), fresh, table, columns, key);
         }
+        if (result == SQLITE_DONE)
+            ++kept;
+        else if (result != SQLITE_NOTFOUND && (result & 0xff) != SQLITE_CONSTRAINT) // a row against the rules is left out
+            return std::unexpected(QString::fromUtf8(sqlite3_errmsg(fresh)));
         if (key == std::numeric_limits<qint64>::max())
             break;
         from = key + 1;

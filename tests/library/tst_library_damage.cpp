@@ -176,6 +176,63 @@ private Q_SLOTS:
         QVERIFY(store.takeRepair());
     }
 
+    // A recording whose long value (its transcript, kept on pages of its own) meets a zeroed page keeps its row: the
+    // library is made anew with every other value of it, the record in memory stays the library's, and an edit of it
+    // saved afterwards reads back.
+    void aRecordingWithADamagedTranscriptKeepsItsRow()
+    {
+        using namespace pelko;
+        QUuid id;
+        {
+            auto store = LibraryStore::open(m_path);
+            QVERIFY(store);
+            auto lecture = std::make_unique<MeetingProject>(u"Thermodynamics"_s, SourceKind::text);
+            lecture->setTranscriptData(QByteArray(200000, 'Q'));
+            id = lecture->id();
+            (*store)->insert(std::move(lecture));
+            (*store)->insert(std::make_unique<MeetingProject>(u"Optics"_s, SourceKind::text));
+            QVERIFY((*store)->save());
+        }
+        // One page of the transcript zeroed, as a disk that lost it leaves it.
+        {
+            QFile file(m_path);
+            QVERIFY(file.open(QIODevice::ReadWrite));
+            QByteArray bytes = file.readAll();
+            const qsizetype page = 4096;
+            qsizetype zeroed = -1;
+            for (qsizetype at = page; at + page <= bytes.size(); at += page) {
+                if (bytes.mid(at + 4, page - 4).count('Q') == page - 4) {
+                    zeroed = at;
+                    break;
+                }
+            }
+            QVERIFY2(zeroed > 0, "no page of the transcript found");
+            file.seek(zeroed);
+            file.write(QByteArray(page, '\0'));
+        }
+        auto opened = LibraryStore::open(m_path);
+        QVERIFY2(opened, opened ? "" : qPrintable(opened.error().detail));
+        LibraryStore &store = **opened;
+        const auto read = store.fetchProjects();
+        QVERIFY(read);
+        QCOMPARE(read->size(), 2);
+        MeetingProject *lecture = store.project(id);
+        QVERIFY(lecture);
+        QCOMPARE(lecture->transcriptData(), std::nullopt);
+        const std::optional<LibraryRepair> repair = store.takeRepair();
+        QVERIFY2(repair, "the damage was not told");
+        QCOMPARE(repair->projectsKept, 2);
+        QVERIFY(repair->nothingLost());
+        lecture->setTitle(u"Thermodynamics, revised"_s);
+        QVERIFY(store.save());
+        opened->reset();
+        auto reopened = LibraryStore::open(m_path);
+        QVERIFY(reopened);
+        QVERIFY((*reopened)->project(id));
+        QCOMPARE((*reopened)->project(id)->title(), u"Thermodynamics, revised"_s);
+        QCOMPARE((*reopened)->fetchProjects().value_or(QList<MeetingProject *>()).size(), 2);
+    }
+
     // A read-only store (the earlier library read once to be copied) writes nothing, not even a repair: the damage is
     // told as such, and the file is left alone with nothing beside it.
     void aReadOnlyDamagedLibraryIsLeftAlone()
