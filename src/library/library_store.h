@@ -6,7 +6,9 @@
 //
 // Every statement binds its values; property names are the only text that becomes SQL, and they come from the
 // records' schemas. Writes happen in one transaction each. A file that is not a library, is locked, is a
-// directory or comes from a newer version is refused before anything is written to it.
+// directory or comes from a newer version is refused before anything is written to it. A library with a page SQLite
+// cannot read, found when it opens or at any later read or save, is made anew from what can still be read, its
+// damaged file kept beside it (library_damage.h).
 #include "library/library_damage.h"
 #include "library/library_search_index.h"
 #include "library/record_query.h"
