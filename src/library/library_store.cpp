@@ -716,6 +716,10 @@ bool LibraryStore::mendDamage(const LibraryStoreError &met)
     // A read-only store writes nothing, not even a repair: it keeps failing as damaged. So does a file whose layout
     // could not be read at all (it may be no library), and one that keeps being damaged again.
     constexpr int kMendAttempts = 3;
+    // Met by a value read while a read or a save has statements open (a filter that reads a value): the connection
+    // cannot close under them, and that read or save meets the damage itself and mends it once it has returned.
+    if (met.fileDamaged && m_statementsOpen > 0)
+        return false;
     if (!met.fileDamaged || !m_layoutRead || m_readOnly || isInMemory() || m_retired || m_mendAttempts >= kMendAttempts) {
         m_damageUnmended = m_damageUnmended || met.fileDamaged;
         return false;
@@ -1455,18 +1459,30 @@ std::expected<qsizetype, LibraryStoreError> LibraryStore::count(Table &table, co
 
 std::expected<qsizetype, LibraryStoreError> LibraryStore::countProjects(const RecordFilter &filter)
 {
-    auto counted = count(m_tables[library_store_detail::kProjects], filter);
+    const auto counting = [this, &filter] {
+        ++m_statementsOpen;
+        auto counted = count(m_tables[library_store_detail::kProjects], filter);
+        --m_statementsOpen;
+        return counted;
+    };
+    auto counted = counting();
     if (!counted && mendDamage(counted.error()))
-        counted = count(m_tables[library_store_detail::kProjects], filter);
+        counted = counting();
     return counted;
 }
 
 template<typename Record>
 std::expected<QList<Record *>, LibraryStoreError> LibraryStore::fetchAs(int table, const RecordQuery &query)
 {
-    auto found = fetch(m_tables[size_t(table)], query);
+    const auto fetching = [this, table, &query] {
+        ++m_statementsOpen;
+        auto found = fetch(m_tables[size_t(table)], query);
+        --m_statementsOpen;
+        return found;
+    };
+    auto found = fetching();
     if (!found && mendDamage(found.error()))
-        found = fetch(m_tables[size_t(table)], query);
+        found = fetching();
     if (!found)
         return std::unexpected(found.error());
     QList<Record *> records;
@@ -1758,7 +1774,9 @@ std::expected<void, LibraryStoreError> LibraryStore::save(DiskSync sync)
         std::optional<library_store_detail::DeferredSync> syncing;
         if (deferred)
             syncing.emplace(m_db);
+        ++m_statementsOpen;
         auto written = writeChanges(newRows);
+        --m_statementsOpen;
         syncing.reset();
         if (written)
             break;

@@ -349,6 +349,8 @@ private:
     // open() has handed the store out.
     bool m_inUse = false;
     int m_mendAttempts = 0;
+    // Reads and saves under way, whose statements keep the connection from closing.
+    int m_statementsOpen = 0;
     // Damage was met and could not be mended: nothing more is saved into the file, since it could not be read back.
     bool m_damageUnmended = false;
     std::optional<LibraryRepair> m_repair;
