@@ -10,6 +10,7 @@
 #include "notices/web_updater.h"
 #include "sync/audio_hold.h"
 
+#include <QDir>
 #include <QPointer>
 
 using namespace Qt::StringLiterals;
@@ -222,6 +223,14 @@ QCoro::Task<> AccountLibrary::libraryTask()
         presentOpenFailure();
     }
     LibraryStore &library = store();
+    // A library found damaged is told about, whether that was found as it opened or later, at a read or a save.
+    const auto tellRepair = [&library] {
+        if (const std::optional<LibraryRepair> repair = library.takeRepair())
+            presentRepair(*repair);
+    };
+    disconnect(m_repairs);
+    m_repairs = connect(&library, &LibraryStore::repaired, this, tellRepair);
+    tellRepair();
     // The index is checked once the window has painted, or at the first search or save before that.
     const auto tellRebuilt = [this, &library] {
         if (library.takeSearchIndexRebuilt())
@@ -313,6 +322,54 @@ void AccountLibrary::presentSearchIndexRebuilt()
                                                 u"Your library’s search index was damaged and has been rebuilt from your "
                                                 u"recordings. Nothing was lost."_s),
                                   {}, 6);
+}
+
+void AccountLibrary::presentRepair(const LibraryRepair &repair)
+{
+    const auto recordings = [](qsizetype count) {
+        const QString number = QString::number(count);
+        return bilingualCountText(count, number + u" 个录音"_s, u"1 recording"_s,
+                                  LocalizedText(u"%@ recordings"_s, {number}));
+    };
+    const auto folders = [](qsizetype count) {
+        const QString number = QString::number(count);
+        return bilingualCountText(count, number + u" 个文件夹"_s, u"1 folder"_s, LocalizedText(u"%@ folders"_s, {number}));
+    };
+    DialogModel dialog;
+    dialog.id = QUuid::createUuid();
+    dialog.width = 400;
+    dialog.title = bilingualText(u"资料库文件损坏了"_s, u"Your library file was damaged"_s);
+    const QString kept = recordings(repair.projectsKept);
+    const QString keptFolders = folders(repair.categoriesKept);
+    QString outcome;
+    if (repair.nothingLost()) {
+        outcome = bilingualText(u"Pelko 已用其中的内容把资料库重建好了，你的录音和文件夹都在。"_s,
+                                u"Pelko has made the library anew from it, and all your recordings and folders are "
+                                u"there."_s);
+    } else if (repair.projectsLost < 0 || repair.categoriesLost < 0) {
+        outcome = bilingualText(u"Pelko 已用其中还能读出的内容把资料库重建好了：保留了"_s + kept + u"和"_s + keptFolders
+                                    + u"，但有些内容可能没能读出。"_s,
+                                LocalizedText(u"Pelko has made the library anew from what could still be read: %@ and "
+                                              u"%@ are kept, but some may not have been readable."_s,
+                                              {kept, keptFolders}));
+    } else {
+        const QString lost = recordings(repair.projectsLost);
+        const QString lostFolders = folders(repair.categoriesLost);
+        outcome = bilingualText(u"Pelko 已用其中还能读出的内容把资料库重建好了：保留了"_s + kept + u"和"_s + keptFolders
+                                    + u"；有"_s + lost + u"和"_s + lostFolders + u"没能读出。"_s,
+                                LocalizedText(u"Pelko has made the library anew from what could still be read: %@ and "
+                                              u"%@ are kept; %@ and %@ couldn’t be read."_s,
+                                              {kept, keptFolders, lost, lostFolders}));
+    }
+    const QString copy = QDir::toNativeSeparators(repair.keptCopy);
+    dialog.message = bilingualText(u"资料库文件有一部分损坏了，读不出来。"_s,
+                                   u"Part of the library file was damaged and couldn’t be read."_s)
+        + u' ' + outcome + u' '
+        + bilingualText(u"损坏的文件原样保存在“"_s + copy + u"”。"_s,
+                        LocalizedText(u"The damaged file is kept as it was at “%@”."_s, {copy}));
+    dialog.actions.append(DialogAction{QUuid::createUuid(), bilingualText(u"关闭"_s, u"Close"_s),
+                                       DialogAction::Kind::cancel, {}});
+    DialogCenter::shared().present(std::move(dialog));
 }
 
 void AccountLibrary::presentOpenFailure()

@@ -10,6 +10,7 @@
 #include "core/cancel_token.h"
 #include "core/clock.h"
 #include "core/date.h"
+#include "library/library_damage.h"
 
 #include <QCoroTask>
 #include <QMetaObject>
@@ -142,6 +143,8 @@ private:
     QCoro::Task<> refreshThenCatchUp();
     static void presentOpenFailure();
     static void presentSearchIndexRebuilt();
+    // The library file was found damaged and made anew from what could be read (at its open or since).
+    static void presentRepair(const LibraryRepair &repair);
 
     AccountStore &m_account;
     Backend &m_backend;
@@ -156,6 +159,7 @@ private:
     bool m_activatedSinceStart = false;
     CancelToken m_task;
     QMetaObject::Connection m_saves;
+    QMetaObject::Connection m_repairs;
 };
 
 } // namespace pelko

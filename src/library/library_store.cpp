@@ -1,6 +1,7 @@
 #include "library/library_store.h"
 
 #include "core/bilingual_text.h"
+#include "library/library_damage.h"
 #include "library/library_maintenance.h"
 #include "library/library_search_index.h"
 
@@ -126,6 +127,9 @@ LibraryStoreError storeError(LibraryStoreError::Kind kind, const QSqlError &erro
     case 8: // SQLITE_READONLY
         return LibraryStoreError{Kind::readOnly, error.text()};
     }
+    // A damaged page fails every read or save that meets it, whatever the store was doing: the library is damaged.
+    if (LibraryDamage::isDamage(error))
+        return LibraryStoreError{Kind::notALibrary, error.text(), true};
     return LibraryStoreError{kind, error.text()};
 }
 
@@ -672,10 +676,13 @@ std::expected<std::unique_ptr<LibraryStore>, LibraryStoreError> LibraryStore::op
                                                                                     Access access)
 {
     std::unique_ptr<LibraryStore> store(new LibraryStore(filePath, access == Access::readOnly));
-    if (auto opened = store->openDatabase(); !opened)
-        return std::unexpected(opened.error());
+    if (auto opened = store->openDatabase(); !opened) {
+        if (!store->mendDamage(opened.error()))
+            return std::unexpected(opened.error());
+    }
     if (!store->m_readOnly && !store->isInMemory())
         store->startMaintenance();
+    store->m_inUse = true;
     return store;
 }
 
@@ -692,11 +699,65 @@ LibraryStore::~LibraryStore()
     }
     if (hasUnsyncedSaves() && !syncSavesToDiskNow())
         qCWarning(lcLibraryStore) << "the library's last saves could not be synced to the disk";
+    closeDatabase();
+}
+
+void LibraryStore::closeDatabase()
+{
     stopMaintenance();
     forgetStatements();
     m_db.close();
     m_db = QSqlDatabase();
     QSqlDatabase::removeDatabase(m_connectionName);
+}
+
+bool LibraryStore::mendDamage(const LibraryStoreError &met)
+{
+    // A read-only store writes nothing, not even a repair: it keeps failing as damaged. So does a file whose layout
+    // could not be read at all (it may be no library), and one that keeps being damaged again.
+    constexpr int kMendAttempts = 3;
+    // Met by a value read while a read or a save has statements open (a filter that reads a value): the connection
+    // cannot close under them, and that read or save meets the damage itself and mends it once it has returned.
+    if (met.fileDamaged && m_statementsOpen > 0)
+        return false;
+    if (!met.fileDamaged || !m_layoutRead || m_readOnly || isInMemory() || m_retired || m_mendAttempts >= kMendAttempts) {
+        m_damageUnmended = m_damageUnmended || met.fileDamaged;
+        return false;
+    }
+    ++m_mendAttempts;
+    // Met while opening, the open itself goes on from the fresh file; met in use, the store picks up where it was.
+    const bool inUse = m_inUse;
+    qCWarning(lcLibraryStore).noquote() << "the library file is damaged; making it anew from what can be read:"
+                                        << met.detail;
+    if (m_indexWriter)
+        m_indexWriter.reset();
+    closeDatabase();
+    const auto repaired = LibraryDamage::repair(m_filePath);
+    if (!repaired)
+        qCWarning(lcLibraryStore).noquote() << "the damaged library could not be made anew:" << repaired.error();
+    // The fresh file's search index was made from its rows; it is checked like any other.
+    m_searchIndexChecked = false;
+    m_searchIndexed = false;
+    m_searchIndexRebuilt = false;
+    m_searchIndexUnreadable = false;
+    changed();
+    const auto reopened = openDatabase();
+    if (!reopened) {
+        qCWarning(lcLibraryStore).noquote() << "the library could not be opened again:" << reopened.error().detail;
+        m_damageUnmended = true;
+        return false;
+    }
+    if (inUse && !m_maintenance && !m_readOnly)
+        startMaintenance();
+    if (!repaired) {
+        m_damageUnmended = true;
+        return false;
+    }
+    m_damageUnmended = false;
+    m_repair = *repaired;
+    if (inUse)
+        QMetaObject::invokeMethod(this, &LibraryStore::repaired, Qt::QueuedConnection);
+    return true;
 }
 
 std::expected<void, LibraryStoreError> LibraryStore::openDatabase()
@@ -712,13 +773,16 @@ std::expected<void, LibraryStoreError> LibraryStore::openDatabase()
             return std::unexpected(LibraryStoreError{Kind::folderMissing, QStringLiteral("no such folder")});
         if (m_readOnly && !info.exists())
             return std::unexpected(LibraryStoreError{Kind::cannotOpen, QStringLiteral("no such file")});
-        // A library on a read-only disk is still shown: it opens as a read-only store and saves nothing.
-        if (!m_readOnly && library_store_detail::onReadOnlyFileSystem(info.absolutePath())) {
-            if (!info.exists())
-                return std::unexpected(LibraryStoreError{Kind::readOnly, QStringLiteral("read-only file system")});
-            qCWarning(lcLibraryStore) << "the library is on a read-only disk; it opens read-only";
-            m_readOnly = true;
-            m_autosave = false;
+        // A library on a read-only disk is still shown: it opens as a read-only store and saves nothing. One opened
+        // for reading only (the earlier library copied into an account's) is read the same way.
+        if (library_store_detail::onReadOnlyFileSystem(info.absolutePath())) {
+            if (!m_readOnly) {
+                if (!info.exists())
+                    return std::unexpected(LibraryStoreError{Kind::readOnly, QStringLiteral("read-only file system")});
+                qCWarning(lcLibraryStore) << "the library is on a read-only disk; it opens read-only";
+                m_readOnly = true;
+                m_autosave = false;
+            }
             m_onReadOnlyDisk = true;
         }
     }
@@ -754,6 +818,8 @@ std::expected<void, LibraryStoreError> LibraryStore::openDatabase()
         if (query.value(0).toInt() != 0)
             return std::unexpected(LibraryStoreError{Kind::notALibrary, QStringLiteral("another program's tables")});
     }
+    // A library's own layout: what cannot be read of it from here on is damage to mend, not another program's file.
+    m_layoutRead = version > 0;
     if (m_readOnly) {
         if (version != kSchemaVersion)
             return std::unexpected(LibraryStoreError{Kind::cannotOpen, QStringLiteral("read-only, needs migration")});
@@ -776,6 +842,7 @@ std::expected<void, LibraryStoreError> LibraryStore::openDatabase()
     if (version < kSchemaVersion) {
         if (auto migrated = migrate(); !migrated)
             return migrated;
+        m_layoutRead = true;
     }
     query.finish();
     if (auto tables = checkTables(); !tables)
@@ -1392,13 +1459,30 @@ std::expected<qsizetype, LibraryStoreError> LibraryStore::count(Table &table, co
 
 std::expected<qsizetype, LibraryStoreError> LibraryStore::countProjects(const RecordFilter &filter)
 {
-    return count(m_tables[library_store_detail::kProjects], filter);
+    const auto counting = [this, &filter] {
+        ++m_statementsOpen;
+        auto counted = count(m_tables[library_store_detail::kProjects], filter);
+        --m_statementsOpen;
+        return counted;
+    };
+    auto counted = counting();
+    if (!counted && mendDamage(counted.error()))
+        counted = counting();
+    return counted;
 }
 
 template<typename Record>
 std::expected<QList<Record *>, LibraryStoreError> LibraryStore::fetchAs(int table, const RecordQuery &query)
 {
-    auto found = fetch(m_tables[size_t(table)], query);
+    const auto fetching = [this, table, &query] {
+        ++m_statementsOpen;
+        auto found = fetch(m_tables[size_t(table)], query);
+        --m_statementsOpen;
+        return found;
+    };
+    auto found = fetching();
+    if (!found && mendDamage(found.error()))
+        found = fetching();
     if (!found)
         return std::unexpected(found.error());
     QList<Record *> records;
@@ -1678,13 +1762,27 @@ std::expected<void, LibraryStoreError> LibraryStore::save(DiskSync sync)
         if (record->m_changed && !tableOf(*record).removed.contains(record))
             done.updated.append(identityOf(*record));
     }
+    // Saved into a file that met damage it could not mend, a save could not be read back: it is refused, and the
+    // changes wait in memory.
+    if (m_damageUnmended
+        && !mendDamage(LibraryStoreError{LibraryStoreError::Kind::notALibrary, QStringLiteral("damaged"), true}))
+        return std::unexpected(LibraryStoreError{LibraryStoreError::Kind::notALibrary,
+                                                 QStringLiteral("the library is damaged"), true});
     std::vector<std::pair<StoredRecord *, qint64>> newRows;
-    {
+    for (int attempt = 0;; ++attempt) {
         // Only this transaction: a save the signals below lead to is an ordinary one.
         std::optional<library_store_detail::DeferredSync> syncing;
         if (deferred)
             syncing.emplace(m_db);
-        if (auto written = writeChanges(newRows); !written)
+        ++m_statementsOpen;
+        auto written = writeChanges(newRows);
+        --m_statementsOpen;
+        syncing.reset();
+        if (written)
+            break;
+        // Nothing of it was written: on a library made anew it is written again whole.
+        newRows.clear();
+        if (attempt > 0 || !mendDamage(written.error()))
             return written;
     }
     if (m_maintenance)
@@ -1886,19 +1984,26 @@ LibraryStore::ChangeBatch::~ChangeBatch()
 
 std::optional<StoredValue> LibraryStore::loadExternal(const StoredRecord &record, int property)
 {
-    if (m_retired || record.m_rowKey == 0)
-        return std::nullopt;
     const Table &table = tableOf(record);
     const PropertyInfo &info = table.schema->properties[size_t(property)];
-    QSqlQuery query(m_db);
-    query.setForwardOnly(true);
-    query.prepare(u"SELECT " + library_store_detail::quoted(info.name) + u" FROM " + library_store_detail::quoted(table.schema->entity) + u" WHERE \"pk\" = ?");
-    query.addBindValue(record.m_rowKey);
-    if (!query.exec() || !query.next()) {
-        qCWarning(lcLibraryStore).noquote() << "could not read" << info.name << ":" << query.lastError().text();
-        return std::nullopt;
+    for (int attempt = 0;; ++attempt) {
+        if (m_retired || record.m_rowKey == 0)
+            return std::nullopt;
+        QSqlError failure;
+        {
+            QSqlQuery query(m_db);
+            query.setForwardOnly(true);
+            query.prepare(u"SELECT " + library_store_detail::quoted(info.name) + u" FROM "
+                          + library_store_detail::quoted(table.schema->entity) + u" WHERE \"pk\" = ?");
+            query.addBindValue(record.m_rowKey);
+            if (query.exec() && query.next())
+                return storedValueFromSql(query.value(0), query.isNull(0), info);
+            failure = query.lastError();
+        }
+        qCWarning(lcLibraryStore).noquote() << "could not read" << info.name << ":" << failure.text();
+        if (attempt > 0 || !mendDamage(library_store_detail::storeError(LibraryStoreError::Kind::readFailed, failure)))
+            return std::nullopt;
     }
-    return storedValueFromSql(query.value(0), query.isNull(0), info);
 }
 
 } // namespace pelko

@@ -6,7 +6,10 @@
 //
 // Every statement binds its values; property names are the only text that becomes SQL, and they come from the
 // records' schemas. Writes happen in one transaction each. A file that is not a library, is locked, is a
-// directory or comes from a newer version is refused before anything is written to it.
+// directory or comes from a newer version is refused before anything is written to it. A library with a page SQLite
+// cannot read, found when it opens or at any later read or save, is made anew from what can still be read, its
+// damaged file kept beside it (library_damage.h).
+#include "library/library_damage.h"
 #include "library/library_search_index.h"
 #include "library/record_query.h"
 #include "model/course_category.h"
@@ -50,6 +53,9 @@ struct LibraryStoreError {
     Kind kind;
     // The database's own message, for the log.
     QString detail;
+    // SQLite found a page of the file damaged (told to the user as notALibrary): the store makes the library anew
+    // from what can still be read (LibraryDamage).
+    bool fileDamaged = false;
 
     QString description() const;
 };
@@ -128,6 +134,11 @@ public:
     // (made once the window has painted). Once; the signal searchIndexChecked() follows it.
     void checkSearchIndexNow();
     bool isSearchIndexChecked() const { return m_searchIndexChecked; }
+    // The repair of a damaged library made when it opened or since (see LibraryDamage): what it kept, once, for the
+    // one who tells the user. repaired() follows a repair made after the open.
+    std::optional<LibraryRepair> takeRepair() { return std::exchange(m_repair, std::nullopt); }
+    bool hasRepair() const { return m_repair.has_value(); }
+
     // The thread that checkpoints the library's log and merges its search index, so that no save waits for either;
     // none for a read-only or in-memory store, or once the store is retired.
     LibraryMaintenance *maintenance() const { return m_maintenance.get(); }
@@ -236,6 +247,9 @@ Q_SIGNALS:
     // store's state then sees the state of the save.
     void didSave(const pelko::LibrarySave &save);
     void searchIndexChecked();
+    // The library was found damaged while in use and has been made anew (takeRepair() tells what was kept); emitted
+    // on the next turn of the event loop, so a read or save that met the damage has returned first.
+    void repaired();
 
 private:
     // One fetch's result, kept while nothing in the store has changed since (m_generation): the pages, the
@@ -266,6 +280,11 @@ private:
     LibraryStore(const QString &filePath, bool readOnly);
     std::expected<void, LibraryStoreError> openDatabase();
     std::expected<void, LibraryStoreError> migrate();
+    // Closes the connection (the maintenance and the prepared statements with it) so the file can be replaced.
+    void closeDatabase();
+    // After `met`, a failure because the file is damaged: the library made anew from what can be read and opened
+    // again, true when it was. A read or save that failed so is then tried once more.
+    bool mendDamage(const LibraryStoreError &met);
     void checkSearchIndex();
     void startMaintenance();
     void startSearchIndexMerges();
@@ -325,6 +344,16 @@ private:
     // Some of the index is there but cannot be read: saves take it out unread (see LibrarySearchIndex::remove).
     bool m_searchIndexUnreadable = false;
     QString m_connectionName;
+    // The file's layout was read (a library of a version this build knows): damage met from then on can be mended.
+    bool m_layoutRead = false;
+    // open() has handed the store out.
+    bool m_inUse = false;
+    int m_mendAttempts = 0;
+    // Reads and saves under way, whose statements keep the connection from closing.
+    int m_statementsOpen = 0;
+    // Damage was met and could not be mended: nothing more is saved into the file, since it could not be read back.
+    bool m_damageUnmended = false;
+    std::optional<LibraryRepair> m_repair;
     QSqlDatabase m_db;
     std::unique_ptr<LibraryMaintenance> m_maintenance;
     std::optional<LibrarySearchIndex::Writer> m_indexWriter;

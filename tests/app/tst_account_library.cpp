@@ -18,6 +18,7 @@
 #include "notices/web_updater.h"
 #include "platform/keychain_store.h"
 #include "support/animation_stepper.h"
+#include "support/damaged_library.h"
 #include "support/test_registry.h"
 #include "support/widget_snapshot.h"
 #include "ui/kit/dialog_host.h"
@@ -516,14 +517,15 @@ private Q_SLOTS:
         QVERIFY(!DialogCenter::shared().current());
     }
 
-    // A damaged library file is named as damaged in the dialog, not as a disk to clean up; the file stays as it was.
+    // A library file that cannot be used (here its table's definition is damaged) is named as damaged in the dialog,
+    // not as a disk to clean up; the file stays as it was.
     void aDamagedLibraryIsNamedInTheDialog()
     {
         using namespace pelko;
         const QString storePath = appSupportFolder() + u"/Accounts/broken/Pelko.store"_s;
         QVERIFY(QDir().mkpath(QFileInfo(storePath).absolutePath()));
         QVERIFY(QFile::copy(QStringLiteral(PELKO_SOURCE_DIR)
-                                + u"/tests/fuzz/cases/library-store/library-projects-root-page-zeroed.sqlite"_s,
+                                + u"/tests/fuzz/cases/library-store/library-schema-bitflip.sqlite"_s,
                             storePath));
         QVERIFY(QFile::setPermissions(storePath, QFileDevice::ReadOwner | QFileDevice::WriteOwner));
         QTest::ignoreMessage(QtCriticalMsg, QRegularExpression(u"could not be opened; working in memory"_s));
@@ -539,6 +541,35 @@ private Q_SLOTS:
         QVERIFY(dialog->message.contains(u"Your data is still on this device"_s));
         QVERIFY(!dialog->message.contains(u"free up some storage"_s, Qt::CaseInsensitive));
         DialogCenter::shared().dismiss();
+        tst_account_library_detail::signOut(*m_account);
+    }
+
+    // A library found damaged as it opened (a page of its date index zeroed, which refused the whole library) is made
+    // anew there; once the library's work starts the user is told it was damaged and, since every row could be read,
+    // that nothing is missing. The library is the account's own file again, not a library in memory.
+    void aLibraryMadeAnewAsItOpenedIsTold()
+    {
+        using namespace pelko;
+        const QString storePath = appSupportFolder() + u"/Accounts/mended/Pelko.store"_s;
+        QVERIFY(QDir().mkpath(QFileInfo(storePath).absolutePath()));
+        QVERIFY(test::writeDamagedLibrary(u"library-createdAt-index-page14-zeroed"_s, storePath));
+        tst_account_library_detail::signIn(*m_account, u"mended"_s);
+        tst_account_library_detail::FakeBackend backend;
+        AccountLibrary library(*m_account, backend);
+        library.start();
+        QVERIFY(!LibraryContainer::storeFailed());
+        QCOMPARE(library.store().filePath(), storePath);
+        QCOMPARE(library.store().fetchProjects().value_or(QList<MeetingProject *>()).size(), 60);
+        const std::optional<DialogModel> dialog = DialogCenter::shared().current();
+        QVERIFY(dialog);
+        QCOMPARE(dialog->title, u"Your library file was damaged"_s);
+        QVERIFY2(dialog->message.contains(u"all your recordings and folders are there"_s), qPrintable(dialog->message));
+        QVERIFY2(dialog->message.contains(u"Pelko.damaged-"_s), qPrintable(dialog->message));
+        DialogCenter::shared().dismiss();
+        // Told once.
+        tst_account_library_detail::signOut(*m_account);
+        tst_account_library_detail::signIn(*m_account, u"mended"_s);
+        QVERIFY(!DialogCenter::shared().current());
         tst_account_library_detail::signOut(*m_account);
     }
 

@@ -58,6 +58,7 @@
 #include "ui/onboarding/try_done_screen.h"
 #include "ui/onboarding/welcome_step.h"
 #include "platform/api_base_url.h"
+#include "support/damaged_library.h"
 #include "support/fake_server.h"
 #include "support/hang_limit.h"
 #include "support/task_result.h"
@@ -806,6 +807,55 @@ private Q_SLOTS:
         };
         QTRY_VERIFY_WITH_TIMEOUT(toastShown(), test::kHangLimitMs);
         QVERIFY(library.isSearchIndexed());
+        window->close();
+    }
+
+    // A library with one page of its recordings zeroed opened without a word, failed every read of the list and kept
+    // new recordings that could never be read back. The first read of the whole library (once the content has
+    // painted) meets the damage: the library is made anew from the recordings that can still be read, and the window
+    // says that the library file was damaged, what was kept and where the damaged file is.
+    void aDamagedLibraryIsMadeAnewAndTheWindowNamesItDamaged()
+    {
+        using namespace pelko;
+        const QString user = u"damaged-"_s + QUuid::createUuid().toString(QUuid::Id128);
+        const QString file = *LibraryContainer::accountFolder(user) + u"/Pelko.store"_s;
+        QVERIFY(test::writeDamagedLibrary(u"library-projects-leaf-page40-zeroed"_s, file));
+        tst_pelko_app_detail::saveSession(u"tok"_s, user);
+        const auto signOut = qScopeGuard([] { KeychainStore::remove(KeychainStore::Key::accountSession); });
+        PelkoApp app;
+        LibraryStore &library = app.library().store();
+        QCOMPARE(library.filePath(), file);
+        MainWindow *window = app.openMainWindow(PelkoApp::ContentTiming::afterFirstFrame);
+        const auto shownDialog = [window]() -> QString {
+            for (DialogHost *host : window->findChildren<DialogHost *>()) {
+                if (!host->isVisible() || !host->card())
+                    continue;
+                QStringList texts;
+                for (const QLabel *label : host->card()->findChildren<QLabel *>()) {
+                    if (label->isVisible())
+                        texts << label->text();
+                }
+                return texts.join(u'\n');
+            }
+            return {};
+        };
+        QTRY_VERIFY_WITH_TIMEOUT(shownDialog().contains(u"damaged"_s), test::kHangLimitMs);
+        const QString shown = shownDialog();
+        QVERIFY2(shown.contains(u"Your library file was damaged"_s), qPrintable(shown));
+        QVERIFY2(shown.contains(u"59 recordings and 3 folders are kept"_s)
+                     && shown.contains(u"1 recording and 0 folders couldn’t be read"_s),
+                 qPrintable(shown));
+        // The damaged file, named where the user can find it, is there as it was.
+        const QStringList kept = QDir(QFileInfo(file).absolutePath()).entryList({u"Pelko.damaged-*.store"_s}, QDir::Files);
+        QCOMPARE(kept.size(), 1);
+        QVERIFY2(shown.contains(kept.first()), qPrintable(shown));
+        QCOMPARE(test::damagedLibrary(u"library-projects-leaf-page40-zeroed"_s),
+                 [&] {
+                     QFile copy(QFileInfo(file).absolutePath() + u'/' + kept.first());
+                     return copy.open(QIODevice::ReadOnly) ? copy.readAll() : QByteArray();
+                 }());
+        QCOMPARE(library.countProjects().value_or(-1), 59);
+        QCOMPARE(library.fetchProjects().value_or(QList<MeetingProject *>()).size(), 59);
         window->close();
     }
 

@@ -4,7 +4,9 @@
 #include "library/library_store.h"
 
 #include <QFile>
+#include <QUuid>
 #include <QTemporaryDir>
+#include <algorithm>
 
 using namespace Qt::StringLiterals;
 
@@ -52,10 +54,20 @@ QString openReadAndSave(const QByteArray &input)
                                                         {}}));
     auto project = std::make_unique<MeetingProject>(u"After"_s, SourceKind::text);
     project->setSearchText(u"written after the damage\n"_s);
+    const QUuid made = project->id();
     (*store)->insert(std::move(project));
     const bool saved = bool((*store)->save());
-    return u"%1 projects, %2 folders, %3 found, %4"_s.arg(projects, categories, found,
-                                                           saved ? u"saved"_s : u"not saved"_s);
+    store->reset();
+    // A save the store reported must read back, in a list of the whole library too.
+    bool readBack = false;
+    if (saved) {
+        if (auto reopened = LibraryStore::open(path)) {
+            const auto all = (*reopened)->fetchProjects();
+            readBack = all && std::any_of(all->begin(), all->end(), [&made](const MeetingProject *p) { return p->id() == made; });
+        }
+    }
+    return u"%1 projects, %2 folders, %3 found, %4"_s.arg(
+        projects, categories, found, !saved ? u"not saved"_s : readBack ? u"saved"_s : u"saved but not read back"_s);
 }
 
 } // namespace pelko::fuzz::library_store_detail
@@ -69,12 +81,17 @@ PELKO_FUZZ_READER(library_store)
     reader.read = &pelko::fuzz::library_store_detail::openReadAndSave;
     // Each input is a file opened and saved to: a hundred keep `make test` at a few seconds.
     reader.inputs = 100;
-    // A damaged table is refused when the library opens; damage the tables survive leaves a library that saves.
+    // A page SQLite cannot read (of a table or an index) leaves a library made anew of every row that can still be
+    // read, which saves; a table whose definition is damaged is refused when the library opens.
     reader.expected = {
         {u"fts-config-page-zeroed.sqlite.gz"_s, u"5 projects, 0 folders, 0 found, saved"_s},
-        {u"library-projects-root-page-zeroed.sqlite"_s, u"refused"_s},
+        {u"library-projects-root-page-zeroed.sqlite"_s, u"0 projects, 0 folders, 0 found, saved"_s},
         {u"library-schema-bitflip.sqlite"_s, u"refused"_s},
         {u"midpage-random512.sqlite.gz"_s, u"5 projects, 0 folders, 0 found, saved"_s},
+        {u"library-projects-leaf-page40-zeroed.sqlite.gz"_s, u"59 projects, 3 folders, 59 found, saved"_s},
+        {u"library-folders-leaf-page78-zeroed.sqlite.gz"_s, u"60 projects, 268 folders, 60 found, saved"_s},
+        {u"library-id-index-page3-zeroed.sqlite.gz"_s, u"60 projects, 3 folders, 60 found, saved"_s},
+        {u"library-createdAt-index-page14-zeroed.sqlite.gz"_s, u"60 projects, 3 folders, 60 found, saved"_s},
     };
     return reader;
 }

@@ -1061,22 +1061,28 @@ private Q_SLOTS:
         QSqlDatabase::removeDatabase(kind);
     }
 
-    // A library damaged where SQLite's own check does not look (the projects table's first page zeroed; one flipped
-    // bit in the table's stored definition, so that a column has another name) is refused when it opens, as damaged,
-    // and left as it was; opened, it failed every read or every save from then on without a word.
+    // A library damaged where SQLite's own check does not look (one flipped bit in the table's stored definition, so
+    // that a column has another name) is refused when it opens, as damaged, and left as it was; opened, it failed
+    // every save from then on without a word. So is a damaged page met by a store that may not write (a page SQLite
+    // cannot read is mended by a writable store instead: LibraryDamageTest).
     void damagedTablesAreRefusedAtOpen_data()
     {
         QTest::addColumn<QString>("fixture");
-        QTest::newRow("projects table's first page zeroed") << u"library-projects-root-page-zeroed.sqlite"_qs;
-        QTest::newRow("a bit flipped in the table's definition") << u"library-schema-bitflip.sqlite"_qs;
+        QTest::addColumn<bool>("readWriteToo");
+        QTest::newRow("projects table's first page zeroed, opened for reading")
+            << u"library-projects-root-page-zeroed.sqlite"_qs << false;
+        QTest::newRow("a bit flipped in the table's definition") << u"library-schema-bitflip.sqlite"_qs << true;
     }
     void damagedTablesAreRefusedAtOpen()
     {
         QFETCH(QString, fixture);
+        QFETCH(bool, readWriteToo);
         QVERIFY(QFile::copy(QStringLiteral(PELKO_SOURCE_DIR) + u"/tests/fuzz/cases/library-store/"_qs + fixture, m_path));
         QVERIFY(QFile::setPermissions(m_path, QFileDevice::ReadOwner | QFileDevice::WriteOwner));
         const auto before = tst_library_store_detail::snapshot(m_path);
         for (const LibraryStore::Access access : {LibraryStore::Access::readWrite, LibraryStore::Access::readOnly}) {
+            if (access == LibraryStore::Access::readWrite && !readWriteToo)
+                continue;
             const auto opened = LibraryStore::open(m_path, access);
             QVERIFY2(!opened, "a damaged library opened");
             QCOMPARE(opened.error().kind, LibraryStoreError::Kind::notALibrary);
@@ -1084,20 +1090,26 @@ private Q_SLOTS:
         const LibraryStoreError damaged{LibraryStoreError::Kind::notALibrary, {}};
         QCOMPARE(damaged.description(), u"The library file is damaged, or isn’t a Pelko library. Pelko has left it as it was."_qs);
         QCOMPARE(tst_library_store_detail::snapshot(m_path), before);
+        QCOMPARE(QDir(m_dir->path()).entryList({u"*damaged*"_qs}, QDir::Files), QStringList());
     }
 
     // A library on a read-only disk opens read-only, whether it was closed normally (no log beside it, where SQLite
     // cannot make the reader's shared-memory file) or left with its log; its projects read, and a save says the disk
     // cannot be written to rather than that the save failed.
+    // Opened for reading only (the earlier library, read once to be copied into an account's), the same.
     void aReadOnlyDiskOpensTheLibraryReadOnly_data()
     {
         QTest::addColumn<bool>("withLog");
-        QTest::newRow("closed normally") << false;
-        QTest::newRow("left with its log") << true;
+        QTest::addColumn<bool>("readOnlyAccess");
+        QTest::newRow("closed normally") << false << false;
+        QTest::newRow("left with its log") << true << false;
+        QTest::newRow("closed normally, opened for reading") << false << true;
+        QTest::newRow("left with its log, opened for reading") << true << true;
     }
     void aReadOnlyDiskOpensTheLibraryReadOnly()
     {
         QFETCH(bool, withLog);
+        QFETCH(bool, readOnlyAccess);
         if (!test::onPrivateDisk(40))
             return;
         const QString copy = m_dir->filePath(u"copy/Pelko.store"_qs);
@@ -1118,8 +1130,10 @@ private Q_SLOTS:
         QCOMPARE(QFileInfo::exists(path + u"-wal"_qs), withLog);
         QVERIFY(test::remountPrivateDiskReadOnly());
 
-        QTest::ignoreMessage(QtWarningMsg, "the library is on a read-only disk; it opens read-only");
-        auto opened = LibraryStore::open(path);
+        if (!readOnlyAccess)
+            QTest::ignoreMessage(QtWarningMsg, "the library is on a read-only disk; it opens read-only");
+        auto opened = LibraryStore::open(path, readOnlyAccess ? LibraryStore::Access::readOnly
+                                                              : LibraryStore::Access::readWrite);
         QVERIFY2(opened, opened ? "" : qPrintable(opened.error().detail));
         LibraryStore &store = **opened;
         QVERIFY(store.isReadOnly());
