@@ -5,8 +5,10 @@
 #include "account/local_wipe.h"
 #include "account/terms_acknowledgement.h"
 #include "account/terms_update_prompt.h"
+#include "core/bilingual_text.h"
 #include "core/clock.h"
 #include "core/detached_task.h"
+#include "core/dialog_center.h"
 #include "core/settings.h"
 #include "library/library_container.h"
 #include "platform/keychain_store.h"
@@ -19,6 +21,8 @@
 #include <cmath>
 
 Q_LOGGING_CATEGORY(lcAccountStore, "pelko.account")
+
+using namespace Qt::StringLiterals;
 
 namespace pelko {
 
@@ -73,6 +77,9 @@ void AccountStore::saveSession()
         return;
     if (KeychainStore::save(QString::fromUtf8(json), KeychainStore::Key::accountSession)) {
         AccountSession::forgetProcessCopy();
+        // Stored after all: the next launch is signed in to the account and finds its library that way.
+        if (const std::optional<QString> kept = std::exchange(m_keptForUnsavedSession, std::nullopt))
+            LibraryContainer::release(*kept);
         return;
     }
     // No key storage took it (no Secret Service on this desktop). An older saved session must not speak for this
@@ -80,6 +87,31 @@ void AccountStore::saveSession()
     qCWarning(lcAccountStore) << "the session could not be saved in key storage; it is kept for this run only";
     KeychainStore::remove(KeychainStore::Key::accountSession);
     AccountSession::keepForThisProcess(json);
+    // The next launch starts signed out. The account's recordings, one cut off by the end of this run among them,
+    // must not vanish with the sign-in: its library stays open to that launch from its own store, as an account's
+    // that left this device without its content, until the account signs in again.
+    const QString &userID = m_session->user.id;
+    if (!LibraryContainer::isKept(userID)) {
+        LibraryContainer::keep(userID);
+        m_keptForUnsavedSession = userID;
+    }
+    if (!std::exchange(m_toldUnsavedSession, true)) {
+        DialogCenter::shared().present(DialogModel{
+            QUuid::createUuid(),
+            bilingualText(u"登录信息没能保存"_s, u"Sign-In Not Saved"_s),
+            bilingualText(u"你的登录信息没能保存到系统钥匙串里，下次打开 Pelko 时需要重新登录；在此之前你仍保持登录。"
+                          u"这个账户的录音会留在这台设备上，重新登录之前也会显示。"_s,
+                          u"Your sign-in couldn’t be saved in the system keyring, so you’ll need to sign in again the "
+                          u"next time you open Pelko. You stay signed in until then. This account’s recordings stay "
+                          u"on this device and are shown before you sign in again."_s),
+            {DialogAction{QUuid::createUuid(), bilingualText(u"好"_s, u"OK"_s), DialogAction::Kind::normal, {}}}});
+    }
+}
+
+void AccountStore::keepLibrarySignedOut(const QString &accountID)
+{
+    m_keptForUnsavedSession.reset();
+    LibraryContainer::keep(accountID);
 }
 
 void AccountStore::reloadSessionIfNeeded()
@@ -169,6 +201,10 @@ QCoro::Task<> AccountStore::refreshUserOnce()
 
 void AccountStore::signOut()
 {
+    // Signed out, the account's library is hidden as it is after a saved session, unless something kept it open for
+    // a reason of its own (keepLibrarySignedOut).
+    if (const std::optional<QString> kept = std::exchange(m_keptForUnsavedSession, std::nullopt))
+        LibraryContainer::release(*kept);
     m_session.reset();
     setUser(std::nullopt);
     TermsUpdatePrompt::shared().dismiss();

@@ -101,8 +101,13 @@ public:
     void setPendingMarketingChoice(std::optional<bool> choice) { m_pendingMarketingChoice = choice; }
     bool marketingSaving() const { return m_marketingSaving; }
 
-    // The session in key storage. Where none can be saved (no Secret Service), it is kept for this process only.
+    // The session in key storage. Where none can be saved (no Secret Service), it is kept for this process only: the
+    // user is told once a run that the next launch asks for a sign-in again, and the account's library stays open to
+    // that signed-out launch.
     void saveSession();
+    // The account's library stays open signed out for a reason of its own (a deletion, a recording at a session's
+    // end), whatever becomes of the session.
+    void keepLibrarySignedOut(const QString &accountID);
     // With no session in memory, the saved one becomes current; any failure leaves the store as it was.
     void reloadSessionIfNeeded();
     // Fetches the user and brings the store up to date; never fails. Errors that end the session end it here. A call
@@ -226,6 +231,11 @@ private:
     DeletionServices m_deletion;
     std::unique_ptr<ScheduledCall> m_wipeCall;
     std::optional<AccountSession> m_session;
+    // The account whose library is kept open signed out only because its session could not be saved; a sign-out
+    // of this run gives the library back to the account alone.
+    std::optional<QString> m_keptForUnsavedSession;
+    // This run has told the user that its session could not be saved.
+    bool m_toldUnsavedSession = false;
     std::optional<AccountUser> m_user;
     bool m_googleAvailable = false;
     std::optional<ProfileReview> m_profileReview;

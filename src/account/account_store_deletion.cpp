@@ -125,7 +125,7 @@ void AccountStore::cleanUpAfterDeletion(ProcessingCoordinator *coordinator)
         // The deletion told the user that the recordings on this device are kept: signed out, they stay open here
         // without the sign-in that would call the deletion off.
         if (userID)
-            LibraryContainer::keep(*userID);
+            keepLibrarySignedOut(*userID);
         signOut();
         return;
     }

@@ -95,7 +95,7 @@ void AccountStore::endSession(const QString &title, const QString &message, cons
     // The user is told that the recording stays saved on this device, and the server may have ended the session
     // for good (the account deleted on another device): the library it records into stays open signed out.
     if (recording && m_user)
-        LibraryContainer::keep(m_user->id);
+        keepLibrarySignedOut(m_user->id);
     signOut();
     // The relay would otherwise go on sending the ended token for up to half a minute.
     if (m_ending.clearRelayToken)

@@ -123,6 +123,11 @@ void LibraryContainer::keep(const QString &accountID)
     Settings::standard().setStringList(kKeptAccountsKey, kept);
 }
 
+bool LibraryContainer::isKept(const QString &accountID)
+{
+    return Settings::standard().stringListValue(kKeptAccountsKey).value_or(QStringList()).contains(accountID);
+}
+
 void LibraryContainer::release(const QString &accountID)
 {
     Settings &settings = Settings::standard();

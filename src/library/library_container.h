@@ -48,6 +48,8 @@ public:
     static std::optional<QString> keptAccount();
     // The account's library stays open to a signed-out user from now on (it becomes the newest kept one).
     static void keep(const QString &accountID);
+    // Whether the account is among the kept ones, whether or not its store is still on this device.
+    static bool isKept(const QString &accountID);
     // The account is back, or its content is gone: its library is again only the signed-in account's.
     static void release(const QString &accountID);
     // Until a copier is handed in, an earlier library that exists stays pending and is copied at a later opening.

@@ -1,6 +1,7 @@
 #include "timetable/timetable.h"
 
 #include "core/calendar.h"
+#include "core/calendar_day.h"
 #include "core/date_formatters.h"
 #include "core/icu_text.h"
 #include "model/lenient_json.h"
@@ -48,8 +49,8 @@ JsonObject Timetable::toJson(JsonDateCoding dates) const
     JsonObject object{{u"v"_s, v},
                       {u"id"_s, uuidText(id)},
                       {u"name"_s, name},
-                      {u"termStart"_s, dates.write(termStart)},
-                      {u"termEnd"_s, dates.write(termEnd)},
+                      {u"termStart"_s, dates.write(calendar_day::stored(termStart))},
+                      {u"termEnd"_s, dates.write(calendar_day::stored(termEnd))},
                       {u"courses"_s, std::move(courseArray)},
                       {u"calendar"_s, calendar}};
     object.insertIf(u"leadMinutes"_s, leadMinutes);
@@ -79,8 +80,8 @@ std::optional<Timetable> Timetable::fromJson(const QJsonValue &value, JsonDateCo
     const std::optional<Date> termEnd = dates.read(object.value(u"termEnd"_s));
     if (!termStart || !termEnd)
         return std::nullopt;
-    timetable.termStart = *termStart;
-    timetable.termEnd = *termEnd;
+    timetable.termStart = calendar_day::local(*termStart);
+    timetable.termEnd = calendar_day::local(*termEnd);
     // The list reads whole or not at all: one element that is no object leaves no courses.
     const QJsonValue courses = object.value(u"courses"_s);
     if (courses.isArray()) {
