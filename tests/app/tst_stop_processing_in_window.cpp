@@ -1,14 +1,9 @@
 // Stop Processing on an imported recording whose audio is being extracted, in the application's own window: a long
 // WAV file chosen on the Upload page goes to the cloud route, whose first chunk is ten minutes of it; the user
 // presses Stop while that chunk is being extracted, and the job ends there, not once the chunk is made.
-#include "app/app_router.h"
-#include "core/settings.h"
-#include "core/stored_settings.h"
 #include "library/file_store.h"
 #include "model/meeting_project.h"
 #include "model/project_status.h"
-#include "model/route.h"
-#include "model/transcription_engine.h"
 #include "platform/keychain_store.h"
 #include "processing/processing_coordinator.h"
 #include "road_window.h"
@@ -16,19 +11,13 @@
 #include "support/hang_limit.h"
 #include "support/test_environment.h"
 #include "support/test_registry.h"
-#include "ui/upload/upload_view.h"
+#include "upload_page_steps.h"
 
 #include <QAbstractButton>
-#include <QApplication>
-#include <QDialogButtonBox>
 #include <QDir>
 #include <QFile>
-#include <QFileDialog>
 #include <QFileInfo>
 #include <QJsonObject>
-#include <QLabel>
-#include <QLineEdit>
-#include <QPushButton>
 #include <QScopeGuard>
 #include <QTest>
 #include <algorithm>
@@ -92,39 +81,6 @@ std::optional<qint64> readPosition(const QString &path)
     return furthest;
 }
 
-QFileDialog *shownFileDialog()
-{
-    QFileDialog *found = nullptr;
-    QTest::qWaitFor(
-        [&found] {
-            for (QWidget *window : QApplication::topLevelWidgets()) {
-                auto *dialog = qobject_cast<QFileDialog *>(window);
-                if (dialog && dialog->isVisible())
-                    found = dialog;
-            }
-            return found != nullptr;
-        },
-        test::kHangLimitMs);
-    return found;
-}
-
-// Names `path` in the dialog's own name field and presses Open, as a user who typed the name would.
-void chooseInDialog(QFileDialog *dialog, const QString &path)
-{
-    QVERIFY(dialog);
-    dialog->setDirectory(QFileInfo(path).absolutePath());
-    auto *field = dialog->findChild<QLineEdit *>(u"fileNameEdit"_s);
-    QVERIFY(field);
-    field->setText(QFileInfo(path).fileName());
-    auto *buttons = dialog->findChild<QDialogButtonBox *>(u"buttonBox"_s);
-    QVERIFY(buttons);
-    QPushButton *open = buttons->button(QDialogButtonBox::Open);
-    QVERIFY(open);
-    QTRY_VERIFY_WITH_TIMEOUT(open->isEnabled(), test::kHangLimitMs);
-    QTest::mouseClick(open, Qt::LeftButton);
-    QTRY_VERIFY_WITH_TIMEOUT(!dialog->isVisible(), test::kHangLimitMs);
-}
-
 template<typename Widget>
 Widget *visibleChild(QWidget *in, const QString &name)
 {
@@ -156,34 +112,17 @@ private Q_SLOTS:
             return;
         // The cloud route, with a key of the user's own, against the fake server's transcription endpoint.
         test::FakeServer &server = *m_window.server;
-        server.route("POST", u"/v1/audio/transcriptions"_s,
+        server.route("POST", test::upload_page::kTranscriptionsPath,
                      test::FakeResponse::json(200, QJsonObject{{u"text"_s, u"Hello."_s}}));
-        Settings::standard().setString(QString(TranscriptionEngine::kDefaultsKey), u"cloud"_s);
-        Settings::standard().setString(QString::fromLatin1(kTranscriptionBaseURLKey),
-                                       server.baseUrl().toString() + u"/v1"_s);
-        QVERIFY(KeychainStore::save(u"sk-own"_s, KeychainStore::Key::transcriptionAPIKey));
+        QVERIFY(test::upload_page::useCloudRoute(server));
         const auto forgetKey = qScopeGuard([] { KeychainStore::remove(KeychainStore::Key::transcriptionAPIKey); });
 
         const QString source = test::TestEnvironment::instance().current() + u"/long lecture.wav"_s;
         QVERIFY(d::writeLongWav(source));
         const auto removeSource = qScopeGuard([&source] { QFile::remove(source); });
-
-        m_window.router().navigate(Route::upload());
-        UploadView *page = nullptr;
-        QTRY_VERIFY((page = m_window.page() ? m_window.page()->findChild<UploadView *>() : nullptr)
-                    || (page = qobject_cast<UploadView *>(m_window.page())));
-        QWidget *area = page->findChild<QWidget *>(u"uploadDropArea"_s);
-        QVERIFY(area);
-        auto *choose = area->findChild<QAbstractButton *>(QString(), Qt::FindDirectChildrenOnly);
-        QVERIFY(choose);
-        QTRY_VERIFY(choose->isVisible());
-        QTest::mouseClick(choose, Qt::LeftButton);
-        d::chooseInDialog(d::shownFileDialog(), source);
+        test::upload_page::importThroughUploadPage(m_window, source);
         if (QTest::currentTestFailed())
             return;
-        QTRY_VERIFY(page->startButton()->isEnabled());
-        QTest::mouseClick(page->startButton(), Qt::LeftButton);
-        QTRY_VERIFY_WITH_TIMEOUT(m_window.router().currentRoute().kind() == Route::Kind::detail, test::kHangLimitMs);
         const auto projects = m_window.store().fetchProjects();
         QVERIFY(projects && projects->size() == 1);
         MeetingProject *project = projects->first();
@@ -216,7 +155,7 @@ private Q_SLOTS:
                      d::kChunkBytes)));
         QCOMPARE(project->status(), ProjectStatus(ProjectStatus::imported));
         QCOMPARE(project->statusMessage().value_or(QString()), u"Cancelled"_s);
-        QVERIFY(server.requests("POST", u"/v1/audio/transcriptions"_s).isEmpty());
+        QVERIFY(server.requests("POST", test::upload_page::kTranscriptionsPath).isEmpty());
         // The page no longer offers to stop what has ended.
         QTRY_VERIFY(!d::visibleChild<QAbstractButton>(m_window.window(), u"stopButton"_s));
     }
