@@ -1,5 +1,6 @@
 // File transcription has two costs a user waits for. Extracting the audio of a one-hour recording to M4A (decode,
-// AAC encode, write) comes before any transcription starts, on the device and in the cloud alike. The on-device
+// AAC encode, write) comes before any transcription starts on the device; in the cloud each ten-minute chunk is
+// extracted before it is sent, the first before anything is. The on-device
 // transcriber then decodes 55-second chunks with PocketSphinx: its real-time factor (seconds of work per second of
 // audio, extraction and chunk exports included) on 111 s of spoken sentences.
 #include "audio/on_device_transcriber.h"
@@ -76,6 +77,38 @@ void exportHourToM4a(benchmark::State &state)
     }
 }
 
+// Twenty minutes of quiet noise, 48 kHz stereo as a lecture recorder writes it (230 MB), made by sox; empty when
+// sox is missing.
+const QString &longStereoFile()
+{
+    static const QString path = [] {
+        const QString made = folder().filePath(u"stereo.wav"_s);
+        return run(u"sox"_s, {u"-D"_s, u"-n"_s, u"-r"_s, u"48000"_s, u"-c"_s, u"2"_s, u"-b"_s, u"16"_s, made,
+                              u"synth"_s, u"1200"_s, u"pinknoise"_s, u"vol"_s, u"0.05"_s})
+            ? made
+            : QString();
+    }();
+    return path;
+}
+
+// One ten-minute chunk of the cloud route (the second, so that the reader seeks to it), as it is uploaded.
+void cloudChunkOfALongFile(benchmark::State &state)
+{
+    if (longStereoFile().isEmpty()) {
+        state.SkipWithError("sox is needed to make the long recording");
+        return;
+    }
+    for (auto _ : state) {
+        const auto exported = AudioExtraction::exportAudioNow(longStereoFile(), MediaTimeRange::fromSeconds(600, 600),
+                                                              {}, AudioExtraction::Format::speech);
+        if (!exported) {
+            state.SkipWithError("the export failed");
+            return;
+        }
+        AudioExtraction::removeTemporaryFile(*exported);
+    }
+}
+
 void onDeviceRealTimeFactor(benchmark::State &state)
 {
     if (speechFile().isEmpty()) {
@@ -100,6 +133,7 @@ void onDeviceRealTimeFactor(benchmark::State &state)
 } // namespace bench_file_transcription_detail
 
 BENCHMARK(bench_file_transcription_detail::exportHourToM4a)->Unit(benchmark::kSecond)->Iterations(2)->UseRealTime();
+BENCHMARK(bench_file_transcription_detail::cloudChunkOfALongFile)->Unit(benchmark::kSecond)->Iterations(2)->UseRealTime();
 BENCHMARK(bench_file_transcription_detail::onDeviceRealTimeFactor)
     ->Unit(benchmark::kSecond)
     ->Iterations(2)

@@ -4,10 +4,12 @@
 #include "platform/termination_signals.h"
 
 #include <QElapsedTimer>
+#include <QFileInfo>
 #include <QLoggingCategory>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QThread>
+#include <QUrl>
 #include <cstdio>
 
 using namespace Qt::StringLiterals;
@@ -20,6 +22,9 @@ namespace profile_claim_detail {
 
 // Between tries when nobody took the request at once (no Pelko listens, or one that cannot be reached from here).
 constexpr unsigned long kRetryGapMs = 100;
+
+// Who holds the profile, and what to do about it.
+QString heldText(const std::optional<ProfileLock::Holder> &holder);
 
 int handedOver(const QString &answer)
 {
@@ -69,8 +74,25 @@ std::optional<int> ProfileClaim::settle(ProfileLock &lock, const SingleInstance:
     }
     qCInfo(lcProfileClaim) << "the profile is open in another process" << (holder ? holder->pid : 0)
                            << (holder ? holder->hostName : QString());
-    tellAlreadyRunning(holder);
+    tellAlreadyRunning(holder, openedItems(request));
     return 1;
+}
+
+QStringList ProfileClaim::openedItems(const SingleInstance::Request &request)
+{
+    QStringList items;
+    for (const QString &argument : request.arguments) {
+        if (argument.isEmpty() || argument.startsWith(u'-'))
+            continue;
+        const QUrl url(argument, QUrl::StrictMode);
+        if (url.isValid() && url.isLocalFile())
+            items.append(QFileInfo(url.toLocalFile()).fileName());
+        else if (argument.contains(u"://"_s) || (url.isValid() && url.scheme().startsWith(u"pelko"_s)))
+            items.append(argument);
+        else
+            items.append(QFileInfo(argument).fileName());
+    }
+    return items;
 }
 
 QString ProfileClaim::alreadyRunningTitle()
@@ -78,7 +100,20 @@ QString ProfileClaim::alreadyRunningTitle()
     return bilingualText(u"Pelko 已在运行"_s, u"Pelko is already running"_s);
 }
 
-QString ProfileClaim::alreadyRunningText(const std::optional<ProfileLock::Holder> &holder)
+QString ProfileClaim::alreadyRunningText(const std::optional<ProfileLock::Holder> &holder, const QStringList &unopened)
+{
+    QString text = profile_claim_detail::heldText(holder);
+    if (unopened.isEmpty())
+        return text;
+    // The request that could not be handed over is named, so that nobody waits for a file that will not come.
+    const QString zhNames = u"“"_s + unopened.join(u"”、“"_s) + u"”"_s;
+    const QString enNames = u"“"_s + unopened.join(u"”, “"_s) + u"”"_s;
+    return text + u"\n\n"_s
+           + bilingualText(zhNames + u"没有打开。等 Pelko 有响应后，请再打开一次。"_s,
+                           LocalizedText(u"%@ wasn’t opened. Open it again once Pelko responds."_s, {enNames}));
+}
+
+QString profile_claim_detail::heldText(const std::optional<ProfileLock::Holder> &holder)
 {
     if (holder && !holder->onThisComputer) {
         return bilingualText(u"“"_s + holder->hostName + u"”上的 Pelko 已经打开了这份资料。请先在那里退出 Pelko，再在这台电脑上打开。"_s,
@@ -91,14 +126,14 @@ QString ProfileClaim::alreadyRunningText(const std::optional<ProfileLock::Holder
                          u"that is open. If it doesn’t respond, wait a moment, or quit it and open Pelko again."_s);
 }
 
-void ProfileClaim::tellAlreadyRunning(const std::optional<ProfileLock::Holder> &holder)
+void ProfileClaim::tellAlreadyRunning(const std::optional<ProfileLock::Holder> &holder, const QStringList &unopened)
 {
     // The session ending, or `kill`, closes the notice like its button, from the moment anyone may know it is there.
     TerminationSignals termination;
     QMessageBox notice;
     QObject::connect(&termination, &TerminationSignals::terminationRequested, &notice, &QMessageBox::reject);
     const QString title = alreadyRunningTitle();
-    const QString text = alreadyRunningText(holder);
+    const QString text = alreadyRunningText(holder, unopened);
     notice.setObjectName(u"alreadyRunningNotice"_s);
     notice.setWindowTitle(u"Pelko"_s);
     notice.setIcon(QMessageBox::Information);

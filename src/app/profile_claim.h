@@ -6,6 +6,8 @@
 #include "platform/profile_lock.h"
 #include "platform/single_instance.h"
 
+#include <QStringList>
+
 #include <chrono>
 #include <optional>
 
@@ -25,13 +27,17 @@ public:
     static std::optional<int> settle(ProfileLock &lock, const SingleInstance::Request &request,
                                      const QString &serverName = SingleInstance::defaultServerName());
 
-    // What the user is told then: a title and the text below it.
+    // What the user is told then: a title and the text below it, which names the files and links of the request,
+    // none of which was opened.
     static QString alreadyRunningTitle();
-    static QString alreadyRunningText(const std::optional<ProfileLock::Holder> &holder);
+    static QString alreadyRunningText(const std::optional<ProfileLock::Holder> &holder,
+                                      const QStringList &unopened = {});
+    // The files (by name) and links a request asked to open; its options and commands are not named.
+    static QStringList openedItems(const SingleInstance::Request &request);
 
 private:
     // Shows the notice until the user closes it (or the process is asked to end).
-    static void tellAlreadyRunning(const std::optional<ProfileLock::Holder> &holder);
+    static void tellAlreadyRunning(const std::optional<ProfileLock::Holder> &holder, const QStringList &unopened);
 };
 
 } // namespace pelko

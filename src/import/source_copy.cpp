@@ -6,8 +6,20 @@
 #include <QCoroFuture>
 #include <QPointer>
 #include <QtConcurrent/qtconcurrenttask.h>
+#include <atomic>
+#include <memory>
 
 namespace pelko {
+
+namespace source_copy_detail {
+
+// The copy's newest share, and whether a report of it is queued for the main thread.
+struct LatestShare {
+    std::atomic<double> fraction = 0;
+    std::atomic<bool> queued = false;
+};
+
+} // namespace source_copy_detail
 
 SourceCopy::SourceCopy(QObject *parent)
     : QObject(parent)
@@ -25,13 +37,22 @@ QCoro::Task<SourceCopy::Result> SourceCopy::run(QString path)
     const quint64 generation = ++m_generation;
     m_running = true;
     QPointer<SourceCopy> self(this);
-    // Called on the worker: it only queues the report; the application object outlives any page.
-    FileStore::Progress progress = [self, generation](double fraction) {
+    // Called on the worker after each mebibyte: it keeps the newest share and queues a report only when none is on
+    // its way, so the main thread takes one report a turn however fast the disk is (one a mebibyte had the page
+    // rebuild its progress thousands of times for a long video, holding everything else the main thread serves).
+    // The application object outlives any page.
+    const auto latest = std::make_shared<source_copy_detail::LatestShare>();
+    FileStore::Progress progress = [self, generation, latest](double fraction) {
+        latest->fraction.store(fraction);
+        if (latest->queued.exchange(true))
+            return;
         QMetaObject::invokeMethod(
             QCoreApplication::instance(),
-            [self, generation, fraction] {
+            [self, generation, latest] {
+                // Cleared before the share is read: a share stored after this queues a report of its own.
+                latest->queued.store(false);
                 if (self)
-                    self->deliver(generation, fraction);
+                    self->deliver(generation, latest->fraction.load());
             },
             Qt::QueuedConnection);
     };

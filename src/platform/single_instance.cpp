@@ -6,6 +6,7 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFileInfo>
+#include <QHash>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -130,19 +131,97 @@ bool SingleInstance::handOff(const Request &request, const QString &serverName, 
     return true;
 }
 
+// The socket's side of the instance, on its own thread: accepts the launches, reads each request, acknowledges it
+// at once and hands it to the main thread; the answer the main thread gives follows on the same connection.
+class SingleInstance::Listener : public QObject
+{
+public:
+    explicit Listener(SingleInstance *owner) : m_owner(owner) {}
+
+    bool listen(const QString &serverName, QLocalServer::SocketOptions options)
+    {
+        if (!m_server) {
+            m_server = new QLocalServer(this);
+            connect(m_server, &QLocalServer::newConnection, this, &Listener::acceptConnections);
+        }
+        m_server->setSocketOptions(options);
+        QLocalServer::removeServer(serverName);
+        return m_server->listen(serverName);
+    }
+
+    // The main thread's answer to the request of `id`, and the end of that connection.
+    void finish(quint64 id, const QByteArray &answer)
+    {
+        const QPointer<QLocalSocket> connection = m_connections.take(id);
+        if (!connection)
+            return;
+        connection->write(answer);
+        connection->flush();
+        connection->disconnectFromServer();
+    }
+
+private:
+    void acceptConnections()
+    {
+        while (QLocalSocket *connection = m_server->nextPendingConnection()) {
+            connect(connection, &QLocalSocket::disconnected, connection, &QObject::deleteLater);
+            connect(connection, &QLocalSocket::readyRead, this, [this, connection = QPointer(connection)] {
+                if (connection)
+                    read(*connection);
+            });
+        }
+    }
+
+    void read(QLocalSocket &connection)
+    {
+        if (!connection.canReadLine()) {
+            if (connection.bytesAvailable() > single_instance_detail::kMaxRequestBytes)
+                connection.abort();
+            return;
+        }
+        const std::optional<Request> request = single_instance_detail::decode(connection.readLine());
+        if (!request) {
+            connection.abort();
+            return;
+        }
+        // Taken: the launch may go. The main thread acts on it when it comes to it.
+        connection.write(single_instance_detail::kAcknowledgement);
+        connection.flush();
+        const quint64 id = ++m_lastID;
+        m_connections.insert(id, QPointer(&connection));
+        QMetaObject::invokeMethod(
+            m_owner, [owner = m_owner, request = *request, id] { owner->take(request, id); }, Qt::QueuedConnection);
+    }
+
+    // Lives on the main thread and outlives this listener's thread (its destructor ends the thread first).
+    SingleInstance *m_owner;
+    QLocalServer *m_server = nullptr;
+    QHash<quint64, QPointer<QLocalSocket>> m_connections;
+    quint64 m_lastID = 0;
+};
+
 SingleInstance::SingleInstance(const QString &serverName, QObject *parent)
     : QObject(parent)
     , m_serverName(serverName)
-    , m_server(new QLocalServer(this))
+    , m_thread(new QThread(this))
+    , m_listener(new Listener(this))
 {
-    connect(m_server, &QLocalServer::newConnection, this, &SingleInstance::acceptConnections);
+    m_thread->setObjectName(u"pelko-instance"_s);
+    m_listener->moveToThread(m_thread);
+    m_thread->start();
 }
 
-SingleInstance::~SingleInstance() = default;
+SingleInstance::~SingleInstance()
+{
+    // The listener and its server go on their own thread, where their socket notifiers live; then the thread ends.
+    QMetaObject::invokeMethod(m_listener, [listener = m_listener] { delete listener; }, Qt::BlockingQueuedConnection);
+    m_thread->quit();
+    m_thread->wait();
+}
 
 bool SingleInstance::listen()
 {
-    if (m_server->isListening())
+    if (m_listening)
         return true;
     // Someone answering there is a running Pelko; a socket nobody answers on was left by one that died. (The
     // server puts its socket in place by renaming, so listening alone would quietly take over a live one.)
@@ -155,45 +234,30 @@ bool SingleInstance::listen()
     // Only this user may hand the application requests. In a folder nobody else may enter (the runtime folder is
     // one) the socket is private as it stands; elsewhere Qt makes it private itself, which it does by building it
     // in a temporary folder beside it: a few file-system steps that cost milliseconds at every start on some disks.
-    m_server->setSocketOptions(single_instance_detail::isPrivateFolder(folder) ? QLocalServer::NoOptions
-                                                                                : QLocalServer::UserAccessOption);
-    QLocalServer::removeServer(m_serverName);
-    return m_server->listen(m_serverName);
+    const QLocalServer::SocketOptions options = single_instance_detail::isPrivateFolder(folder)
+                                                    ? QLocalServer::NoOptions
+                                                    : QLocalServer::UserAccessOption;
+    bool listening = false;
+    QMetaObject::invokeMethod(
+        m_listener, [this, options, &listening] { listening = m_listener->listen(m_serverName, options); },
+        Qt::BlockingQueuedConnection);
+    m_listening = listening;
+    return listening;
 }
 
 bool SingleInstance::isListening() const
 {
-    return m_server->isListening();
+    return m_listening;
 }
 
-void SingleInstance::acceptConnections()
+void SingleInstance::take(const Request &request, quint64 connection)
 {
-    while (QLocalSocket *connection = m_server->nextPendingConnection()) {
-        connect(connection, &QLocalSocket::disconnected, connection, &QObject::deleteLater);
-        connect(connection, &QLocalSocket::readyRead, this, [this, connection = QPointer(connection)] {
-            if (!connection)
-                return;
-            if (!connection->canReadLine()) {
-                if (connection->bytesAvailable() > single_instance_detail::kMaxRequestBytes)
-                    connection->abort();
-                return;
-            }
-            const std::optional<Request> request = single_instance_detail::decode(connection->readLine());
-            if (!request) {
-                connection->abort();
-                return;
-            }
-            const QString answer = m_answering ? m_answering(*request) : QString();
-            if (!connection)
-                return;
-            connection->write(single_instance_detail::kAcknowledgement);
-            connection->write(answer.toUtf8());
-            connection->flush();
-            connection->disconnectFromServer();
-            if (!m_answering)
-                Q_EMIT requestReceived(*request);
-        });
-    }
+    const QString answer = m_answering ? m_answering(request) : QString();
+    QMetaObject::invokeMethod(
+        m_listener, [listener = m_listener, connection, bytes = answer.toUtf8()] { listener->finish(connection, bytes); },
+        Qt::QueuedConnection);
+    if (!m_answering)
+        Q_EMIT requestReceived(request);
 }
 
 } // namespace pelko

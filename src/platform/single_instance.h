@@ -1,14 +1,17 @@
 #pragma once
 // One Pelko per user. The first process listens on a local socket in the user's runtime folder; a later launch
 // hands its request (its arguments and the folder it was started in) to that process and exits, so "open Pelko
-// again", a desktop-entry action or a file opened with Pelko all reach the running application. Main thread only.
+// again", a desktop-entry action or a file opened with Pelko all reach the running application. Main thread only;
+// the socket itself is served on a thread of its own, which takes each request at once whatever the main thread is
+// doing (an import, a long layout), so a launch never gives up on a running Pelko that is merely busy.
 #include <QObject>
 #include <QString>
 #include <QStringList>
+#include <atomic>
 #include <chrono>
 #include <functional>
 
-class QLocalServer;
+class QThread;
 
 namespace pelko {
 
@@ -52,17 +55,23 @@ public:
     bool listen();
     bool isListening() const;
 
-    // Takes each request in place of requestReceived; what it returns goes back to the launch that sent it.
+    // Takes each request in place of requestReceived; what it returns goes back to the launch that sent it. Runs
+    // on the main thread, after the launch has been told its request was taken.
     void setAnswering(std::function<QString(const Request &)> answering) { m_answering = std::move(answering); }
+
+    class Listener;
 
 Q_SIGNALS:
     void requestReceived(const pelko::SingleInstance::Request &request);
 
 private:
-    void acceptConnections();
+    // On the main thread: a request the listener took on connection `connection`.
+    void take(const Request &request, quint64 connection);
 
     QString m_serverName;
-    QLocalServer *m_server;
+    QThread *m_thread;
+    Listener *m_listener;
+    std::atomic<bool> m_listening = false;
     std::function<QString(const Request &)> m_answering;
 };
 

@@ -15,6 +15,7 @@
 #include <QScopeGuard>
 #include <QSet>
 #include <QUuid>
+#include <algorithm>
 #include <cerrno>
 #include <cmath>
 #include <mutex>
@@ -28,7 +29,12 @@ namespace audio_extraction_detail {
 struct ExportWork {
     QString source;
     std::optional<MediaTimeRange> range;
-    std::expected<QString, TranscriptionFailure> operator()() const { return AudioExtraction::exportAudioNow(source, range); }
+    CancelToken cancel;
+    AudioExtraction::Format format;
+    std::expected<QString, TranscriptionFailure> operator()() const
+    {
+        return AudioExtraction::exportAudioNow(source, range, cancel, format);
+    }
 };
 
 struct DurationWork {
@@ -80,19 +86,26 @@ void watchQuit()
 } // namespace audio_extraction_detail
 
 std::expected<QString, TranscriptionFailure> AudioExtraction::exportAudioNow(const QString &source,
-                                                                            const std::optional<MediaTimeRange> &range)
+                                                                            const std::optional<MediaTimeRange> &range,
+                                                                            const CancelToken &cancel, Format format)
 {
     namespace detail = audio_extraction_detail;
+    const CancelToken &quit = CancelToken::applicationQuit();
+    const auto cancelled = [&cancel, &quit] { return cancel.isCancelled() || quit.isCancelled(); };
+    if (cancelled())
+        return std::unexpected(TranscriptionFailure::cancelled());
     auto reader = MediaAudioReader::open(source);
     if (!reader)
         return std::unexpected(reader.error());
     // The reader opened, so the media module is there.
     MediaModule *media = loadModule<MediaModule>();
-    const std::optional<int> rate = media->encoderSampleRate((*reader)->sourceSampleRate());
+    const int sourceRate = (*reader)->sourceSampleRate();
+    const std::optional<int> rate = media->encoderSampleRate(
+        format == Format::speech ? std::min(sourceRate, kSpeechSampleRate) : sourceRate);
     if (!rate)
         return std::unexpected(
             TranscriptionFailure::of(TranscriptionError::exportFailed(appLocalized(u"无法创建导出任务"_s))));
-    const int channels = std::clamp((*reader)->sourceChannels(), 1, 2);
+    const int channels = format == Format::speech ? 1 : std::clamp((*reader)->sourceChannels(), 1, 2);
     if (!(*reader)->setOutput(*rate, channels))
         return std::unexpected(detail::exportFailed(-EINVAL));
     if (range)
@@ -123,6 +136,9 @@ std::expected<QString, TranscriptionFailure> AudioExtraction::exportAudioNow(con
     std::vector<float> pending;
     const size_t frameSamples = size_t(writer.frameSize()) * size_t(channels);
     while (true) {
+        // Looked at between blocks, each a few milliseconds of work: a long file is hours of them.
+        if (cancelled())
+            return std::unexpected(TranscriptionFailure::cancelled());
         auto block = (*reader)->read();
         if (!block)
             return std::unexpected(block.error());
@@ -146,10 +162,11 @@ std::expected<QString, TranscriptionFailure> AudioExtraction::exportAudioNow(con
 }
 
 QCoro::Task<AudioExtraction::ExportResult> AudioExtraction::exportAudio(QString source,
-                                                                       std::optional<MediaTimeRange> range)
+                                                                       std::optional<MediaTimeRange> range,
+                                                                       CancelToken cancel, Format format)
 {
     // No temporary of a class type inside a co_await expression: GCC 12 destroys such temporaries twice.
-    audio_extraction_detail::ExportWork work{source, range};
+    audio_extraction_detail::ExportWork work{source, range, cancel, format};
     std::expected<QString, TranscriptionFailure> exported = co_await runOnWorkerThread(std::move(work));
     co_return ExportResult{std::move(exported)};
 }

@@ -4,6 +4,7 @@
 // application's temporary folder; whoever asked for one deletes it with removeTemporaryFile(). When the application
 // quits, the exports still there (one being written among them) are deleted, as nobody is left to do it.
 #include "core/async_result.h"
+#include "core/cancel_token.h"
 #include "transcription/media_audio_reader.h"
 #include "transcription/transcription_service.h"
 
@@ -19,14 +20,24 @@ class AudioExtraction
 public:
     using ExportResult = AsyncResult<QString, TranscriptionFailure>;
 
+    // What the export is written as. `source` keeps the source's rate (when AAC carries it) and up to two channels.
+    // `speech` is mono at no more than 16 kHz, all a transcription listens to: a ten-minute chunk of a 48 kHz
+    // stereo lecture is a sixth of the samples to encode (3 s of a core against 11 s, 23 s for a steady tone).
+    enum class Format { source, speech };
+    static constexpr int kSpeechSampleRate = 16000;
+
     // The first audio stream of `source` (an audio or a video file), or the part of it in `range`, written to a
     // new file; returns its path. A file without sound fails with noAudioTrack; one that cannot be read fails with
-    // the reader's error; an encoder failure with exportFailed; an export asked for once the application quits is
-    // cancelled. A failure leaves no file behind.
-    static QCoro::Task<ExportResult> exportAudio(QString source, std::optional<MediaTimeRange> range);
+    // the reader's error; an encoder failure with exportFailed; an export whose `cancel` is cancelled, or that
+    // runs when the application quits, stops within one block of audio and fails as cancelled. A failure leaves no
+    // file behind.
+    static QCoro::Task<ExportResult> exportAudio(QString source, std::optional<MediaTimeRange> range,
+                                                 CancelToken cancel = {}, Format format = Format::source);
     // The same, blocking the calling thread.
     static std::expected<QString, TranscriptionFailure> exportAudioNow(const QString &source,
-                                                                      const std::optional<MediaTimeRange> &range);
+                                                                      const std::optional<MediaTimeRange> &range,
+                                                                      const CancelToken &cancel = {},
+                                                                      Format format = Format::source);
 
     // The playing time of the file in seconds as its container states it; 0 when that is not a finite number.
     static QCoro::Task<std::expected<double, TranscriptionFailure>> assetDuration(QString path);

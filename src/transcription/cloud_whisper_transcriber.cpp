@@ -168,7 +168,10 @@ QCoro::Task<TranscriptionResult> CloudWhisperTranscriber::transcribe(QUrl url, S
                 CatalogueKey(u"正在上传并转录 %@ / %@"_s, {model::clockText(start), model::clockText(duration)}));
             progress(message, std::min(0.03 + 0.94 * start / std::max(duration, 1.0), 0.97));
         }
-        auto exporting = AudioExtraction::exportAudio(source, MediaTimeRange::fromSeconds(start, length));
+        // The endpoint listens to speech: a mono chunk at its rate is quicker to make and to send than the
+        // source's own format, and the token stops the making as it stops an upload.
+        auto exporting = AudioExtraction::exportAudio(source, MediaTimeRange::fromSeconds(start, length), m_cancel,
+                                                      AudioExtraction::Format::speech);
         AudioExtraction::ExportResult exported = co_await std::move(exporting);
         if (!exported.value)
             co_return TranscriptionResult{std::unexpected(exported.value.error())};

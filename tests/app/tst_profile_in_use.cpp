@@ -24,6 +24,7 @@
 #include <QProcessEnvironment>
 #include <QScopeGuard>
 #include <QTest>
+#include <QUrl>
 #include <csignal>
 #include <functional>
 #include <memory>
@@ -254,6 +255,42 @@ private Q_SLOTS:
             return;
         QCOMPARE(d::filesOf(m_profile + u"/data"_s), before);
         QCOMPARE(d::filesOf(m_profile + u"/config"_s), settingsBefore);
+
+        first.send(SIGCONT);
+        expectAnswering(first, runtime);
+        quit(first);
+    }
+
+    // A second launch with a file beside a stalled Pelko turns away as well, and says which file it did not open
+    // (handed over as the desktop passes it: a file URL, its name of spaces and Chinese percent-encoded), so that
+    // nobody waits for it to appear in the window.
+    void aSecondLaunchBesideAStalledOneNamesTheFileItDidNotOpen()
+    {
+        namespace d = pelko::tst_profile_in_use_detail;
+        const QString runtime = m_profile + u"/run"_s;
+        d::Launch first(m_profile, runtime, *m_first);
+        waitUntilOpen(first, *m_first);
+        if (QTest::currentTestFailed())
+            return;
+        first.send(SIGSTOP);
+        const QString name = u"第三讲 Lecture notes.mp4"_s;
+        const QString file = m_profile + u'/' + name;
+        QFile made(file);
+        QVERIFY(made.open(QIODevice::WriteOnly));
+        made.close();
+        const std::unique_ptr<pelko::test::FakeServer> server = d::accountServer();
+        QVERIFY(server);
+        d::Launch second(m_profile, runtime, *server, {QUrl::fromLocalFile(file).toString(QUrl::FullyEncoded)});
+        QVERIFY(second.process().waitForStarted());
+        QTRY_VERIFY_WITH_TIMEOUT(!second.running() || second.saysAlreadyRunning(), pelko::test::kHangLimitMs);
+        QVERIFY2(second.saysAlreadyRunning(), qPrintable(second.errors()));
+        const QString said = second.errors();
+        QVERIFY2(said.contains(u"“"_s + name + u"” wasn’t opened"_s) || said.contains(u"“"_s + name + u"”没有打开"_s),
+                 qPrintable(said));
+        QVERIFY(server->requests().isEmpty());
+        second.send(SIGTERM);
+        QVERIFY(second.process().waitForFinished(pelko::test::kHangLimitMs));
+        QCOMPARE(second.process().exitCode(), 1);
 
         first.send(SIGCONT);
         expectAnswering(first, runtime);

@@ -1,4 +1,6 @@
 #include "library/file_store.h"
+#include "core/cancel_token.h"
+#include "support/hang_limit.h"
 #include "support/media_fixtures.h"
 #include "support/test_registry.h"
 #include "transcription/audio_extraction.h"
@@ -6,12 +8,14 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QUuid>
 #include <QCoroTask>
 #include <cmath>
 #include <optional>
+#include <utility>
 #include <vector>
 
 extern "C" {
@@ -120,6 +124,54 @@ QByteArray wavHeader(quint32 rate, quint32 dataBytes)
     };
     return "RIFF" + le(36 + dataBytes, 4) + "WAVEfmt " + le(16, 4) + le(1, 2) + le(1, 2) + le(rate, 4)
            + le(rate * 2, 4) + le(2, 2) + le(16, 2) + "data" + le(dataBytes, 4);
+}
+
+// A WAV file of a 440 Hz tone, 16-bit at `rate` with `channels` channels, written here in blocks (no tool needed,
+// and a few minutes of it take a fraction of a second).
+bool writeToneWav(const QString &path, quint32 rate, quint16 channels, double seconds)
+{
+    const auto le = [](quint32 value, int bytes) {
+        QByteArray out;
+        for (int i = 0; i < bytes; ++i)
+            out.append(char((value >> (8 * i)) & 0xff));
+        return out;
+    };
+    const auto frames = quint32(seconds * rate);
+    const quint32 frameBytes = 2u * channels;
+    const quint32 dataBytes = frames * frameBytes;
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly))
+        return false;
+    file.write("RIFF" + le(36 + dataBytes, 4) + "WAVEfmt " + le(16, 4) + le(1, 2) + le(channels, 2) + le(rate, 4)
+               + le(rate * frameBytes, 4) + le(frameBytes, 2) + le(16, 2) + "data" + le(dataBytes, 4));
+    // One second of the tone, repeated: 440 whole periods fit in any whole second.
+    QByteArray second;
+    second.reserve(qsizetype(rate * frameBytes));
+    for (quint32 i = 0; i < rate; ++i) {
+        const auto value = qint16(std::lround(8000 * std::sin(2 * M_PI * 440 * double(i) / rate)));
+        for (quint16 c = 0; c < channels; ++c)
+            second.append(le(quint16(value), 2));
+    }
+    for (quint32 written = 0; written < frames; written += rate) {
+        const quint32 take = std::min(rate, frames - written);
+        if (file.write(second.constData(), qint64(take) * frameBytes) != qint64(take) * frameBytes)
+            return false;
+    }
+    return true;
+}
+
+// The first stream's sample rate and channel count of a written file; zeros when it does not open.
+std::pair<int, int> audioFormatOf(const QString &path)
+{
+    AVFormatContext *format = nullptr;
+    if (avformat_open_input(&format, QFile::encodeName(path).constData(), nullptr, nullptr) < 0)
+        return {0, 0};
+    avformat_find_stream_info(format, nullptr);
+    std::pair<int, int> found{0, 0};
+    if (format->nb_streams > 0)
+        found = {format->streams[0]->codecpar->sample_rate, format->streams[0]->codecpar->ch_layout.nb_channels};
+    avformat_close_input(&format);
+    return found;
 }
 
 QStringList tempFiles()
@@ -292,6 +344,60 @@ private Q_SLOTS:
         const double exportedSeconds = t::decode(*exported).seconds;
         QVERIFY2(std::abs(exportedSeconds - 2) < 0.1, qPrintable(QString::number(exportedSeconds)));
         AudioExtraction::removeTemporaryFile(*exported);
+    }
+
+    // What a transcription uploads is mono at 16 kHz whatever the source, and still the range asked for.
+    void speechExportIsMonoAtTheSpeechRate()
+    {
+        namespace t = pelko::audio_extraction_test;
+        const QString stereo = m_dir.filePath(u"stereo48k.wav"_s);
+        QVERIFY(t::writeToneWav(stereo, 48000, 2, 30));
+        const auto exported = QCoro::waitFor(AudioExtraction::exportAudio(
+            stereo, MediaTimeRange::fromSeconds(10, 12), {}, AudioExtraction::Format::speech));
+        QVERIFY(exported.value.has_value());
+        QCOMPARE(t::audioFormatOf(*exported.value), std::make_pair(AudioExtraction::kSpeechSampleRate, 1));
+        const t::Decoded decoded = t::decode(*exported.value);
+        QVERIFY2(std::abs(decoded.seconds - 12) < 0.05, qPrintable(QString::number(decoded.seconds)));
+        QVERIFY2(std::abs(decoded.crossingsPerSecond - 880) < 10, qPrintable(QString::number(decoded.crossingsPerSecond)));
+        AudioExtraction::removeTemporaryFile(*exported.value);
+        // The source's own format otherwise.
+        const auto kept = QCoro::waitFor(AudioExtraction::exportAudio(stereo, MediaTimeRange::fromSeconds(0, 1)));
+        QVERIFY(kept.value.has_value());
+        QCOMPARE(t::audioFormatOf(*kept.value), std::make_pair(48000, 2));
+        AudioExtraction::removeTemporaryFile(*kept.value);
+    }
+
+    // Stop on a job that is extracting a long file: the export ends within a block of audio, fails as cancelled and
+    // leaves no file, whether its token was cancelled before it began or while it was writing.
+    void aCancelledExportStopsAndLeavesNoFile_data()
+    {
+        QTest::addColumn<bool>("whileWriting");
+        QTest::newRow("cancelled before it begins") << false;
+        QTest::newRow("cancelled while it writes") << true;
+    }
+    void aCancelledExportStopsAndLeavesNoFile()
+    {
+        namespace t = pelko::audio_extraction_test;
+        QFETCH(bool, whileWriting);
+        // Five minutes of 48 kHz stereo (55 MB): seconds of encoding, far longer than the test takes to cancel.
+        const QString longFile = m_dir.filePath(u"long.wav"_s);
+        const auto removeLongFile = qScopeGuard([&longFile] { QFile::remove(longFile); });
+        QVERIFY(t::writeToneWav(longFile, 48000, 2, 300));
+        const CancelToken cancel;
+        if (!whileWriting)
+            cancel.cancel();
+        QCoro::Task<AudioExtraction::ExportResult> exporting =
+            AudioExtraction::exportAudio(longFile, std::nullopt, cancel);
+        if (whileWriting) {
+            // The export's file is made before the first block is read.
+            QTRY_VERIFY_WITH_TIMEOUT(!t::tempFiles().isEmpty() || exporting.isReady(), test::kHangLimitMs);
+            QVERIFY2(!exporting.isReady(), "the export ended before it could be cancelled");
+            cancel.cancel();
+        }
+        const AudioExtraction::ExportResult exported = QCoro::waitFor(std::move(exporting));
+        QVERIFY2(!exported.value.has_value(), "the export ran to its end");
+        QCOMPARE(exported.value.error(), TranscriptionFailure::cancelled());
+        QCOMPARE(t::tempFiles(), QStringList{});
     }
 
     void twoExportsAtOnceWriteTwoFiles()
