@@ -148,7 +148,9 @@ QCoro::Task<TranscriptionResult> OnDeviceTranscriber::transcribe(QUrl url, Speec
     // Every co_await below awaits a named task: GCC 12 destroys class temporaries of a co_await expression twice.
     if (progress)
         progress(appLocalized(u"正在提取音频…"_s), 0.01);
-    auto exporting = AudioExtraction::exportAudio(url.toLocalFile(), std::nullopt);
+    // The recogniser listens at 16 kHz mono, and Stop must end a long file's extraction, not wait for its end.
+    auto exporting = AudioExtraction::exportAudio(url.toLocalFile(), std::nullopt, m_cancel,
+                                                  AudioExtraction::Format::speech);
     AudioExtraction::ExportResult extracted = co_await std::move(exporting);
     if (!extracted.value)
         co_return TranscriptionResult{std::unexpected(extracted.value.error())};
@@ -204,7 +206,7 @@ QCoro::Task<TranscriptionResult> OnDeviceTranscriber::transcribeChunks(QString a
                 CatalogueKey(u"正在转录 %@ / %@"_s, {model::clockText(start), model::clockText(duration)}));
             progress(message, std::min(0.92 * start / std::max(1.0, duration) + 0.05, 0.97));
         }
-        auto exporting = AudioExtraction::exportAudio(audio, MediaTimeRange::fromSeconds(start, length));
+        auto exporting = AudioExtraction::exportAudio(audio, MediaTimeRange::fromSeconds(start, length), m_cancel);
         AudioExtraction::ExportResult exported = co_await std::move(exporting);
         if (!exported.value)
             co_return TranscriptionResult{std::unexpected(exported.value.error())};

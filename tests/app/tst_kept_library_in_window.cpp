@@ -6,6 +6,7 @@
 // then shown, playable and exported signed out, with its session file saying how it ended.
 #include "account/account_store.h"
 #include "account/recording_consent_gate.h"
+#include "app/account_library.h"
 #include "app/mac_toolbar_row.h"
 #include "app/main_window.h"
 #include "app/pelko_app.h"
