@@ -16,7 +16,9 @@
 #include <QMetaType>
 #include <QObject>
 #include <QString>
+#include <QUuid>
 #include <functional>
+#include <memory>
 #include <optional>
 
 namespace pelko {
@@ -32,6 +34,10 @@ public:
     static constexpr Milliseconds kHeartbeatInterval{5000};
     // Local activity this recent makes every heartbeat tick but the catch-up ones synchronise.
     static constexpr double kRecentActivitySeconds = 120;
+    // While the library cannot save: how often it tries again, and how long each telling of it stays (told again
+    // at a try that fails once it has gone).
+    static constexpr Milliseconds kSaveRetryInterval{5000};
+    static constexpr double kSaveFailureToastSeconds = 30;
     static constexpr auto kGuestIdentity = "guest";
 
     // What one heartbeat tick does.
@@ -137,10 +143,13 @@ private:
     void retryFailedForSignInSoon();
     void startLibraryTask();
     void watchSaves();
+    // Tells of a save the shown library could not write and tries it again until it is written, then clears.
+    void saveFailureChanged(LibraryStore &library);
     QCoro::Task<> libraryTask();
     HeartbeatWork heartbeatWorkNow(qint64 tick, const QString &user) const;
     QCoro::Task<> refreshThenCatchUp();
     static void presentOpenFailure();
+    static void presentReadOnly();
     static void presentSearchIndexRebuilt();
 
     AccountStore &m_account;
@@ -156,6 +165,10 @@ private:
     bool m_activatedSinceStart = false;
     CancelToken m_task;
     QMetaObject::Connection m_saves;
+    QMetaObject::Connection m_saveFailures;
+    // While the shown library cannot save: the next try, and the toast that says the changes wait for it.
+    std::unique_ptr<ScheduledCall> m_saveRetry;
+    std::optional<QUuid> m_saveFailureToast;
 };
 
 } // namespace pelko

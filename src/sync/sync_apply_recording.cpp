@@ -153,7 +153,9 @@ void SyncEngine::applyRecording(const SyncAPI::Item &item, const QUuid &id, Sync
             state.deferred.insert(item.id);
             return;
         }
-        changed = recordingChangedSinceSync(*project, state, key);
+        // A change noted here in this run counts even when the bookkeeping that agreed on the recording was lost
+        // (a state file a full disk left empty): without it the server's copy would be laid over the edit.
+        changed = recordingChangedSinceSync(*project, state, key) || (!state.hashes.contains(key) && changeTime(key));
         localTime = localRecordingTime(*project, key);
         snapshot = handoffSnap(*project);
     } else if (const std::optional<PendingDelete::Entry> pending = PendingDelete::entry(id, m_runUserID)) {

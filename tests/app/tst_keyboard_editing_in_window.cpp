@@ -3,6 +3,7 @@
 // the page's tabs and Export, and Ctrl+Z takes back every tab it wrote; a review set's flashcard is a named Tab stop
 // that Space and Return turn, and the digits rate only a card whose answer shows while the cards have the focus;
 // the menu bar opens by its access keys in either language, and Edit's standard commands act on the focused field.
+#include "app/account_library.h"
 #include "app/main_window.h"
 #include "app/pelko_app.h"
 #include "app/root_view.h"

@@ -6,6 +6,7 @@
 #include "app/recording_toolbar_buttons.h"
 #include "audio/speech_model.h"
 #include "core/app_paths.h"
+#include "core/bilingual_text.h"
 #include "core/snackbar_center.h"
 #include "processing/summary_skip_reason.h"
 #include "recording/killed_child.h"

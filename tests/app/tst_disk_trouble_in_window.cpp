@@ -1,0 +1,198 @@
+// A disk that cannot take what the program writes, in the main window: a full disk under a summary being edited,
+// a library on a read-only disk, an export to a full disk, and a file where the library's folder should be.
+#include "app/main_window.h"
+#include "app/pelko_app.h"
+#include "app/app_router.h"
+#include "app/account_library.h"
+#include "app/root_view.h"
+#include "library/library_store.h"
+#include "model/document/summary_document.h"
+#include "model/meeting_project.h"
+#include "model/meeting_summary.h"
+#include "model/route.h"
+#include "support/private_disk.h"
+#include "support/hang_limit.h"
+#include "signed_in_sync_fixture.h"
+#include "window_fixture_steps.h"
+#include "sync/sync_engine.h"
+#include "sync/sync_state_file.h"
+#include "support/test_registry.h"
+#include "ui/detail/project_detail_view.h"
+#include "ui/editor/doc_text_view.h"
+#include "ui/kit/snackbar_host.h"
+#include "core/snackbar_center.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QStorageInfo>
+#include <QPointer>
+#include <QTest>
+#include <QTextCursor>
+#include <algorithm>
+#include <memory>
+#include <QStringList>
+
+using namespace Qt::StringLiterals;
+
+namespace pelko::tst_disk_trouble_in_window_detail {
+
+constexpr auto kOverview = u"The teacher announced the midterm date.";
+constexpr auto kTyped = u" Bring a calculator.";
+
+MeetingProject *addSummarised(LibraryStore &store, const QString &title)
+{
+    auto made = std::make_unique<MeetingProject>(title, SourceKind::subtitle);
+    made->setIsAutoTitle(false);
+    made->setStatusRaw(u"completed"_s);
+    made->setProgress(1.0);
+    MeetingSummary summary;
+    summary.overview = QString::fromUtf16(kOverview);
+    made->setSummary(summary);
+    return store.insert(std::move(made));
+}
+
+// Fills the disk `path` is on to the last byte, with the file at `path`.
+bool fillDisk(const QString &path)
+{
+    QFile filler(path);
+    if (!filler.open(QIODevice::WriteOnly))
+        return false;
+    for (qint64 chunk = 1 << 20; chunk > 0; chunk /= 2) {
+        const QByteArray bytes(chunk, 'x');
+        while (filler.write(bytes) == chunk && filler.flush()) {
+        }
+    }
+    return true;
+}
+
+// The stored summary document's text, blocks joined by new lines; empty without a document.
+QString storedText(const MeetingProject &project)
+{
+    const std::optional<SummaryDocument> document = project.summaryDocument();
+    QStringList lines;
+    if (document) {
+        for (const DocBlock &block : document->blocks)
+            lines.append(block.plainText());
+    }
+    return lines.join(u'\n');
+}
+
+bool sent(const test::FakeServer &server, const QByteArray &method, const QString &path)
+{
+    const QList<test::RecordedRequest> requests = server.requests();
+    return std::any_of(requests.begin(), requests.end(), [&](const test::RecordedRequest &request) {
+        return request.method == method && request.path == path;
+    });
+}
+
+// The toast the window shows now, if any.
+SnackbarToast *shownToast(QWidget &window)
+{
+    for (SnackbarToast *toast : window.findChildren<SnackbarToast *>()) {
+        if (toast->isVisible() && SnackbarCenter::shared().current())
+            return toast;
+    }
+    return nullptr;
+}
+
+} // namespace pelko::tst_disk_trouble_in_window_detail
+
+class DiskTroubleInWindowTest : public QObject
+{
+    Q_OBJECT
+    pelko::test::SignedInSyncFixture f;
+
+private Q_SLOTS:
+    void cleanup()
+    {
+        pelko::test::window_fixture::dismissSharedNotices();
+        f.tearDown();
+    }
+
+    // A summary edited while the disk is full: the library cannot write it, the window says so (a warning, not the
+    // success mark), what was typed stays on screen and in the recording through the sync runs that follow, even
+    // with the sync's own bookkeeping lost to the full disk, and once space is freed it is saved and the warning
+    // goes.
+    void typedSummaryOutlivesAFullDisk()
+    {
+        using namespace pelko;
+        namespace d = tst_disk_trouble_in_window_detail;
+        if (!test::onPrivateDisk(48))
+            return;
+        QVERIFY(f.setUp(u"this-device"_s));
+        test::window_fixture::markEveryTipSeen();
+        auto app = std::make_unique<PelkoApp>();
+        QPointer<MainWindow> window = app->openMainWindow();
+        window->resize(1240, 800);
+        QVERIFY(QTest::qWaitForWindowExposed(window));
+        LibraryStore &store = app->library().store();
+        QVERIFY(!store.isInMemory());
+        MeetingProject *project = d::addSummarised(store, u"Biology week 3"_s);
+        const QUuid id = project->id();
+        QVERIFY(store.save());
+        // The disk fills up.
+        const QString filler = test::privateDiskPath() + u"/filler"_s;
+        QVERIFY(d::fillDisk(filler));
+        // The recording reaches the server, and this device agrees with it.
+        const QString uploaded = u"/v1/sync/items/recording/"_s + uuidText(id);
+        QVERIFY(test::window_fixture::runUntil(*f.clock, [&] { return d::sent(*f.server, "PUT", uploaded); }, 120));
+        QTRY_VERIFY_WITH_TIMEOUT(!SyncEngine::shared().isSyncing(), test::kHangLimitMs);
+
+        app->router().navigate(Route::detail(id));
+        auto *root = qobject_cast<RootView *>(window->centralWidget());
+        QVERIFY(root);
+        QPointer<DocTextView> view;
+        QTRY_VERIFY((view = root->page() ? root->page()->findChild<DocTextView *>() : nullptr) && view->isVisible());
+        const QString overview = QString::fromUtf16(d::kOverview);
+        const int sentence = int(view->document()->toPlainText().indexOf(overview));
+        QVERIFY(sentence >= 0);
+        QTextCursor end(view->document());
+        end.setPosition(sentence + int(overview.size()));
+        QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, view->cursorRect(end).center());
+
+        // The user types on, a word a second, until the library can no longer take the saves (the log it writes
+        // into grows with every save now that it cannot be emptied into the full file).
+        QString typed;
+        for (int word = 0; word < 200 && (word == 0 || !d::shownToast(*window)); ++word) {
+            const QString next = word == 0 ? QString::fromUtf16(d::kTyped) : u" Again."_s;
+            QTest::keyClicks(view, next);
+            typed += next;
+            test::window_fixture::settle(*f.clock, 1.0);
+        }
+        const QString wanted = overview + typed;
+        SnackbarToast *toast = d::shownToast(*window);
+        QVERIFY2(toast, "nothing in the window says the summary is not saved");
+        QVERIFY2(toast->message().contains(u"The disk is full"_s), qPrintable(toast->message()));
+        QCOMPARE(toast->symbolName(), u"exclamationmark.circle.fill"_s);
+        QVERIFY(store.saveFailure() && store.saveFailure()->kind == LibraryStoreError::Kind::diskFull);
+
+        // The sync runs of the next half minute: what was typed stays on the page and in the recording.
+        for (int step = 0; step < 6; ++step) {
+            f.clock->advance(std::chrono::milliseconds(5000));
+            QTest::qWait(5);
+            QTRY_VERIFY_WITH_TIMEOUT(!SyncEngine::shared().isSyncing(), test::kHangLimitMs);
+        }
+        view = root->page() ? root->page()->findChild<DocTextView *>() : nullptr;
+        QVERIFY(view);
+        QVERIFY2(view->document()->toPlainText().contains(wanted), qPrintable(view->document()->toPlainText()));
+        QCOMPARE(store.project(id), project);
+        QVERIFY2(d::storedText(*project).contains(wanted), qPrintable(d::storedText(*project)));
+        QVERIFY(d::shownToast(*window));
+
+        // Space comes back: the library saves by itself, the warning goes, and the file holds the typed words.
+        QVERIFY(QFile::remove(filler));
+        QVERIFY(test::window_fixture::runUntil(
+            *f.clock, [&] { return !store.saveFailure() && !store.hasChanges() && !d::shownToast(*window); }, 60));
+        auto reread = LibraryStore::open(store.filePath(), LibraryStore::Access::readOnly);
+        QVERIFY(reread);
+        MeetingProject *kept = (*reread)->project(id);
+        QVERIFY(kept);
+        QVERIFY2(d::storedText(*kept).contains(wanted), qPrintable(d::storedText(*kept)));
+        reread->reset();
+        window->close();
+        app.reset();
+    }
+};
+
+PELKO_TEST(DiskTroubleInWindowTest)
+#include "tst_disk_trouble_in_window.moc"
