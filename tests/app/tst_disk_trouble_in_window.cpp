@@ -20,9 +20,18 @@
 #include "ui/detail/project_detail_view.h"
 #include "ui/editor/doc_text_view.h"
 #include "ui/kit/snackbar_host.h"
+#include "ui/kit/dialog_host.h"
+#include "ui/onboarding/permission_primer_host.h"
+#include "onboarding/permission_primer.h"
+#include "core/app_paths.h"
+#include "core/detached_task.h"
+#include "core/dialog_center.h"
+#include "library/library_container.h"
 #include "core/snackbar_center.h"
 
+#include <QDir>
 #include <QFile>
+#include <QRegularExpression>
 #include <QFileInfo>
 #include <QStorageInfo>
 #include <QPointer>
@@ -191,6 +200,111 @@ private Q_SLOTS:
         reread->reset();
         window->close();
         app.reset();
+    }
+
+    // A file where the account's library folder should be: the dialog says what is wrong and stays in front of the
+    // notification primer that comes after it.
+    void fileWhereTheLibraryFolderShouldBe()
+    {
+        using namespace pelko;
+        QVERIFY(f.setUp(u"this-device"_s));
+        test::window_fixture::markEveryTipSeen();
+        LibraryContainer::resetForTesting();
+        AccountLibrary::resetForTesting();
+        const QString folder = appSupportFolder() + u"/Accounts/"_s + LibraryContainer::folderName(f.user);
+        QVERIFY(QDir().mkpath(QFileInfo(folder).absolutePath()));
+        {
+            QFile file(folder);
+            QVERIFY(file.open(QIODevice::WriteOnly));
+            file.write("not a folder");
+        }
+        QTest::ignoreMessage(QtCriticalMsg, QRegularExpression(u"could not be opened; working in memory"_s));
+        auto app = std::make_unique<PelkoApp>();
+        QPointer<MainWindow> window = app->openMainWindow();
+        window->resize(1240, 800);
+        QVERIFY(QTest::qWaitForWindowExposed(window));
+        QTRY_VERIFY_WITH_TIMEOUT(DialogCenter::shared().current(), test::kHangLimitMs);
+        const DialogModel dialog = *DialogCenter::shared().current();
+        QCOMPARE(dialog.title, u"Couldn’t open your library"_s);
+        QVERIFY2(dialog.message.startsWith(u"There is a file where the folder that holds the library should be."_s),
+                 qPrintable(dialog.message));
+        QVERIFY(!dialog.message.contains(u"missing"_s));
+
+        // A reminder asks for notifications now: its card waits behind the dialog.
+        runDetached([]() -> QCoro::Task<> { co_await PermissionPrimer::shared().ask(PermissionKind::notifications); }());
+        auto *root = qobject_cast<RootView *>(window->centralWidget());
+        QVERIFY(root);
+        auto *primer = root->findChild<PermissionPrimerHost *>();
+        QVERIFY(primer);
+        QTRY_VERIFY(primer->card() && primer->card()->isVisible());
+        DialogHost *dialogs = nullptr;
+        for (DialogHost *host : root->findChildren<DialogHost *>()) {
+            if (host->isVisible())
+                dialogs = host;
+        }
+        QVERIFY(dialogs);
+        const QPoint middle = primer->card()->geometry().center();
+        QWidget *top = root->childAt(primer->mapTo(root, middle));
+        QVERIFY2(top && (top == dialogs || dialogs->isAncestorOf(top)),
+                 top ? top->metaObject()->className() : "nothing");
+        QVERIFY(!primer->card()->hasFocus());
+
+        DialogCenter::shared().dismiss();
+        PermissionPrimer::shared().answer(false);
+        window->close();
+        app.reset();
+        LibraryContainer::resetForTesting();
+        AccountLibrary::resetForTesting();
+    }
+
+    // A library on a disk that is read-only at start: the window says so and why, and the summary cannot be typed
+    // into.
+    void readOnlyLibrarySaysSoAndTakesNoTyping()
+    {
+        using namespace pelko;
+        namespace d = tst_disk_trouble_in_window_detail;
+        if (!test::onPrivateDisk(48))
+            return;
+        QVERIFY(f.setUp(u"this-device"_s));
+        test::window_fixture::markEveryTipSeen();
+        LibraryContainer::resetForTesting();
+        AccountLibrary::resetForTesting();
+        const QString path = *LibraryContainer::accountFolder(f.user) + u"/Pelko.store"_s;
+        QUuid id;
+        {
+            auto made = LibraryStore::open(path);
+            QVERIFY(made);
+            id = d::addSummarised(**made, u"Biology week 3"_s)->id();
+            QVERIFY((*made)->save());
+        }
+        QVERIFY(test::remountPrivateDiskReadOnly());
+
+        QTest::ignoreMessage(QtWarningMsg, "the library is on a read-only disk; it opens read-only");
+        auto app = std::make_unique<PelkoApp>();
+        QPointer<MainWindow> window = app->openMainWindow();
+        window->resize(1240, 800);
+        QVERIFY(QTest::qWaitForWindowExposed(window));
+        QTRY_VERIFY_WITH_TIMEOUT(DialogCenter::shared().current(), test::kHangLimitMs);
+        const DialogModel dialog = *DialogCenter::shared().current();
+        QCOMPARE(dialog.title, u"Your library is read-only"_s);
+        QVERIFY2(dialog.message.contains(u"can’t be written to"_s), qPrintable(dialog.message));
+        DialogCenter::shared().dismiss();
+
+        app->router().navigate(Route::detail(id));
+        auto *root = qobject_cast<RootView *>(window->centralWidget());
+        QVERIFY(root);
+        QPointer<DocTextView> view;
+        QTRY_VERIFY((view = root->page() ? root->page()->findChild<DocTextView *>() : nullptr) && view->isVisible());
+        const QString before = view->document()->toPlainText();
+        QVERIFY(before.contains(QString::fromUtf16(d::kOverview)));
+        QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, view->cursorRect().center());
+        QTest::keyClicks(view, QString::fromUtf16(d::kTyped));
+        QVERIFY(view->isReadOnly());
+        QCOMPARE(view->document()->toPlainText(), before);
+        window->close();
+        app.reset();
+        LibraryContainer::resetForTesting();
+        AccountLibrary::resetForTesting();
     }
 };
 
