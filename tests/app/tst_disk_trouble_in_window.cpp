@@ -9,6 +9,7 @@
 #include "model/document/summary_document.h"
 #include "model/meeting_project.h"
 #include "model/meeting_summary.h"
+#include "model/transcript_segment.h"
 #include "model/route.h"
 #include "support/private_disk.h"
 #include "support/hang_limit.h"
@@ -27,9 +28,19 @@
 #include "core/detached_task.h"
 #include "core/dialog_center.h"
 #include "library/library_container.h"
+#include "export/library/data_export_center.h"
+#include "ui/settings/data_export_section.h"
+#include "ui/kit/styled_button.h"
+#include "window_roads.h"
 #include "core/snackbar_center.h"
 
+#include <QApplication>
+#include <QDialog>
 #include <QDir>
+#include <QFileDialog>
+#include <QLineEdit>
+#include <QProcess>
+#include <QSignalSpy>
 #include <QFile>
 #include <QRegularExpression>
 #include <QFileInfo>
@@ -305,6 +316,79 @@ private Q_SLOTS:
         app.reset();
         LibraryContainer::resetForTesting();
         AccountLibrary::resetForTesting();
+    }
+
+    // Settings › Export › Export All Data, saved to a disk that is full: the toast says the disk is full, beside a
+    // warning mark, not an input/output error beside the success check mark.
+    void exportToAFullDiskSaysTheDiskIsFull()
+    {
+        using namespace pelko;
+        namespace d = tst_disk_trouble_in_window_detail;
+        if (!test::onPrivateDisk(48))
+            return;
+        // The chosen place is another, small disk, full to the last byte.
+        const QString small = test::privateDiskPath() + u"/stick"_s;
+        QVERIFY(QDir().mkpath(small));
+        QProcess mount;
+        mount.start(u"mount"_s, {u"-t"_s, u"tmpfs"_s, u"-o"_s, u"size=256k"_s, u"pelko-stick"_s, small});
+        QVERIFY(mount.waitForFinished(test::kHangLimitMs) && mount.exitCode() == 0);
+        // Some room is left, less than the archive needs: the copy starts and is cut short.
+        QVERIFY(d::fillDisk(small + u"/filler"_s));
+        QVERIFY(QFile::resize(small + u"/filler"_s, QFileInfo(small + u"/filler"_s).size() - 16 * 1024));
+
+        test::window_fixture::markEveryTipSeen();
+        auto app = std::make_unique<PelkoApp>();
+        QPointer<MainWindow> window = app->openMainWindow();
+        window->resize(1240, 800);
+        QVERIFY(QTest::qWaitForWindowExposed(window));
+        // A recording whose transcript makes the archive larger than the room left.
+        {
+            LibraryStore &store = app->library().store();
+            MeetingProject *project = d::addSummarised(store, u"Biology week 3"_s);
+            QList<TranscriptSegment> lines;
+            for (int line = 0; line < 400; ++line)
+                lines.append(TranscriptSegment{.id = line, .start = double(line), .end = line + 1.0,
+                                               .text = QUuid::createUuid().toString() + QUuid::createUuid().toString()});
+            project->setTranscript(lines);
+            QVERIFY(store.save());
+        }
+        QDialog *subpage = test::openSettingsSubpage(app->router(), window, u"export"_s);
+        QVERIFY(subpage);
+        DataExportSection *section = nullptr;
+        QTRY_VERIFY_WITH_TIMEOUT((section = subpage->findChild<DataExportSection *>())
+                                     && section->exportButton()->isVisible(),
+                                 test::kHangLimitMs);
+        QTest::mouseClick(section->exportButton(), Qt::LeftButton, {}, section->exportButton()->rect().center());
+        QTRY_VERIFY_WITH_TIMEOUT(DataExportCenter::shared().phase().kind == DataExportCenter::Phase::Kind::ready
+                                     && section->saveDialog(),
+                                 test::kHangLimitMs);
+        QFileDialog *save = section->saveDialog();
+        save->setDirectory(small);
+        auto *field = save->findChild<QLineEdit *>(u"fileNameEdit"_s);
+        QVERIFY(field);
+        field->setText(u"Pelko Export.zip"_s);
+        QTRY_COMPARE(save->selectedFiles().value(0), small + u"/Pelko Export.zip"_s);
+        QSignalSpy saved(section, &DataExportSection::saveFinished);
+        static_cast<QDialog *>(save)->done(QDialog::Accepted);
+        QTRY_COMPARE_WITH_TIMEOUT(saved.count(), 1, test::kHangLimitMs);
+
+        SnackbarToast *toast = nullptr;
+        QTRY_VERIFY_WITH_TIMEOUT(([&] {
+                                     for (QWidget *top : QApplication::topLevelWidgets()) {
+                                         if (top->isVisible() && (toast = d::shownToast(*top)))
+                                             return true;
+                                     }
+                                     return false;
+                                 }()),
+                                 test::kHangLimitMs);
+        QVERIFY2(toast->message().startsWith(u"Export failed: the disk you chose is full."_s),
+                 qPrintable(toast->message()));
+        QCOMPARE(toast->symbolName(), u"exclamationmark.circle.fill"_s);
+        QCOMPARE(QDir(small).entryList(QDir::Files | QDir::Hidden), QStringList{u"filler"_s});
+
+        subpage->close();
+        window->close();
+        app.reset();
     }
 };
 
