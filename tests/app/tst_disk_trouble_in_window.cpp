@@ -199,7 +199,9 @@ private Q_SLOTS:
         QVERIFY2(d::storedText(*project).contains(wanted), qPrintable(d::storedText(*project)));
         QVERIFY(d::shownToast(*window));
 
-        // Space comes back: the library saves by itself, the warning goes, and the file holds the typed words.
+        // Space comes back while the user does nothing more and the server is out of reach (no sync run writes
+        // anything either): the library saves by itself, the warning goes, and the file holds the typed words.
+        f.service->failingSessions.insert(u"this-device"_s);
         QVERIFY(QFile::remove(filler));
         QVERIFY(test::window_fixture::runUntil(
             *f.clock, [&] { return !store.saveFailure() && !store.hasChanges() && !d::shownToast(*window); }, 60));
