@@ -53,10 +53,6 @@ Date SyncEngine::localRecordingTime(const MeetingProject &project, const QString
 bool SyncEngine::recordingChangedSinceSync(const MeetingProject &project, const SyncStateFile &state,
                                            const QString &key)
 {
-    // Edits the library has not written yet (a full disk refused them) are changes made here, whatever the state
-    // says or has lost: the server's copy must not replace what the user typed.
-    if (project.hasChanges())
-        return true;
     const auto agreed = state.hashes.constFind(key);
     if (agreed == state.hashes.cend())
         return false;

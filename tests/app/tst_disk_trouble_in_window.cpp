@@ -18,6 +18,7 @@
 #include "sync/sync_engine.h"
 #include "sync/sync_state_file.h"
 #include "support/test_registry.h"
+#include "ui/detail/editable_title.h"
 #include "ui/detail/project_detail_view.h"
 #include "ui/editor/doc_text_view.h"
 #include "ui/kit/snackbar_host.h"
@@ -314,6 +315,18 @@ private Q_SLOTS:
         QTest::keyClicks(view, QString::fromUtf16(d::kTyped));
         QVERIFY(view->isReadOnly());
         QCOMPARE(view->document()->toPlainText(), before);
+
+        // A new name typed into the title is refused with a word, not kept until the program ends.
+        auto *page = root->page()->findChild<ProjectDetailView *>();
+        QVERIFY(page);
+        auto *title = page->findChild<EditableTitle *>();
+        QVERIFY(title);
+        title->beginEditing();
+        title->setDraft(u"Biology week 4"_s);
+        title->commit();
+        QCOMPARE(page->project()->title(), u"Biology week 3"_s);
+        QCOMPARE(title->title(), u"Biology week 3"_s);
+        QCOMPARE(page->toast(), std::optional(u"The library is read-only, so this can’t be renamed"_s));
         window->close();
         app.reset();
         LibraryContainer::resetForTesting();

@@ -84,7 +84,8 @@ void PermissionPrimerHost::sync()
     bool behindDialog = false;
     if (QWidget *parent = parentWidget()) {
         for (DialogHost *dialogs : parent->findChildren<DialogHost *>(QString(), Qt::FindDirectChildrenOnly)) {
-            if (dialogs->isVisible()) {
+            // A dialog fading out after its answer lets clicks through and holds nothing back.
+            if (dialogs->isVisible() && !dialogs->testAttribute(Qt::WA_TransparentForMouseEvents)) {
                 dialogs->raise();
                 behindDialog = true;
             }
