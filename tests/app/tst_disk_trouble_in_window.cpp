@@ -98,12 +98,14 @@ QString storedText(const MeetingProject &project)
     return lines.join(u'\n');
 }
 
-bool sent(const test::FakeServer &server, const QByteArray &method, const QString &path)
+// Whether the server was sent `method` on `path` (a prefix), from the `from`-th request on.
+bool sent(const test::FakeServer &server, const QByteArray &method, const QString &path, qsizetype from = 0)
 {
     const QList<test::RecordedRequest> requests = server.requests();
-    return std::any_of(requests.begin(), requests.end(), [&](const test::RecordedRequest &request) {
-        return request.method == method && request.path == path;
-    });
+    return std::any_of(requests.begin() + std::min(from, requests.size()), requests.end(),
+                       [&](const test::RecordedRequest &request) {
+                           return request.method == method && request.path.startsWith(path);
+                       });
 }
 
 // The toast the window shows now, if any.
@@ -188,11 +190,13 @@ private Q_SLOTS:
         QVERIFY(store.saveFailure() && store.saveFailure()->kind == LibraryStoreError::Kind::diskFull);
 
         // The sync runs of the next half minute: what was typed stays on the page and in the recording.
+        const qsizetype asked = f.server->requests().size();
         for (int step = 0; step < 6; ++step) {
             f.clock->advance(std::chrono::milliseconds(5000));
             QTest::qWait(5);
             QTRY_VERIFY_WITH_TIMEOUT(!SyncEngine::shared().isSyncing(), test::kHangLimitMs);
         }
+        QVERIFY2(d::sent(*f.server, "GET", u"/v1/sync/"_s, asked), "no sync run came");
         view = root->page() ? root->page()->findChild<DocTextView *>() : nullptr;
         QVERIFY(view);
         QVERIFY2(view->document()->toPlainText().contains(wanted), qPrintable(view->document()->toPlainText()));
