@@ -25,6 +25,13 @@ bool &failureShown()
     return shown;
 }
 
+// The read-only library the user was last told of: told once for each library opened so.
+const LibraryStore *&readOnlyShown()
+{
+    static const LibraryStore *shown = nullptr;
+    return shown;
+}
+
 } // namespace account_library_detail
 
 AccountLibrary::HeartbeatWork AccountLibrary::heartbeatWork(qint64 tick, bool quiet, bool visible,
@@ -98,6 +105,7 @@ bool AccountLibrary::failureShown()
 void AccountLibrary::resetForTesting()
 {
     account_library_detail::failureShown() = false;
+    account_library_detail::readOnlyShown() = nullptr;
 }
 
 void AccountLibrary::start()
@@ -172,8 +180,13 @@ void AccountLibrary::libraryMayHaveChanged()
 void AccountLibrary::watchSaves()
 {
     disconnect(m_saves);
+    disconnect(m_saveFailures);
+    m_saveRetry.reset();
     LibraryStore &library = store();
     m_shownStore = &library;
+    m_saveFailures = connect(&library, &LibraryStore::saveFailureChanged, this,
+                             [this, &library] { saveFailureChanged(library); });
+    saveFailureChanged(library);
     m_saves = connect(&library, &LibraryStore::didSave, this, [this, &library](const LibrarySave &save) {
         // Signed out nothing is synchronised: the guest library lives in memory only, and a kept account's
         // library waits for its account.
@@ -185,6 +198,39 @@ void AccountLibrary::watchSaves()
         // Saves during busy work are noted without a run; the end of the work schedules one.
         m_backend.noteSave(save, library, !isBusy());
     });
+}
+
+void AccountLibrary::saveFailureChanged(LibraryStore &library)
+{
+    const std::optional<LibraryStoreError> &failure = library.saveFailure();
+    if (!failure) {
+        m_saveRetry.reset();
+        if (const std::optional<QUuid> toast = std::exchange(m_saveFailureToast, std::nullopt))
+            SnackbarCenter::shared().dismiss(toast);
+        return;
+    }
+    // What was typed stays in the records; the user is told it is not on the disk yet, and what would let it be.
+    const std::optional<SnackbarCenter::Item> &shown = SnackbarCenter::shared().current();
+    if (!m_saveFailureToast || !shown || shown->id != *m_saveFailureToast) {
+        const QString text = failure->kind == LibraryStoreError::Kind::diskFull
+            ? failure->description()
+            : failure->description() + u' '
+                + bilingualText(u"改动先留在 Pelko 里，稍后会再试着保存。"_s,
+                                u"Your changes stay in Pelko, and saving is tried again shortly."_s);
+        SnackbarCenter::shared().show(text, {}, kSaveFailureToastSeconds, SnackbarCenter::Kind::refusal);
+        m_saveFailureToast = SnackbarCenter::shared().current() ? std::optional(SnackbarCenter::shared().current()->id)
+                                                                : std::nullopt;
+    }
+    // Nothing else may save soon (the user may have stopped typing): the library tries again by itself.
+    if (!m_saveRetry) {
+        m_saveRetry = Clock::shared().callAfter(kSaveRetryInterval, this, [this, &library] {
+            m_saveRetry.reset();
+            if (&library != m_shownStore)
+                return;
+            // Still failing: the failure's signal schedules the next try; written, it clears the toast.
+            (void)library.save();
+        });
+    }
 }
 
 void AccountLibrary::applicationBecameActive()
@@ -231,6 +277,10 @@ QCoro::Task<> AccountLibrary::libraryTask()
     disconnect(m_repairs);
     m_repairs = connect(&library, &LibraryStore::repaired, this, tellRepair);
     tellRepair();
+    if (library.isReadOnly() && !library.isInMemory() && account_library_detail::readOnlyShown() != &library) {
+        account_library_detail::readOnlyShown() = &library;
+        presentReadOnly();
+    }
     // The index is checked once the window has painted, or at the first search or save before that.
     const auto tellRebuilt = [this, &library] {
         if (library.takeSearchIndexRebuilt())
@@ -372,6 +422,23 @@ void AccountLibrary::presentRepair(const LibraryRepair &repair)
     DialogCenter::shared().present(std::move(dialog));
 }
 
+void AccountLibrary::presentReadOnly()
+{
+    DialogModel dialog;
+    dialog.id = QUuid::createUuid();
+    dialog.width = 400;
+    dialog.title = bilingualText(u"资料库只能查看"_s, u"Your library is read-only"_s);
+    dialog.message = bilingualText(
+        u"存放资料库的磁盘不允许写入，所以 Pelko 只能显示你的录音，不能保存任何改动：总结和笔记现在不能编辑，新录的音也存不下来。"
+        u"让这个磁盘可以写入（比如取消它的只读挂载），再重新打开 Pelko。"_s,
+        u"The disk that holds your library can’t be written to, so Pelko can show your recordings but can’t keep any "
+        u"change: summaries and notes can’t be edited now, and new recordings can’t be kept. Make the disk writable "
+        u"(for example, mount it read-write again), then open Pelko again."_s);
+    dialog.actions.append(DialogAction{QUuid::createUuid(), bilingualText(u"好"_s, u"OK"_s),
+                                       DialogAction::Kind::cancel, {}});
+    DialogCenter::shared().present(std::move(dialog));
+}
+
 void AccountLibrary::presentOpenFailure()
 {
     DialogModel dialog;
@@ -382,6 +449,7 @@ void AccountLibrary::presentOpenFailure()
     const std::optional<LibraryStoreError> failure = LibraryContainer::openFailure();
     const bool named = failure
         && (failure->kind == Kind::locked || failure->kind == Kind::isDirectory || failure->kind == Kind::folderMissing
+            || failure->kind == Kind::folderIsFile
             || failure->kind == Kind::diskFull || failure->kind == Kind::readOnly || failure->kind == Kind::notALibrary);
     // What happened and what the user can do, when the store could tell; otherwise the general advice.
     dialog.message = named

@@ -17,7 +17,9 @@
 #include <QMetaType>
 #include <QObject>
 #include <QString>
+#include <QUuid>
 #include <functional>
+#include <memory>
 #include <optional>
 
 namespace pelko {
@@ -33,6 +35,10 @@ public:
     static constexpr Milliseconds kHeartbeatInterval{5000};
     // Local activity this recent makes every heartbeat tick but the catch-up ones synchronise.
     static constexpr double kRecentActivitySeconds = 120;
+    // While the library cannot save: how often it tries again, and how long each telling of it stays (told again
+    // at a try that fails once it has gone).
+    static constexpr Milliseconds kSaveRetryInterval{5000};
+    static constexpr double kSaveFailureToastSeconds = 30;
     static constexpr auto kGuestIdentity = "guest";
 
     // What one heartbeat tick does.
@@ -138,10 +144,13 @@ private:
     void retryFailedForSignInSoon();
     void startLibraryTask();
     void watchSaves();
+    // Tells of a save the shown library could not write and tries it again until it is written, then clears.
+    void saveFailureChanged(LibraryStore &library);
     QCoro::Task<> libraryTask();
     HeartbeatWork heartbeatWorkNow(qint64 tick, const QString &user) const;
     QCoro::Task<> refreshThenCatchUp();
     static void presentOpenFailure();
+    static void presentReadOnly();
     static void presentSearchIndexRebuilt();
     // The library file was found damaged and made anew from what could be read (at its open or since).
     static void presentRepair(const LibraryRepair &repair);
@@ -160,6 +169,10 @@ private:
     CancelToken m_task;
     QMetaObject::Connection m_saves;
     QMetaObject::Connection m_repairs;
+    QMetaObject::Connection m_saveFailures;
+    // While the shown library cannot save: the next try, and the toast that says the changes wait for it.
+    std::unique_ptr<ScheduledCall> m_saveRetry;
+    std::optional<QUuid> m_saveFailureToast;
 };
 
 } // namespace pelko

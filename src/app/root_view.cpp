@@ -566,11 +566,14 @@ void RootView::relayout()
                                        buttons));
     m_windowButtons->setVisible(m_windowFullScreen);
     m_toolbarOverlay->raise();
-    // The toasts and dialogs stay over the toolbar.
+    // The toasts, primers and dialogs stay over the toolbar, the dialogs in front: what a dialog says comes first.
     const QObjectList children = this->children();
     for (QObject *child : children) {
-        if (qobject_cast<SnackbarHost *>(child) || qobject_cast<DialogHost *>(child)
-            || qobject_cast<PermissionPrimerHost *>(child))
+        if (qobject_cast<SnackbarHost *>(child) || qobject_cast<PermissionPrimerHost *>(child))
+            static_cast<QWidget *>(child)->raise();
+    }
+    for (QObject *child : children) {
+        if (qobject_cast<DialogHost *>(child))
             static_cast<QWidget *>(child)->raise();
     }
     // The onboarding covers them all, the primers included.

@@ -620,6 +620,10 @@ QString LibraryStoreError::description() const
         return bilingualText(QStringLiteral("存放资料库的文件夹不见了。如果它在外接磁盘上，请接上磁盘，再试一次。"),
                              LocalizedText(u"The folder that holds the library is missing. If it is on an external "
                                            u"disk, connect the disk and try again."));
+    case Kind::folderIsFile:
+        return bilingualText(QStringLiteral("存放资料库的文件夹的位置上是一个文件。请移走或重命名这个文件，再试一次。"),
+                             LocalizedText(u"There is a file where the folder that holds the library should be. Move "
+                                           u"or rename that file and try again."));
     case Kind::diskFull:
         return bilingualText(QStringLiteral("磁盘已满，资料库没能保存。清出一些空间后，保存会继续进行，改动不会丢。"),
                              LocalizedText(u"The disk is full, so the library couldn’t be saved. Free up some space "
@@ -769,6 +773,8 @@ std::expected<void, LibraryStoreError> LibraryStore::openDatabase()
             return std::unexpected(LibraryStoreError{Kind::isDirectory, QStringLiteral("a folder at the path")});
         if (info.exists() && !info.isFile())
             return std::unexpected(LibraryStoreError{Kind::cannotOpen, QStringLiteral("not a file")});
+        if (!info.exists() && QFileInfo(info.absolutePath()).isFile())
+            return std::unexpected(LibraryStoreError{Kind::folderIsFile, QStringLiteral("a file at the folder's path")});
         if (!info.exists() && !QFileInfo(info.absolutePath()).isDir())
             return std::unexpected(LibraryStoreError{Kind::folderMissing, QStringLiteral("no such folder")});
         if (m_readOnly && !info.exists())
@@ -1740,8 +1746,12 @@ std::expected<void, LibraryStoreError> LibraryStore::save(DiskSync sync)
 {
     if (auto ok = usable(); !ok)
         return ok;
-    if (!hasChanges())
+    if (!hasChanges()) {
+        // Nothing waits to be written any more (what failed was undone): no failure stands.
+        if (std::exchange(m_saveFailure, std::nullopt))
+            Q_EMIT saveFailureChanged();
         return {};
+    }
     if (m_readOnly)
         return std::unexpected(LibraryStoreError{
             m_onReadOnlyDisk ? LibraryStoreError::Kind::readOnly : LibraryStoreError::Kind::writeFailed,
@@ -1782,8 +1792,11 @@ std::expected<void, LibraryStoreError> LibraryStore::save(DiskSync sync)
             break;
         // Nothing of it was written: on a library made anew it is written again whole.
         newRows.clear();
-        if (attempt > 0 || !mendDamage(written.error()))
+        if (attempt > 0 || !mendDamage(written.error())) {
+            m_saveFailure = written.error();
+            Q_EMIT saveFailureChanged();
             return written;
+        }
     }
     if (m_maintenance)
         m_maintenance->committed(deferred);
@@ -1814,6 +1827,8 @@ std::expected<void, LibraryStoreError> LibraryStore::save(DiskSync sync)
     for (StoredRecord *record : std::as_const(m_dirty))
         record->m_changed = 0;
     m_dirty.clear();
+    if (std::exchange(m_saveFailure, std::nullopt))
+        Q_EMIT saveFailureChanged();
     Q_EMIT didSave(done);
     Q_EMIT LibrarySaves::shared().didSave(done);
     Q_EMIT saved();

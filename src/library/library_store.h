@@ -42,6 +42,7 @@ struct LibraryStoreError {
         locked,       // another program holds the file
         isDirectory,  // a folder stands at the library's path
         folderMissing, // the folder the library lives in is gone
+        folderIsFile, // a file stands where the library's folder should be
         diskFull,     // no space left to write
         readOnly,     // the disk or the file may not be written
         notALibrary,  // damaged, or some other database
@@ -115,6 +116,8 @@ public:
     QString filePath() const { return m_filePath; }
     bool isInMemory() const { return m_filePath.isEmpty(); }
     bool isReadOnly() const { return m_readOnly; }
+    // Why the last save could not write its changes; none once a save has written them (or none ever failed).
+    const std::optional<LibraryStoreError> &saveFailure() const { return m_saveFailure; }
     // Whether searches of the projects' text are narrowed by the search index. Not while the index is damaged
     // and cannot be rebuilt (a read-only store): searches then read every project, with the same results.
     bool isSearchIndexed()
@@ -243,6 +246,8 @@ Q_SIGNALS:
     // record moving in or out of it (a recording binned on another page) at once.
     void recordEdited(pelko::StoredRecord *record, int property);
     void saved();
+    // A save failed (each time), or a save wrote its changes after one had failed.
+    void saveFailureChanged();
     // Inside every save that wrote something, on the store's thread, before saved(): a listener reading the
     // store's state then sees the state of the save.
     void didSave(const pelko::LibrarySave &save);
@@ -338,6 +343,7 @@ private:
     bool m_readOnly = false;
     // Read-only because the disk is: saves say so.
     bool m_onReadOnlyDisk = false;
+    std::optional<LibraryStoreError> m_saveFailure;
     bool m_searchIndexChecked = false;
     bool m_searchIndexed = false;
     bool m_searchIndexRebuilt = false;

@@ -183,7 +183,11 @@ void SyncEngine::applyRecording(const SyncAPI::Item &item, const QUuid &id, Sync
             state.deferred.insert(item.id);
             return;
         }
-        changed = recordingChangedSinceSync(*project, state, key);
+        // A change made here counts even when the bookkeeping that agreed on the recording was lost (a state file
+        // a full disk left empty): one noted in this run, or an edit the library could not write yet. Without it
+        // the server's copy would be laid over what the user typed.
+        changed = recordingChangedSinceSync(*project, state, key)
+            || (!state.hashes.contains(key) && (changeTime(key) || project->hasChanges()));
         localTime = localRecordingTime(*project, key);
         snapshot = handoffSnap(*project);
     } else if (const std::optional<PendingDelete::Entry> pending = PendingDelete::entry(id, m_runUserID)) {

@@ -2,13 +2,17 @@
 // that replaces an existing file only when whole across file systems, and the error of a destination that fails.
 #include "core/app_language.h"
 #include "export/library/archive_saving.h"
+#include "support/private_disk.h"
 #include "support/test_registry.h"
 
 #include <QDir>
 #include <QFile>
+#include <QProcess>
+#include <QStringList>
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <cerrno>
 #include <sys/stat.h>
 
 using namespace pelko;
@@ -107,6 +111,29 @@ private Q_SLOTS:
         QCOMPARE(read(destination), bytes);
         QVERIFY(!QFile::exists(source));
         QCOMPARE(QDir(other.path()).entryList(QDir::Files | QDir::Hidden), QStringList{u"a.zip"_s});
+    }
+
+    // A destination on another disk that fills up during the copy: the error is the full disk's, told in words, and
+    // nothing half-written is left there.
+    void copyToAFullDiskSaysTheDiskIsFull()
+    {
+        if (!test::onPrivateDisk(8))
+            return;
+        const QString small = test::privateDiskPath() + u"/small"_s;
+        QVERIFY(QDir().mkpath(small));
+        QProcess mount;
+        mount.start(u"mount"_s, {u"-t"_s, u"tmpfs"_s, u"-o"_s, u"size=256k"_s, u"pelko-small-disk"_s, small});
+        QVERIFY(mount.waitForFinished() && mount.exitCode() == 0);
+        const QString source = test::privateDiskPath() + u"/a.zip"_s;
+        writeFile(source, QByteArray(2 << 20, 'z'));
+        const std::error_code failed = moveExportArchive(source, small + u"/a.zip"_s);
+        QCOMPARE(failed, std::error_code(ENOSPC, std::generic_category()));
+        QVERIFY(QFile::exists(source));
+        QCOMPARE(QDir(small).entryList(QDir::Files | QDir::Hidden), QStringList());
+        AppLanguage::applyLive(AppLanguage::en);
+        QCOMPARE(exportSaveFailureText(failed),
+                 u"Export failed: the disk you chose is full. Free up some space there or choose another place, and "
+                 u"try again."_s);
     }
 };
 

@@ -73,6 +73,11 @@ std::error_code moveExportArchive(const QString &source, const QString &destinat
 
 QString exportSaveFailureText(const std::error_code &error)
 {
+    // A copy cut short by a full disk is the disk's fault, not the user's file: said so, with what helps.
+    if (error == std::errc::no_space_on_device || error == std::error_code(EDQUOT, std::generic_category()))
+        return bilingualText(u"导出失败：所选位置的磁盘已满。请在那里清出一些空间，或换一个位置，再试一次。"_s,
+                             u"Export failed: the disk you chose is full. Free up some space there or choose "
+                             u"another place, and try again."_s);
     const QString description = QString::fromStdString(error.message());
     return bilingualText(u"导出失败："_s + description, LocalizedText(u"Export failed: %@"_s, {description}));
 }

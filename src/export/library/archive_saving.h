@@ -16,7 +16,8 @@ double exportProgressValue(const DataExportCenter::Phase &phase);
 // destination that replaces it only once complete, then the source goes. The archive there has the user's usual
 // modes (private_files::userFilePermissions). Worker thread; a failure leaves an existing destination file as it was.
 std::error_code moveExportArchive(const QString &source, const QString &destination);
-// The failure toast of a save: "导出失败：" / "Export failed: " with the error's description.
+// The failure toast of a save: "导出失败：" / "Export failed: " with the error's description, or the full disk said
+// in words.
 QString exportSaveFailureText(const std::error_code &error);
 
 } // namespace pelko

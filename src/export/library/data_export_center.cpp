@@ -153,7 +153,7 @@ QCoro::Task<> DataExportCenter::job(QPointer<DataExportCenter> center, QPointer<
     center->m_runID.reset();
     center->setPhase(Phase::idle());
     if (!data_export_center_detail::isCancellation(result.error()) && !cancel.isCancelled())
-        SnackbarCenter::shared().show(exportFailureText(result.error()), {}, 6);
+        SnackbarCenter::shared().show(exportFailureText(result.error()), {}, 6, SnackbarCenter::Kind::refusal);
 }
 
 QCoro::Task<std::expected<QString, std::error_code>>

@@ -5,9 +5,9 @@
 
 #include <cerrno>
 #include <fcntl.h>
-#include <filesystem>
 #include <mutex>
 #include <unistd.h>
+#include <vector>
 
 namespace pelko {
 
@@ -27,6 +27,54 @@ Hook &hook()
 std::error_code lastError()
 {
     return std::error_code(errno, std::generic_category());
+}
+
+// Copies `from` over `to` by reads and writes, so that a failure names its own cause: the standard library's copy
+// reports a copy cut short by a full disk as an input/output error.
+std::error_code copyFile(const QByteArray &from, const QByteArray &to)
+{
+    const int in = ::open(from.constData(), O_RDONLY | O_CLOEXEC);
+    if (in < 0)
+        return lastError();
+    const int out = ::open(to.constData(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    if (out < 0) {
+        const std::error_code error = lastError();
+        ::close(in);
+        return error;
+    }
+    std::error_code error;
+    std::vector<char> buffer(size_t(1) << 18);
+    for (;;) {
+        const ssize_t read = ::read(in, buffer.data(), buffer.size());
+        if (read < 0) {
+            if (errno == EINTR)
+                continue;
+            error = lastError();
+            break;
+        }
+        if (read == 0)
+            break;
+        const char *data = buffer.data();
+        ssize_t left = read;
+        while (left > 0) {
+            const ssize_t written = ::write(out, data, size_t(left));
+            if (written < 0) {
+                if (errno == EINTR)
+                    continue;
+                error = lastError();
+                break;
+            }
+            data += written;
+            left -= written;
+        }
+        if (error)
+            break;
+    }
+    ::close(in);
+    // A full disk may show only when the data is flushed at close.
+    if (::close(out) != 0 && !error)
+        error = lastError();
+    return error;
 }
 
 } // namespace export_files_detail
@@ -86,9 +134,7 @@ std::error_code ExportFiles::linkOrCopy(const QString &source, const QString &de
         return {};
     if (const std::error_code injected = injectedFailure(destination))
         return injected;
-    std::error_code error;
-    std::filesystem::copy_file(std::filesystem::path(from.toStdString()), std::filesystem::path(to.toStdString()),
-                               std::filesystem::copy_options::overwrite_existing, error);
+    const std::error_code error = export_files_detail::copyFile(from, to);
     if (error)
         ::unlink(to.constData());
     return error;

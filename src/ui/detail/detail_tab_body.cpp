@@ -119,6 +119,8 @@ void DetailTabBody::buildSummary()
         params.topMargin = m_page.layer().height() + m_page.layer().barHeight() + 22;
         params.bottomMargin = 80;
         params.onSave = [page = &m_page](const SummaryDocument &doc) { page->saveSummaryDocument(doc); };
+        // A library that cannot be written keeps nothing typed: the summary is shown, not edited.
+        params.editable = !(m_page.services().context && m_page.services().context->isReadOnly());
         params.onJump = [page = &m_page](qint64 segment) { page->jumpToTranscript(segment); };
         params.aiOriginal = [page = &m_page] { return page->aiOriginalDocument(); };
         if (const std::optional<MeetingSummary> summary = project.summary()) {

@@ -642,6 +642,12 @@ void ProjectDetailView::rename(const QString &title)
 {
     if (!m_project)
         return;
+    // A library that cannot be written would lose the new name at quit: the title stays as it was, and says why.
+    if (m_services.context && m_services.context->isReadOnly()) {
+        m_titleBlock->refresh();
+        showToast(bilingualText(u"资料库只能查看，不能重命名"_s, u"The library is read-only, so this can’t be renamed"_s));
+        return;
+    }
     m_project->setTitle(title);
     m_project->setIsAutoTitle(false);
     m_project->refreshSearchText();

@@ -34,7 +34,7 @@ void putOnClipboard(const QString &text)
 void showFailure(const DocumentExporter::ExportError &error)
 {
     SnackbarCenter::shared().show(appLocalized(CatalogueKey(u"导出失败：%@"_s, {error.description()})), {},
-                                  RecordingCardExport::kFailureToastSeconds);
+                                  RecordingCardExport::kFailureToastSeconds, SnackbarCenter::Kind::refusal);
 }
 
 } // namespace recording_card_export_detail

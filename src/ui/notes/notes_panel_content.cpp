@@ -727,7 +727,8 @@ void NotesPanelContent::refreshEditor()
                     list->setCurrent(chapter);
             }
         };
-    params.editable = m_presence->canEdit();
+    // A library that cannot be written keeps nothing typed: the notes are shown, not edited.
+    params.editable = m_presence->canEdit() && !(m_context && m_context->isReadOnly());
     params.focusEndToken = m_presence->focusToken();
     params.onType = [self] {
         if (self)

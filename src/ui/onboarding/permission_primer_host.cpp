@@ -79,8 +79,21 @@ void PermissionPrimerHost::sync()
     placeCard();
     show();
     raise();
+    // A dialog already up (a library that could not be opened, say) says something the user must read first: it
+    // stays in front, and the card waits behind it.
+    bool behindDialog = false;
+    if (QWidget *parent = parentWidget()) {
+        for (DialogHost *dialogs : parent->findChildren<DialogHost *>(QString(), Qt::FindDirectChildrenOnly)) {
+            // A dialog fading out after its answer lets clicks through and holds nothing back.
+            if (dialogs->isVisible() && !dialogs->testAttribute(Qt::WA_TransparentForMouseEvents)) {
+                dialogs->raise();
+                behindDialog = true;
+            }
+        }
+    }
     card->show();
-    card->setFocus(Qt::OtherFocusReason);
+    if (!behindDialog)
+        card->setFocus(Qt::OtherFocusReason);
     animateCardTransition(card, true, enterSpring(), kEnterScale);
     m_dimAnimation->setSpring(enterSpring());
     m_dimAnimation->animate(m_dim, 1.0);

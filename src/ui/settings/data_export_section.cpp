@@ -168,7 +168,8 @@ QCoro::Task<> moveArchive(QPointer<DataExportSection> section, QPointer<DataExpo
             center->finish(true);
         } else {
             center->reset();
-            SnackbarCenter::shared().show(exportSaveFailureText(error), {}, DataExportSection::kSaveFailureSeconds);
+            SnackbarCenter::shared().show(exportSaveFailureText(error), {}, DataExportSection::kSaveFailureSeconds,
+                                          SnackbarCenter::Kind::refusal);
         }
     }
     if (section)
