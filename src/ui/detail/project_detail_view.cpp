@@ -228,7 +228,11 @@ ProjectDetailView::ProjectDetailView(MeetingProject &project, Services services,
     });
     if (m_services.coordinator) {
         connect(m_services.coordinator, &ProcessingCoordinator::tasksChanged, this, [this] {
-            if (m_tab == Tab::summary)
+            // A summary editor that still stands (this recording's own run neither started nor ended) stays as it
+            // is when another recording's run comes or goes: made anew it would lose the undo history of what was
+            // typed, the caret and the keyboard focus.
+            const bool editorStands = m_body && m_body->editor() && showsSummaryEditor();
+            if (m_tab == Tab::summary && !editorStands)
                 rebuildBody();
         });
     }

@@ -616,10 +616,16 @@ void DocTextView::stepHistory(bool back)
     std::optional<int> end;
     const QMetaObject::Connection watch = connect(text, &QTextDocument::contentsChange, this,
                                                   [&end](int from, int, int added) { end = std::max(end.value_or(0), from + added); });
-    if (back)
-        text->undo();
-    else
-        text->redo();
+    // The step goes back (or on) to a state the text already had, styled as it was then. It is no edit to restyle:
+    // a restyle written now would be a step of its own on top of the history, clearing the redo, and where the step
+    // undone was an earlier restyle (a typed tab's format, apart from the tab itself) the same restyle would come
+    // straight back, so that Undo never got past it to the tab.
+    withoutEditTracking([&] {
+        if (back)
+            text->undo();
+        else
+            text->redo();
+    });
     disconnect(watch);
     if (!end)
         return;
@@ -627,6 +633,10 @@ void DocTextView::stepHistory(bool back)
     caret.setPosition(std::min(*end, text->characterCount() - 1));
     setTextCursor(caret);
     ensureCursorVisible();
+    viewport()->update(); // list numbers, bars and code blocks depend on the neighbours
+    // Saved as any change of the text is, at once for every way of stepping (the keys, the menus, a toast).
+    if (m_host)
+        m_host->textDidChange(*this);
 }
 
 void DocTextView::inputMethodEvent(QInputMethodEvent *event)

@@ -104,6 +104,9 @@ public:
     // Runs `change` (formats the host sets itself, joined to the last edit step) without counting it as an edit:
     // it is neither restyled again nor reported as a text change.
     void withoutEditTracking(const std::function<void()> &change);
+    // Whether a change of the text now is an edit to restyle: not while the view loads, restyles or steps through
+    // its undo history.
+    bool tracksEdits() const { return !m_restyling; }
     // A primary-button press in the text has not been released yet (a drag selection may be under way).
     bool isMouseDown() const { return m_mouseDown; }
     // Asks the guard, runs `change`, then finishes the edit. False (and nothing run) when refused.

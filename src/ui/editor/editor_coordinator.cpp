@@ -505,8 +505,9 @@ std::optional<qint64> SummaryEditorView::Coordinator::blockOrigin(qsizetype inde
 void SummaryEditorView::Coordinator::contentsChanged(int position, int removed, int added)
 {
     DocTextView *tv = m_tv;
-    // Format changes report as many characters removed as added: only changes of the text count.
-    if (m_loading || !tv || removed == added || tv->textLength() == 0)
+    // Format changes report as many characters removed as added: only changes of the text count, and only edits
+    // (an undo or redo goes back to text that was styled when it stood there).
+    if (m_loading || !tv || !tv->tracksEdits() || removed == added || tv->textLength() == 0)
         return;
     const qsizetype total = tv->textLength();
     QTextDocument *document = tv->document();

@@ -43,10 +43,12 @@ public:
     }
     int childCount() const override { return 0; }
     QStringList actionNames() const override { return {pressAction()}; }
+    // The action is a click, as a pointer's or the keyboard's: whoever follows the switch's clicks (a setting it
+    // stores, a choice it sends) sees this one too.
     void doAction(const QString &name) override
     {
-        if (name == pressAction())
-            control()->performSwitchAction();
+        if (name == pressAction() || name == toggleAction())
+            control()->click();
     }
 
 private:

@@ -3,6 +3,7 @@
 #include "ui/kit/appearance.h"
 
 #include <QBackingStore>
+#include <QPaintDevice>
 #include <QPainter>
 #include <QPixmap>
 #include <QWidget>
@@ -122,9 +123,16 @@ bool ShapeEffect::drawsStraightIntoItsWindow(const QPainter *painter) const
     auto *widget = qobject_cast<QWidget *>(parent());
     if (!widget || widget->graphicsEffect() != this)
         return false;
-    // The window's own backing store, not a picture that another effect or a grab paints.
+    // The window's own backing store, not a picture that another effect or a grab paints. Qt's pictures of widgets
+    // are pixmaps and a window paints into an image, so only an image is compared with the backing store's device.
+    // That device is valid only while the window paints: a window that has not painted yet (one whose content a grab
+    // lays out before its first frame) may have none, and under a scale other than 1 Qt's own wrapper of it then
+    // reads through a null device (X11's backing store makes its image at its first size).
+    const QPaintDevice *device = painter->device();
+    if (!device || device->devType() != QInternal::Image)
+        return false;
     QBackingStore *store = widget->window()->backingStore();
-    if (!store || painter->device() != store->paintDevice())
+    if (!store || store->size().isEmpty() || device != store->paintDevice())
         return false;
     // Only what will be painted counts: a hidden part (a badge not shown now) paints no effect of its own.
     const QList<QWidget *> below = widget->findChildren<QWidget *>();

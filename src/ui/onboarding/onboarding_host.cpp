@@ -153,10 +153,14 @@ void OnboardingHost::showingChanged()
         cover(true);
         show();
         raiseLayers();
-        // Laid out once on screen, so the picture that comes in shows the step as it will stand.
-        m_view->show();
-        m_picture = m_view->grab();
-        m_view->hide();
+        // Laid out once on screen, so the picture that comes in shows the step as it will stand. Content not on
+        // screen yet shows no motion and needs no picture: a grab would only lay it out, and in a content without a
+        // window yet the layout's scroll bars make a window of its own for it, which never paints.
+        if (isVisible() && m_content->isVisible()) {
+            m_view->show();
+            m_picture = m_view->grab();
+            m_view->hide();
+        }
         animateTo(1);
     } else if (!showing && m_view) {
         // The flow's picture leaves; the flow itself goes now (it may be the caller: later), and the content is

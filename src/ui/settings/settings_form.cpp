@@ -154,7 +154,12 @@ SettingsSwitchRow::SettingsSwitchRow(const QString &key, bool defaultValue, QWid
 {
     m_switch->setCheckable(true);
     addAccessory(m_switch);
-    connect(m_switch, &QAbstractButton::clicked, this, [this](bool on) { Settings::standard().setBool(m_key, on); });
+    // Whatever flips the switch (a click, a key, an assistive technology's action) stores the new state once; the
+    // state that sync() gives it from the store stores nothing, nor does a default that was never chosen.
+    connect(m_switch, &QAbstractButton::toggled, this, [this](bool on) {
+        if (on != value())
+            Settings::standard().setBool(m_key, on);
+    });
     connect(&Settings::standard(), &Settings::valueChanged, this, [this](const QString &changed) {
         if (changed == m_key)
             sync();

@@ -103,6 +103,28 @@ private Q_SLOTS:
         QCOMPARE(accessible->text(QAccessible::Value), u"On"_s);
     }
 
+    // The accessibility action is a click: whoever follows the switch's clicks (a setting stored, a choice sent to
+    // the server) learns of the flip once, with the new state, as from the pointer or the keyboard.
+    void accessibilityActionIsAClick()
+    {
+        ElasticSwitch control(u"Tips and offers"_s);
+        QSignalSpy clicks(&control, &QAbstractButton::clicked);
+        QSignalSpy toggles(&control, &QAbstractButton::toggled);
+        QAccessibleInterface *accessible = QAccessible::queryAccessibleInterface(&control);
+        QVERIFY(accessible && accessible->actionInterface());
+        for (const bool on : {true, false}) {
+            clicks.clear();
+            toggles.clear();
+            accessible->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
+            QCOMPARE(control.isChecked(), on);
+            QCOMPARE(clicks.size(), 1);
+            QCOMPARE(clicks.first().first().toBool(), on);
+            QCOMPARE(toggles.size(), 1);
+            QVERIFY(control.isStretching());
+            m_clock->advance(ElasticSwitch::kShrinkDelay);
+        }
+    }
+
 private:
     std::shared_ptr<ManualClock> m_clock;
 };
