@@ -24,6 +24,7 @@
 #include <QStringList>
 #include <QVariantMap>
 #include <algorithm>
+#include <utility>
 
 using namespace Qt::StringLiterals;
 
@@ -37,7 +38,10 @@ constexpr double kNetworkPause = 600;
 constexpr qsizetype kMinContainedLength = 4;
 constexpr qsizetype kReplyExcerpt = 200;
 
-// The settled signatures and failure counts of one user on this device, written back at every change.
+// The settled signatures and failure counts of one user on this device. Settling only marks the ledger: the
+// settings file holds every signature ever settled, so writing it per recording made a run over a large library
+// rewrite that whole file once per recording. It is written at flush() (before the run waits on the model, and
+// at the run's end, whichever way it ends) and at every failure, which is rare and must survive a crash.
 class Ledger
 {
 public:
@@ -46,6 +50,8 @@ public:
           m_failsKey(QString::fromLatin1(EventsDedupe::kFailsKey) + userID)
     {
         const Settings &settings = Settings::standard();
+        // The stored form stays the plain array of texts older builds wrote and read; the set beside it shares
+        // the same strings.
         m_settledList = settings.stringListValue(m_checkedKey).value_or(QStringList());
         m_settled = QSet<QString>(m_settledList.begin(), m_settledList.end());
         const QVariantMap fails = settings.dictValue(m_failsKey).value_or(QVariantMap());
@@ -59,6 +65,9 @@ public:
             m_fails.insert(it.key(), *count);
         }
     }
+    ~Ledger() { flush(); }
+    Ledger(const Ledger &) = delete;
+    Ledger &operator=(const Ledger &) = delete;
 
     bool isSettled(const QString &signature) const { return m_settled.contains(signature); }
 
@@ -69,19 +78,28 @@ public:
             m_settledList.append(signature);
         }
         m_fails.remove(signature);
-        Settings &settings = Settings::standard();
-        const Settings::WriteBatch batch(settings);
-        settings.setStringList(m_checkedKey, m_settledList);
-        writeFails();
+        m_dirty = true;
     }
 
-    // The new count of failed requests for the signature.
+    // The new count of failed requests for the signature, written at once with what was settled before it.
     qint64 fail(const QString &signature)
     {
         const qint64 count = m_fails.value(signature) + 1;
         m_fails.insert(signature, count);
-        writeFails();
+        m_dirty = true;
+        flush();
         return count;
+    }
+
+    // Writes both keys in one write of the file when anything changed since the last flush.
+    void flush()
+    {
+        if (!std::exchange(m_dirty, false))
+            return;
+        Settings &settings = Settings::standard();
+        const Settings::WriteBatch batch(settings);
+        settings.setStringList(m_checkedKey, m_settledList);
+        writeFails();
     }
 
 private:
@@ -113,6 +131,7 @@ private:
     QStringList m_settledList;
     QSet<QString> m_settled;
     QHash<QString, qint64> m_fails;
+    bool m_dirty = false;
 };
 
 // Clears the running flag at every end of a run that got past its start checks.
@@ -452,6 +471,8 @@ QCoro::Task<> EventsDedupe::run(LibraryStore &context, QString userID)
         const LocalDecision local = decideLocally(current, others);
         Verdicts verdicts = local.verdicts;
         if (!local.modelList.isEmpty()) {
+            // What is settled so far is kept while the model answers, which may take long or never end.
+            ledger.flush();
             QCoro::Task<VerdictReply> request = requestVerdicts(local.modelList);
             const VerdictReply reply = co_await std::move(request);
             if (reply.value) {
