@@ -17,6 +17,7 @@
 #include "model/meeting_summary.h"
 #include "model/project_status.h"
 
+#include <QCoroTimer>
 #include <QHashFunctions>
 #include <QJsonArray>
 #include <QPointer>
@@ -24,6 +25,7 @@
 #include <QStringList>
 #include <QVariantMap>
 #include <algorithm>
+#include <chrono>
 #include <utility>
 
 using namespace Qt::StringLiterals;
@@ -37,6 +39,16 @@ constexpr double kSignInPause = 3600;
 constexpr double kNetworkPause = 600;
 constexpr qsizetype kMinContainedLength = 4;
 constexpr qsizetype kReplyExcerpt = 200;
+// Recordings examined between two turns of the event loop: reading a summary's dated items takes a fraction of a
+// millisecond, and a first sync brings up to 100,000 of them at once.
+constexpr qsizetype kRecordingsPerTurn = 32;
+
+// A turn of the event loop, so a run over a large library never holds the window.
+QCoro::Task<> nextTurn()
+{
+    auto turn = QCoro::sleepFor(std::chrono::milliseconds(0));
+    co_await std::move(turn);
+}
 
 // The settled signatures and failure counts of one user on this device. Settling only marks the ledger: the
 // settings file holds every signature ever settled, so writing it per recording made a run over a large library
@@ -432,10 +444,21 @@ QCoro::Task<> EventsDedupe::run(LibraryStore &context, QString userID)
 
     const d::RunningGuard guard(s.running);
     d::Ledger ledger(userID);
+    const QPointer<LibraryStore> store(&context);
+    QList<QPointer<MeetingProject>> examined(kept.begin(), kept.end());
+    kept.clear();
     QList<Item> pool;
     QList<d::Pending> pending;
-    for (MeetingProject *project : kept) {
-        if (!d::isCompleted(*project))
+    qsizetype sinceTurn = 0;
+    for (const QPointer<MeetingProject> &project : std::as_const(examined)) {
+        if (++sinceTurn >= d::kRecordingsPerTurn) {
+            sinceTurn = 0;
+            co_await d::nextTurn();
+            if (!store)
+                co_return;
+        }
+        // Deleted or gone while the event loop turned: the next run, which the changed library starts, sees it.
+        if (!project || project->deletedAt() || !d::isCompleted(*project))
             continue;
         const std::optional<MeetingSummary> summary = project->summary();
         if (!summary)
@@ -452,8 +475,12 @@ QCoro::Task<> EventsDedupe::run(LibraryStore &context, QString userID)
         }
     }
 
-    const QPointer<LibraryStore> store(&context);
+    examined.clear();
     for (const d::Pending &entry : pending) {
+        if (++sinceTurn >= d::kRecordingsPerTurn) {
+            sinceTurn = 0;
+            co_await d::nextTurn();
+        }
         MeetingProject *project = entry.project;
         if (!store)
             co_return;
@@ -475,6 +502,7 @@ QCoro::Task<> EventsDedupe::run(LibraryStore &context, QString userID)
             ledger.flush();
             QCoro::Task<VerdictReply> request = requestVerdicts(local.modelList);
             const VerdictReply reply = co_await std::move(request);
+            sinceTurn = 0;
             if (reply.value) {
                 for (auto it = reply.value->begin(); it != reply.value->end(); ++it) {
                     if (!verdicts.contains(it.key()))

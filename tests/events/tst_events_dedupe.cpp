@@ -7,6 +7,7 @@
 #include "support/test_registry.h"
 
 #include <QCoroTask>
+#include <QTimer>
 #include <QVariantMap>
 
 using namespace Qt::StringLiterals;
@@ -321,7 +322,8 @@ private Q_SLOTS:
     }
 
     // A run over many recordings writes the settings file a bounded number of times, not once per recording: the
-    // file holds every signature ever settled, so a write per recording grew with the square of the library.
+    // file holds every signature ever settled, so a write per recording grew with the square of the library. Nor
+    // does it hold the event loop through all of them.
     void largeRunWritesTheLedgerOnce_data()
     {
         QTest::addColumn<QString>("kind");
@@ -356,9 +358,17 @@ private Q_SLOTS:
         connect(&m_f.settings(), &Settings::valueChanged, this, [&writes, checkedKey](const QString &key) {
             writes += key == checkedKey ? 1 : 0;
         });
+        // The event loop turns while the run goes through the recordings: the window answers meanwhile.
+        int turns = 0;
+        QTimer turning;
+        turning.setInterval(0);
+        connect(&turning, &QTimer::timeout, this, [&turns] { ++turns; });
+        turning.start();
         QCoro::waitFor(EventsDedupe::run(m_f.store(), u"U1"_s));
+        turning.stop();
         QVERIFY(m_f.sent().isEmpty());
         QCOMPARE(writes, 1);
+        QVERIFY2(turns > 0, "the run held the event loop from its first recording to its last");
 
         // The set reads back from the key as the plain array of texts it always was, from the file itself.
         const QStringList stored =
