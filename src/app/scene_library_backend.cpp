@@ -155,6 +155,11 @@ void SceneLibraryBackend::retryShareLinkRevokes()
 
 QCoro::Task<> SceneLibraryBackend::dedupeEvents(LibraryStore &store, const QString &userID)
 {
+    // A run reads the whole library. While a sync applies its pages, each turn of the event loop between two
+    // stretches of a page lets a catch-up in, and every stretch changed the library: a run per catch-up went over
+    // a library still filling. The catch-up after the sync runs once over all that the pages brought.
+    if (SyncEngine::shared().isSyncing())
+        return []() -> QCoro::Task<> { co_return; }();
     if (!m_contentPainted.value()) {
         m_waitingDedupe = WaitingDedupe{&store, userID};
         return []() -> QCoro::Task<> { co_return; }();

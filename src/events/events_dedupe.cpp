@@ -17,6 +17,7 @@
 #include "model/meeting_summary.h"
 #include "model/project_status.h"
 
+#include <QCoroTimer>
 #include <QHashFunctions>
 #include <QJsonArray>
 #include <QPointer>
@@ -24,6 +25,8 @@
 #include <QStringList>
 #include <QVariantMap>
 #include <algorithm>
+#include <chrono>
+#include <utility>
 
 using namespace Qt::StringLiterals;
 
@@ -36,8 +39,21 @@ constexpr double kSignInPause = 3600;
 constexpr double kNetworkPause = 600;
 constexpr qsizetype kMinContainedLength = 4;
 constexpr qsizetype kReplyExcerpt = 200;
+// Recordings examined between two turns of the event loop: reading a summary's dated items takes a fraction of a
+// millisecond, and a first sync brings up to 100,000 of them at once.
+constexpr qsizetype kRecordingsPerTurn = 32;
 
-// The settled signatures and failure counts of one user on this device, written back at every change.
+// A turn of the event loop, so a run over a large library never holds the window.
+QCoro::Task<> nextTurn()
+{
+    auto turn = QCoro::sleepFor(std::chrono::milliseconds(0));
+    co_await std::move(turn);
+}
+
+// The settled signatures and failure counts of one user on this device. Settling only marks the ledger: the
+// settings file holds every signature ever settled, so writing it per recording made a run over a large library
+// rewrite that whole file once per recording. It is written at flush() (before the run waits on the model, and
+// at the run's end, whichever way it ends) and at every failure, which is rare and must survive a crash.
 class Ledger
 {
 public:
@@ -46,6 +62,8 @@ public:
           m_failsKey(QString::fromLatin1(EventsDedupe::kFailsKey) + userID)
     {
         const Settings &settings = Settings::standard();
+        // The stored form stays the plain array of texts older builds wrote and read; the set beside it shares
+        // the same strings.
         m_settledList = settings.stringListValue(m_checkedKey).value_or(QStringList());
         m_settled = QSet<QString>(m_settledList.begin(), m_settledList.end());
         const QVariantMap fails = settings.dictValue(m_failsKey).value_or(QVariantMap());
@@ -59,6 +77,9 @@ public:
             m_fails.insert(it.key(), *count);
         }
     }
+    ~Ledger() { flush(); }
+    Ledger(const Ledger &) = delete;
+    Ledger &operator=(const Ledger &) = delete;
 
     bool isSettled(const QString &signature) const { return m_settled.contains(signature); }
 
@@ -69,19 +90,28 @@ public:
             m_settledList.append(signature);
         }
         m_fails.remove(signature);
-        Settings &settings = Settings::standard();
-        const Settings::WriteBatch batch(settings);
-        settings.setStringList(m_checkedKey, m_settledList);
-        writeFails();
+        m_dirty = true;
     }
 
-    // The new count of failed requests for the signature.
+    // The new count of failed requests for the signature, written at once with what was settled before it.
     qint64 fail(const QString &signature)
     {
         const qint64 count = m_fails.value(signature) + 1;
         m_fails.insert(signature, count);
-        writeFails();
+        m_dirty = true;
+        flush();
         return count;
+    }
+
+    // Writes both keys in one write of the file when anything changed since the last flush.
+    void flush()
+    {
+        if (!std::exchange(m_dirty, false))
+            return;
+        Settings &settings = Settings::standard();
+        const Settings::WriteBatch batch(settings);
+        settings.setStringList(m_checkedKey, m_settledList);
+        writeFails();
     }
 
 private:
@@ -113,6 +143,7 @@ private:
     QStringList m_settledList;
     QSet<QString> m_settled;
     QHash<QString, qint64> m_fails;
+    bool m_dirty = false;
 };
 
 // Clears the running flag at every end of a run that got past its start checks.
@@ -413,10 +444,21 @@ QCoro::Task<> EventsDedupe::run(LibraryStore &context, QString userID)
 
     const d::RunningGuard guard(s.running);
     d::Ledger ledger(userID);
+    const QPointer<LibraryStore> store(&context);
+    QList<QPointer<MeetingProject>> examined(kept.begin(), kept.end());
+    kept.clear();
     QList<Item> pool;
     QList<d::Pending> pending;
-    for (MeetingProject *project : kept) {
-        if (!d::isCompleted(*project))
+    qsizetype sinceTurn = 0;
+    for (const QPointer<MeetingProject> &project : std::as_const(examined)) {
+        if (++sinceTurn >= d::kRecordingsPerTurn) {
+            sinceTurn = 0;
+            co_await d::nextTurn();
+            if (!store)
+                co_return;
+        }
+        // Deleted or gone while the event loop turned: the next run, which the changed library starts, sees it.
+        if (!project || project->deletedAt() || !d::isCompleted(*project))
             continue;
         const std::optional<MeetingSummary> summary = project->summary();
         if (!summary)
@@ -433,8 +475,12 @@ QCoro::Task<> EventsDedupe::run(LibraryStore &context, QString userID)
         }
     }
 
-    const QPointer<LibraryStore> store(&context);
+    examined.clear();
     for (const d::Pending &entry : pending) {
+        if (++sinceTurn >= d::kRecordingsPerTurn) {
+            sinceTurn = 0;
+            co_await d::nextTurn();
+        }
         MeetingProject *project = entry.project;
         if (!store)
             co_return;
@@ -452,8 +498,11 @@ QCoro::Task<> EventsDedupe::run(LibraryStore &context, QString userID)
         const LocalDecision local = decideLocally(current, others);
         Verdicts verdicts = local.verdicts;
         if (!local.modelList.isEmpty()) {
+            // What is settled so far is kept while the model answers, which may take long or never end.
+            ledger.flush();
             QCoro::Task<VerdictReply> request = requestVerdicts(local.modelList);
             const VerdictReply reply = co_await std::move(request);
+            sinceTurn = 0;
             if (reply.value) {
                 for (auto it = reply.value->begin(); it != reply.value->end(); ++it) {
                     if (!verdicts.contains(it.key()))

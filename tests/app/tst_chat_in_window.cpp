@@ -17,6 +17,7 @@
 #include "ui/chat/mac_reply_row.h"
 #include "ui/chat/message_row.h"
 #include "ui/chat/reply_error_card.h"
+#include "ui/chat/selectable_answer_text.h"
 #include "ui/detail/detail_title_bar.h"
 #include "ui/detail/project_detail_view.h"
 #include "ui/kit/styled_button.h"
@@ -25,6 +26,9 @@
 
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QTextBlock>
+#include <QTextDocument>
+#include <QTextFragment>
 
 using namespace Qt::StringLiterals;
 
@@ -264,6 +268,50 @@ private Q_SLOTS:
             QVERIFY(inside(passageText, passage));
             test::saveWidgetPng(road.window(), u"chat_in_window-quoted-question"_s);
         }
+        road.tearDown();
+    }
+
+    // An answer naming a time past the end of a two-minute recording, and one in Arabic-Indic digits: only the time
+    // inside the recording, in ASCII digits, is shown as a link; the others read as the plain text they are.
+    void onlyTimesInsideTheRecordingAreLinks()
+    {
+        using namespace pelko;
+        using namespace pelko::tst_chat_in_window_detail;
+        AIUsageGuard::resetForTesting();
+        ChatQuoteState::shared().clear();
+        test::RoadWindow road;
+        road.setUp();
+        if (QTest::currentTestFailed())
+            return;
+        const QString answer =
+            u"The beta comes up at 00:00:05, not at [99:59:59] nor at \u0660\u0661:\u0660\u0662:\u0660\u0663."_s;
+        road.server->route("POST", QString::fromLatin1(kChatPath), test::chatReply(answer, 200, 60));
+        MeetingProject *project = road.summarizedProject();
+        project->setDurationSeconds(120);
+        QVERIFY(road.store().save());
+        ChatPage *page = openChat(road, project);
+        QVERIFY2(page && page->isVisible(), "the toolbar's button opened no chat beside the recording");
+        ask(*page, u"When does the beta come up?"_s);
+        MacReplyRow *reply = nullptr;
+        QVERIFY(road.runUntil([&] {
+            const QStringList ids = page->rowIDs();
+            reply = ids.isEmpty() ? nullptr : qobject_cast<MacReplyRow *>(page->row(ids.last()));
+            return reply && reply->turn() && reply->replyView()->isSettled();
+        }, 120));
+        road.settle(1.0);
+        auto *full = qobject_cast<SelectableAnswerText *>(reply->replyView()->fullView());
+        QVERIFY(full && full->isVisible());
+        QCOMPARE(full->toPlainText(), answer);
+        // Each linked stretch of the text shown, as "text=target".
+        QStringList links;
+        for (QTextBlock block = full->document()->begin(); block.isValid(); block = block.next()) {
+            for (auto it = block.begin(); !it.atEnd(); ++it) {
+                const QTextFragment fragment = it.fragment();
+                if (fragment.isValid() && fragment.charFormat().isAnchor())
+                    links << fragment.text() + u'=' + fragment.charFormat().anchorHref();
+            }
+        }
+        QCOMPARE(links, QStringList{u"00:00:05=pelko-time:5"_s});
         road.tearDown();
     }
 };

@@ -3,7 +3,11 @@
 // recording written; the window answers while the page is applied (a keystroke into the ask field arrives before
 // the page is done); the progress line under the greeting moves through the page and is gone at the end.
 #include "app/main_window.h"
+#include "app/account_library.h"
 #include "app/pelko_app.h"
+#include "core/detached_task.h"
+#include "core/settings.h"
+#include "events/events_dedupe.h"
 #include "library/library_store.h"
 #include "model/meeting_project.h"
 #include "model/source_kind.h"
@@ -33,8 +37,9 @@ class FirstSyncInWindowTest : public QObject
     Q_OBJECT
     pelko::test::SignedInSyncFixture f;
 
-    // A recording as another device of the account uploaded it.
-    void storeOnServer(int number)
+    // A recording as another device of the account uploaded it; with `dated`, its summary has a dated item that
+    // device already checked for repeats.
+    void storeOnServer(int number, bool dated = false)
     {
         using namespace pelko;
         MeetingProject made(u"Lecture %1"_s.arg(number), SourceKind::recording);
@@ -42,6 +47,11 @@ class FirstSyncInWindowTest : public QObject
         made.setCreatedAt(f.clock->now().addingTimeInterval(-3600.0 * number));
         made.setUpdatedAt(made.createdAt());
         made.setDurationSeconds(3000);
+        if (dated)
+            made.setSummaryData(u"{\"actionItems\":[{\"task\":\"Assignment %1\",\"important\":true,"
+                                "\"dueDate\":\"2026-03-%2\"}],\"eventsChecked\":true}"_s.arg(number)
+                                    .arg(1 + number % 28, 2, 10, QLatin1Char('0'))
+                                    .toUtf8());
         const QJsonObject payload =
             QJsonDocument::fromJson(*encodeSyncPayload(JsonValue(RecordingPayload(made, false).toJson()))).object();
         f.service->store(u"recording"_s, uuidText(made.id()), payload, made.updatedAt());
@@ -114,6 +124,54 @@ private Q_SLOTS:
         QCOMPARE(shown.first(), u"Syncing 0/%1"_s.arg(kRecordings));
         QVERIFY(line->text().isEmpty());
         QVERIFY(line->isHidden());
+        window->close();
+    }
+
+    // A catch-up that comes in while the page is applied (the heartbeat's, between two stretches of the page) leaves
+    // the events de-duplication to the catch-up after the sync, which goes over the recordings once: nothing of the
+    // de-duplication is written while the sync runs, and the whole page is settled once it is over.
+    void aCatchUpDuringThePageLeavesTheDedupeForAfterIt()
+    {
+        using namespace pelko;
+        constexpr int kRecordings = 400;
+        for (int number = 0; number < kRecordings; ++number)
+            storeOnServer(number, true);
+        f.service->pageSize = kRecordings;
+
+        PelkoApp app;
+        QVERIFY(app.account().isSignedIn());
+        MainWindow *window = app.openMainWindow();
+        QVERIFY(QTest::qWaitForWindowExposed(window));
+        SyncEngine &sync = SyncEngine::shared();
+        const QString checkedKey = QLatin1String(EventsDedupe::kCheckedKey) + app.account().user()->id;
+        int writesWhileSyncing = 0;
+        int writes = 0;
+        connect(&Settings::standard(), &Settings::valueChanged, this, [&](const QString &key) {
+            if (key != checkedKey)
+                return;
+            ++writes;
+            writesWhileSyncing += sync.isSyncing() ? 1 : 0;
+        });
+        int catchUps = 0;
+        connect(&sync, &SyncEngine::pullProgressChanged, this, [&] {
+            const std::optional<PullProgress> now = sync.pullProgress();
+            if (now && now->done > 0 && now->done < kRecordings && catchUps < 3) {
+                ++catchUps;
+                runDetached(app.library().catchUp());
+            }
+        });
+        const auto settled = [&] {
+            return Settings::standard().stringListValue(checkedKey).value_or(QStringList()).size();
+        };
+        QDeadlineTimer deadline(test::kHangLimit);
+        while (!(sync.lastSyncedAt() && !sync.isSyncing() && settled() == kRecordings && !EventsDedupe::isRunning())
+               && !deadline.hasExpired())
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+        QVERIFY2(catchUps > 0, "no catch-up came in while the page was applied");
+        QVERIFY2(sync.lastSyncedAt() && !sync.isSyncing(), "the first sync did not end");
+        QCOMPARE(settled(), qsizetype(kRecordings));
+        QCOMPARE(writesWhileSyncing, 0);
+        QVERIFY2(writes <= 2, qPrintable(u"the checked recordings were written %1 times"_s.arg(writes)));
         window->close();
     }
 };

@@ -7,6 +7,7 @@
 #include "support/test_registry.h"
 
 #include <QCoroTask>
+#include <QTimer>
 #include <QVariantMap>
 
 using namespace Qt::StringLiterals;
@@ -318,6 +319,82 @@ private Q_SLOTS:
         QCOMPARE(m_f.sent().size(), 2);
         QVERIFY(test::EventsAIFixture::userText(m_f.sent().last()).startsWith(u"N1: Lab safety briefing — due"_s));
         QVERIFY(fresh->summary()->eventsChecked.value_or(false));
+    }
+
+    // A run over many recordings writes the settings file a bounded number of times, not once per recording: the
+    // file holds every signature ever settled, so a write per recording grew with the square of the library. Nor
+    // does it hold the event loop through all of them.
+    void largeRunWritesTheLedgerOnce_data()
+    {
+        QTest::addColumn<QString>("kind");
+        QTest::newRow("checked on another device") << u"checked"_s;
+        QTest::newRow("no dated items") << u"undated"_s;
+        QTest::newRow("decided locally") << u"contained"_s;
+    }
+    void largeRunWritesTheLedgerOnce()
+    {
+        namespace d = tst_events_dedupe_detail;
+        using F = test::EventsAIFixture;
+        QFETCH(QString, kind);
+        constexpr int kRecordings = 150;
+        const QString checkedKey = u"events.dedupe.checked.U1"_s;
+        m_f.recording(u"First"_s, d::shanghai(2025, 3, 1), {F::item(u"Quiz"_s, u"2025-03-14"_s)});
+        QList<MeetingProject *> made;
+        for (int i = 0; i < kRecordings; ++i) {
+            const Date at = d::shanghai(2025, 3, 2).addingTimeInterval(60.0 * i);
+            if (kind == u"undated"_s) {
+                made.append(m_f.recording(u"R%1"_s.arg(i), at, {F::item(u"Essay %1"_s.arg(i))}));
+            } else {
+                made.append(m_f.recording(u"R%1"_s.arg(i), at, {F::item(u"Quiz %1"_s.arg(i), u"2025-03-14"_s)}));
+                if (kind == u"checked"_s) {
+                    MeetingSummary summary = *made.last()->summary();
+                    summary.eventsChecked = true;
+                    made.last()->setSummary(summary);
+                }
+            }
+        }
+        (void)m_f.store().save();
+        int writes = 0;
+        connect(&m_f.settings(), &Settings::valueChanged, this, [&writes, checkedKey](const QString &key) {
+            writes += key == checkedKey ? 1 : 0;
+        });
+        // The event loop turns while the run goes through the recordings: the window answers meanwhile.
+        int turns = 0;
+        QTimer turning;
+        turning.setInterval(0);
+        connect(&turning, &QTimer::timeout, this, [&turns] { ++turns; });
+        turning.start();
+        QCoro::waitFor(EventsDedupe::run(m_f.store(), u"U1"_s));
+        turning.stop();
+        QVERIFY(m_f.sent().isEmpty());
+        QCOMPARE(writes, 1);
+        QVERIFY2(turns > 0, "the run held the event loop from its first recording to its last");
+
+        // The set reads back from the key as the plain array of texts it always was, from the file itself.
+        const QStringList stored =
+            Settings(m_f.settings().filePath()).stringListValue(checkedKey).value_or(QStringList());
+        QCOMPARE(stored.size(), kRecordings + 1);
+        for (MeetingProject *project : std::as_const(made)) {
+            const QList<EventsDedupe::Item> items = EventsDedupe::items(*project, *project->summary());
+            QVERIFY(stored.contains(EventsDedupe::signature(project->id(), items)));
+        }
+        // The next start on the same library finds everything settled and writes nothing.
+        EventsDedupe::resetForTesting();
+        QCoro::waitFor(EventsDedupe::run(m_f.store(), u"U1"_s));
+        QVERIFY(m_f.sent().isEmpty());
+        QCOMPARE(writes, 1);
+    }
+
+    // Signatures an older build stored are settled: the recording goes to the model no more.
+    void storedSignaturesAreSettled()
+    {
+        const auto [old, fresh] = labAndQuiz();
+        const QString oldSignature = EventsDedupe::signature(old->id(), EventsDedupe::items(*old, *old->summary()));
+        const QString signature = EventsDedupe::signature(fresh->id(), EventsDedupe::items(*fresh, *fresh->summary()));
+        m_f.settings().setStringList(u"events.dedupe.checked.U1"_s, {oldSignature, signature});
+        QCoro::waitFor(EventsDedupe::run(m_f.store(), u"U1"_s));
+        QVERIFY(m_f.sent().isEmpty());
+        QVERIFY(!fresh->summary()->eventsChecked);
     }
 
 private:

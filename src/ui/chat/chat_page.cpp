@@ -332,6 +332,12 @@ void ChatPage::refreshRows()
                 if (content)
                     content->openLink(url);
             };
+            actions.recordingLength = [content]() -> std::optional<double> {
+                const MeetingProject *project = content ? content->project() : nullptr;
+                if (!project || project->durationSeconds() <= 0)
+                    return std::nullopt;
+                return project->durationSeconds();
+            };
             widget = new MacReplyRow(row.stage, row.turn, busy, std::move(actions));
         }
         widget->setObjectName(row.id);

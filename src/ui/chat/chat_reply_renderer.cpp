@@ -29,21 +29,21 @@ Cache &cache()
 }
 
 // Hours, minutes and seconds of the first time; a span's second time is matched but read nowhere. No word
-// boundary: "123:45:06" links its last eight characters. Digits and spaces as Unicode knows them.
+// boundary: "123:45:06" links its last eight characters. ASCII digits only: a digit of another script is no part
+// of a time the transcript can show, and would not read as a number. Spaces as Unicode knows them.
 const QRegularExpression &timePattern()
 {
-    static const QRegularExpression pattern(u"(\\d{1,2}):(\\d{2}):(\\d{2})(?:\\s*[–\\-~]\\s*\\d{1,2}:\\d{2}:\\d{2})?"_s,
-                                            QRegularExpression::UseUnicodePropertiesOption);
+    static const QRegularExpression pattern(
+        u"([0-9]{1,2}):([0-9]{2}):([0-9]{2})(?:\\s*[–\\-~]\\s*[0-9]{1,2}:[0-9]{2}:[0-9]{2})?"_s,
+        QRegularExpression::UseUnicodePropertiesOption);
     Q_ASSERT(pattern.isValid());
     return pattern;
 }
 
-// A group that does not read as a decimal integer counts as 0.
+// The pattern takes only ASCII digits, which always read.
 qint64 number(const QString &digits)
 {
-    bool ok = false;
-    const qint64 value = digits.toLongLong(&ok, 10);
-    return ok ? value : 0;
+    return digits.toLongLong(nullptr, 10);
 }
 
 struct LinkedRange {
@@ -54,7 +54,7 @@ struct LinkedRange {
 
 } // namespace chat_reply_renderer_detail
 
-StyledText linkTimeReferences(const StyledText &text)
+StyledText linkTimeReferences(const StyledText &text, std::optional<double> lengthSeconds)
 {
     namespace d = chat_reply_renderer_detail;
     const QString plain = text.plainText();
@@ -73,8 +73,11 @@ StyledText linkTimeReferences(const StyledText &text)
             continue;
         const qint64 seconds = d::number(match.captured(1)) * 3600 + d::number(match.captured(2)) * 60
             + d::number(match.captured(3));
-        ranges.append({found, found + matched.size(), timeLinkUrl(seconds)});
         cursor = found + matched.size();
+        // A moment past the recording's end would jump to its end without a word: it stays plain text.
+        if (lengthSeconds && double(seconds) > *lengthSeconds)
+            continue;
+        ranges.append({found, found + matched.size(), timeLinkUrl(seconds)});
     }
     if (ranges.isEmpty())
         return text;
@@ -105,11 +108,12 @@ StyledText linkTimeReferences(const StyledText &text)
     return linked;
 }
 
-ReplyText renderReplyText(const QString &answer)
+ReplyText renderReplyText(const QString &answer, std::optional<double> lengthSeconds)
 {
     namespace d = chat_reply_renderer_detail;
     const ColorTheme &theme = ThemeStore::shared().current();
-    const QString key = theme.id + u'|' + answer;
+    const QString length = lengthSeconds ? QString::number(*lengthSeconds, 'g', 17) : QString();
+    const QString key = theme.id + u'|' + length + u'|' + answer;
     d::Cache &cache = d::cache();
     {
         QMutexLocker lock(&cache.mutex);
@@ -118,7 +122,7 @@ ReplyText renderReplyText(const QString &answer)
     }
     QString text = answer;
     text.replace(u"\r\n"_s, u"\n"_s).replace(u'\r', u'\n');
-    auto *rendered = new ReplyText{linkTimeReferences(chatMarkdown(text)), themeBrandColor()};
+    auto *rendered = new ReplyText{linkTimeReferences(chatMarkdown(text), lengthSeconds), themeBrandColor()};
     const ReplyText result = *rendered;
     QMutexLocker lock(&cache.mutex);
     cache.entries.insert(key, rendered);

@@ -1,7 +1,8 @@
 #pragma once
 // An AI answer as the reply row shows it: the chat's Markdown reduced to inline formatting with every link
-// removed, then each clock time in it (01:02:03, or a span such as 00:12:05–00:13:40) made a "pelko-time:" link
-// to its first time in seconds, drawn in the theme's brand colour without underline. Rendered answers are kept in
+// removed, then each clock time in it (01:02:03, or a span such as 00:12:05–00:13:40) that lies within the
+// recording made a "pelko-time:" link to its first time in seconds, drawn in the theme's brand colour without
+// underline. Rendered answers are kept in
 // a cache of 200 keyed by the theme and the text, so a theme change renders them anew in the new colour; views
 // that show answers render again on ThemeStore::currentChanged(). Main thread.
 #include "core/styled_text.h"
@@ -26,10 +27,12 @@ struct ReplyText {
 inline constexpr QLatin1StringView kTimeLinkScheme{"pelko-time"};
 inline constexpr int kReplyRenderCacheLimit = 200;
 
-// Cached under the current theme's id and `answer`; "\r\n" and "\r" read as line feeds.
-ReplyText renderReplyText(const QString &answer);
-// A copy of `text` with its clock times linked, each occurrence in turn.
-StyledText linkTimeReferences(const StyledText &text);
+// Cached under the current theme's id, the length and `answer`; "\r\n" and "\r" read as line feeds.
+// `lengthSeconds`: the recording's length, when known; a time past it is left as plain text.
+ReplyText renderReplyText(const QString &answer, std::optional<double> lengthSeconds = std::nullopt);
+// A copy of `text` with its clock times (written in ASCII digits) linked, each occurrence in turn, but those past
+// `lengthSeconds`.
+StyledText linkTimeReferences(const StyledText &text, std::optional<double> lengthSeconds = std::nullopt);
 
 // "pelko-time:" and the whole number of seconds.
 QUrl timeLinkUrl(qint64 seconds);

@@ -20,7 +20,7 @@ MacReplyRow::MacReplyRow(const AIReplyStage &stage, const std::optional<ChatTurn
 {
     setObjectName(u"MacReplyRow"_s);
     AIReplyView::Content content;
-    content.render = [](const QString &text) { return renderReplyText(text).value; };
+    content.render = [this](const QString &text) { return renderReplyText(text, recordingLength()).value; };
     content.typing = {15, 5};
     content.onGrow = [] {};
     content.full = [this]() -> QWidget * {
@@ -67,10 +67,15 @@ void MacReplyRow::renderFull()
     if (!m_full)
         return;
     const QString text = m_stage.hasReplyText() ? m_stage.text() : QString();
-    m_full->render(renderReplyText(text).value, 15, 5, [open = m_callbacks.openLink](const QUrl &url) {
+    m_full->render(renderReplyText(text, recordingLength()).value, 15, 5, [open = m_callbacks.openLink](const QUrl &url) {
         if (open)
             open(url);
     });
+}
+
+std::optional<double> MacReplyRow::recordingLength() const
+{
+    return m_callbacks.recordingLength ? m_callbacks.recordingLength() : std::nullopt;
 }
 
 int MacReplyRow::heightForWidth(int width) const

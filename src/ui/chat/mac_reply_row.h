@@ -26,6 +26,8 @@ public:
         std::function<void(const QString &)> rate;
         std::function<void()> openSettings;
         std::function<void(const QUrl &)> openLink;
+        // The recording's length in seconds when known: times past it are not made links.
+        std::function<std::optional<double>()> recordingLength;
     };
 
     MacReplyRow(const AIReplyStage &stage, const std::optional<ChatTurn> &turn, bool busy, Actions actions,
@@ -51,6 +53,7 @@ protected:
 
 private:
     void renderFull();
+    std::optional<double> recordingLength() const;
 
     // Kept here too: the reply view asks for its parts while it is being made.
     AIReplyStage m_stage;

@@ -89,6 +89,40 @@ private Q_SLOTS:
         QCOMPARE(reply_renderer_test::links(reply.value), links);
     }
 
+    // Only ASCII digits make a time, and a time past the end of the recording is shown as plain text: the model
+    // may write anything, and a link that jumps somewhere else than it says is worse than none.
+    void timesOutsideTheRecordingStayPlain_data()
+    {
+        QTest::addColumn<QString>("answer");
+        QTest::addColumn<double>("length"); // seconds; -1: not known
+        QTest::addColumn<QStringList>("links");
+        QTest::newRow("past a two-minute recording") << u"see [99:59:59] and 00:01:30"_s << 120.0
+                                                     << QStringList{u"00:01:30=90"_s};
+        QTest::newRow("at its last second") << u"00:02:00"_s << 120.0 << QStringList{u"00:02:00=120"_s};
+        QTest::newRow("a second past its end") << u"00:02:01"_s << 120.5 << QStringList{};
+        QTest::newRow("span starting inside") << u"00:01:00–00:09:00"_s << 120.0
+                                              << QStringList{u"00:01:00–00:09:00=60"_s};
+        QTest::newRow("length not known") << u"99:59:59"_s << -1.0 << QStringList{u"99:59:59=359999"_s};
+        QTest::newRow("Arabic-Indic digits") << u"at \u0660\u0661:\u0660\u0662:\u0660\u0663"_s << 3600.0
+                                             << QStringList{};
+        QTest::newRow("Arabic-Indic, length not known")
+            << u"at \u0660\u0661:\u0660\u0662:\u0660\u0663"_s << -1.0 << QStringList{};
+        QTest::newRow("full-width digits") << u"\uFF10\uFF11:\uFF10\uFF12:\uFF10\uFF13"_s << -1.0
+                                           << QStringList{};
+        QTest::newRow("Devanagari seconds") << u"00:01:\u0966\u0969"_s << 3600.0 << QStringList{};
+    }
+    void timesOutsideTheRecordingStayPlain()
+    {
+        QFETCH(QString, answer);
+        QFETCH(double, length);
+        QFETCH(QStringList, links);
+        const std::optional<double> known = length < 0 ? std::nullopt : std::optional(length);
+        const ReplyText reply = renderReplyText(answer, known);
+        QCOMPARE(reply.value.plainText(), answer);
+        QCOMPARE(reply_renderer_test::links(reply.value), links);
+        QCOMPARE(reply_renderer_test::links(linkTimeReferences(reply_renderer_test::runOf(answer), known)), links);
+    }
+
     void linksKeepTheirRunsStyle()
     {
         // A time across two runs is linked in both, each keeping its own look.
