@@ -1,5 +1,7 @@
 #include "platform/profile_lock.h"
 
+#include "core/file_type.h"
+
 #include <QFile>
 #include <QSysInfo>
 #include <cerrno>
@@ -113,7 +115,7 @@ ProfileLock::Outcome ProfileLock::tryTake()
 std::optional<ProfileLock::Holder> ProfileLock::holder() const
 {
     QFile file(m_path);
-    if (!file.open(QIODevice::ReadOnly))
+    if (!openRegularFile(file))
         return std::nullopt;
     const QList<QByteArray> lines = file.read(profile_lock_detail::kMaxFileBytes).split('\n');
     if (lines.size() < 2)
