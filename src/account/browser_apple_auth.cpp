@@ -82,9 +82,10 @@ QByteArray page(bool success)
 
 } // namespace browser_apple_auth_detail
 
-LoopbackReceiver::LoopbackReceiver(QObject *parent)
+LoopbackReceiver::LoopbackReceiver(QString state, QObject *parent)
     : QObject(parent)
     , m_server(new QTcpServer(this))
+    , m_state(std::move(state))
 {
     connect(m_server, &QTcpServer::newConnection, this, &LoopbackReceiver::accept);
 }
@@ -119,22 +120,29 @@ void LoopbackReceiver::accept()
 
 void LoopbackReceiver::answer(QTcpSocket *socket)
 {
-    const Reply reply = replyTo(socket->read(kMaxRequestBytes));
+    const Reply reply = replyTo(socket->read(kMaxRequestBytes), m_state);
     // An answered connection lives on its own until its reply is out, even when the attempt ends first.
     socket->setParent(nullptr);
     socket->write(reply.bytes);
     socket->disconnectFromHost();
-    // A request that is not a callback (a favicon, a probe) delivers nothing and the wait goes on.
+    // A request that is not this attempt's callback (a favicon, a probe, another program's guess) delivers nothing
+    // and the wait goes on.
     if (reply.parameters)
         finish(*reply.parameters);
 }
 
-LoopbackReceiver::Reply LoopbackReceiver::replyTo(const QByteArray &request)
+LoopbackReceiver::Reply LoopbackReceiver::replyTo(const QByteArray &request, const QString &state)
 {
     std::optional<CallbackParameters> parameters = browser_apple_auth_detail::callbackParameters(request);
+    const bool callback = parameters.has_value();
+    const auto stateItem = callback ? parameters->constFind(u"state"_s) : CallbackParameters::const_iterator();
+    if (callback && (state.isEmpty() || stateItem == parameters->cend() || *stateItem != state))
+        parameters.reset();
     const bool success = parameters && !parameters->value(u"apple_code"_s).isEmpty();
     const QByteArray body = browser_apple_auth_detail::page(success);
-    QByteArray bytes = parameters ? "HTTP/1.1 200 OK\r\n" : "HTTP/1.1 404 Not Found\r\n";
+    QByteArray bytes = parameters ? "HTTP/1.1 200 OK\r\n"
+        : callback                ? "HTTP/1.1 400 Bad Request\r\n"
+                                  : "HTTP/1.1 404 Not Found\r\n";
     bytes += "Content-Type: text/html; charset=utf-8\r\nContent-Length: " + QByteArray::number(body.size())
         + "\r\nCache-Control: no-store\r\nConnection: close\r\n\r\n" + body;
     return {bytes, std::move(parameters)};
@@ -198,7 +206,7 @@ QCoro::Task<AsyncResult<BrowserAppleAuth::Code, BrowserAppleAuth::Failure>> Brow
     const std::optional<QString> state = randomURLSafeToken(24);
     if (!pkce || !state)
         co_return Result{std::unexpected(Failure(AccountError::appleFailed))};
-    const auto receiver = std::make_unique<LoopbackReceiver>();
+    const auto receiver = std::make_unique<LoopbackReceiver>(*state);
     const std::expected<quint16, AccountError> port = receiver->start();
     if (!port)
         co_return Result{std::unexpected(Failure(port.error()))};

@@ -1,8 +1,9 @@
 #pragma once
 // Apple sign-in through the default browser. The maker's start page runs Apple's sign-in and sends the browser back to
 // "/callback" on a one-shot HTTP receiver listening on 127.0.0.1; the receiver answers with a short page and hands the
-// query to the waiting sign-in, which returns the code with its PKCE verifier. Redeeming the code is the account
-// store's business. Main thread only.
+// query to the waiting sign-in, which returns the code with its PKCE verifier. Any local program can reach the port
+// (it stands on the browser's command line), so only a callback carrying the attempt's own state ends the wait; any
+// other is answered and dropped. Redeeming the code is the account store's business. Main thread only.
 #include "account/account_api.h"
 #include "account/account_error.h"
 #include "core/async_result.h"
@@ -38,7 +39,8 @@ public:
     using Outcome = std::expected<CallbackParameters, Cancelled>;
     static constexpr qsizetype kMaxRequestBytes = 16384;
 
-    explicit LoopbackReceiver(QObject *parent = nullptr);
+    // Waits for a callback whose "state" is `state`; an empty state is answered by no callback.
+    explicit LoopbackReceiver(QString state, QObject *parent = nullptr);
     ~LoopbackReceiver() override;
 
     // Listens on 127.0.0.1 at a port the system picks and returns it; appleFailed when it cannot listen.
@@ -52,12 +54,14 @@ public:
     // Records the outcome and wakes the waiter; only the first call has any effect.
     void finish(Outcome outcome);
 
-    // One request's answer: the status line, headers and page, and the parameters when it was a callback.
+    // One request's answer: the status line, headers and page, and the parameters when it was a callback with
+    // `state` (the last of repeated "state" items, as the sign-in judges it). A callback without it gets 400 and no
+    // parameters: it ends nothing.
     struct Reply {
         QByteArray bytes;
         std::optional<CallbackParameters> parameters;
     };
-    static Reply replyTo(const QByteArray &request);
+    static Reply replyTo(const QByteArray &request, const QString &state);
 
 Q_SIGNALS:
     void finished();
@@ -67,6 +71,7 @@ private:
     void answer(QTcpSocket *socket);
 
     QTcpServer *m_server;
+    QString m_state;
     std::optional<Outcome> m_result;
 };
 

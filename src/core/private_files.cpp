@@ -92,6 +92,17 @@ QFileDevice::Permissions userFilePermissions()
     return permissions;
 }
 
+bool copyPrivately(QFile &source, const QString &destination)
+{
+    if (!source.copy(destination))
+        return false;
+    if (!QFile::setPermissions(destination, QFileDevice::ReadOwner | QFileDevice::WriteOwner)) {
+        QFile::remove(destination);
+        return false;
+    }
+    return true;
+}
+
 bool openWithDesktop(const QUrl &url)
 {
     using namespace private_files_detail;

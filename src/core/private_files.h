@@ -9,6 +9,7 @@
 #include <QStringList>
 #include <sys/types.h>
 
+class QFile;
 class QUrl;
 
 namespace pelko::private_files {
@@ -20,6 +21,11 @@ void keepNewFilesPrivate();
 mode_t launchUmask();
 // The permissions of a new file the user asked for outside the program's folders: 0666 less the launch umask.
 QFileDevice::Permissions userFilePermissions();
+// Copies `source` (opened or not) to the new file `destination` in the program's folders, owner-only (0600) whatever
+// the source's permissions: QFile::copy gives the copy the source's, so a lecture imported from a 0644 file would be
+// readable by other users, the umask applying only to files made anew. False when the copy fails or its permissions
+// cannot be set; the source's error string then tells why, and nothing is left at `destination`.
+bool copyPrivately(QFile &source, const QString &destination);
 // Opens `url` with the desktop's handler, which starts the program it opens with the launch umask. Main thread.
 bool openWithDesktop(const QUrl &url);
 

@@ -1,5 +1,6 @@
 #include "core/settings.h"
 
+#include "core/file_type.h"
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
@@ -142,7 +143,7 @@ void Settings::load()
     QFile file(m_filePath);
     if (!file.exists())
         return;
-    if (!file.open(QIODevice::ReadOnly)) {
+    if (!openRegularFile(file)) {
         qCWarning(lcSettings) << "settings file unreadable:" << file.errorString();
         return;
     }

@@ -3,6 +3,7 @@
 #include "core/app_paths.h"
 #include "core/bilingual_text.h"
 #include "core/file_type.h"
+#include "core/private_files.h"
 #include "core/stored_json.h"
 #include "core/text_safety.h"
 
@@ -134,7 +135,7 @@ std::expected<void, FileStoreError> oneStepCopy(const QString &source, const QSt
             return std::unexpected(FileStoreError::fileSystem(existing.errorString()));
     }
     QFile input(source);
-    if (!input.copy(destination)) {
+    if (!private_files::copyPrivately(input, destination)) {
         const bool full = lacksRoom(QFileInfo(destination).absolutePath(), before.size);
         QFile::remove(destination);
         return std::unexpected(full ? FileStoreError::diskFull() : failureOf(input, FileStoreError::cannotWrite()));

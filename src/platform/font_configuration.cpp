@@ -1,12 +1,16 @@
 #include "platform/font_configuration.h"
 
+#include "core/file_type.h"
+
 #include <dlfcn.h>
+#include <fcntl.h>
+#include <unistd.h>
 #include <atomic>
+#include <cerrno>
 #include <chrono>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
-#include <fstream>
 #include <future>
 #include <mutex>
 #include <string>
@@ -331,6 +335,53 @@ void resetSubstitutionsForTesting()
     state.changed = false;
 }
 
+// The patterns kept at `path`, at most kMaximumPatterns non-empty lines no longer than kLongestLine. Only a regular
+// file is read: another program may have left a named pipe there, whose open would wait for a writer.
+std::vector<std::string> keptLines(const std::string &path)
+{
+    std::vector<std::string> lines;
+    const int fd = openRegularFileForReading(path.c_str());
+    if (fd < 0)
+        return lines;
+    // The most a file of ours holds; past it the rest is not read.
+    constexpr size_t kMaximumBytes = Substitutions::kMaximumPatterns * (Substitutions::kLongestLine + 1);
+    std::string text;
+    char chunk[16384];
+    while (text.size() < kMaximumBytes) {
+        const ssize_t got = ::read(fd, chunk, sizeof chunk);
+        if (got < 0 && errno == EINTR)
+            continue;
+        if (got <= 0)
+            break;
+        text.append(chunk, size_t(got));
+    }
+    ::close(fd);
+    size_t start = 0;
+    while (start < text.size() && lines.size() < Substitutions::kMaximumPatterns) {
+        size_t end = text.find('\n', start);
+        if (end == std::string::npos)
+            end = text.size();
+        if (end > start && end - start <= Substitutions::kLongestLine)
+            lines.push_back(text.substr(start, end - start));
+        start = end + 1;
+    }
+    return lines;
+}
+
+bool writeAll(int fd, const std::string &text)
+{
+    size_t done = 0;
+    while (done < text.size()) {
+        const ssize_t wrote = ::write(fd, text.data() + done, text.size() - done);
+        if (wrote < 0 && errno == EINTR)
+            continue;
+        if (wrote <= 0)
+            return false;
+        done += size_t(wrote);
+    }
+    return true;
+}
+
 } // namespace font_configuration_detail
 
 void keepSubstitutionsIn(const std::string &path)
@@ -351,15 +402,7 @@ void substituteAhead()
     }
     if (path.empty())
         return;
-    std::vector<std::string> lines;
-    {
-        std::ifstream file(path);
-        std::string line;
-        while (lines.size() < Substitutions::kMaximumPatterns && std::getline(file, line)) {
-            if (!line.empty() && line.size() <= Substitutions::kLongestLine)
-                lines.push_back(std::move(line));
-        }
-    }
+    const std::vector<std::string> lines = font_configuration_detail::keptLines(path);
     if (lines.empty())
         return;
     awaitRead();
@@ -427,11 +470,17 @@ bool saveSubstitutions()
         std::filesystem::create_directories(target.parent_path(), error);
     const std::string written = path + ".new";
     {
-        std::ofstream file(written, std::ios::trunc);
+        std::string text;
         for (const std::string &line : lines)
-            file << line << '\n';
-        file.flush();
-        if (!file) {
+            text += line + '\n';
+        // A new file of its own: whatever stands at that name (a named pipe would hold the quit until a reader
+        // came, a link would write elsewhere) is removed rather than opened.
+        std::remove(written.c_str());
+        const int fd = ::open(written.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+        if (fd < 0)
+            return false;
+        const bool complete = font_configuration_detail::writeAll(fd, text);
+        if (::close(fd) != 0 || !complete) {
             std::remove(written.c_str());
             return false;
         }

@@ -1,6 +1,7 @@
 #include "platform/ics_calendar_store.h"
 
 #include "core/app_paths.h"
+#include "core/file_type.h"
 #include "platform/ics_calendar_file.h"
 
 #include <QDebug>
@@ -83,7 +84,7 @@ bool IcsCalendarStore::scan()
         }
         changed = true;
         QFile file(path);
-        const std::optional<QByteArray> data = file.open(QIODevice::ReadOnly) ? std::optional(file.readAll())
+        const std::optional<QByteArray> data = openRegularFile(file) ? std::optional(file.readAll())
                                                                               : std::nullopt;
         // A file being written by another program can be empty for a moment: it is looked at again next time.
         if (!data || data->isEmpty())

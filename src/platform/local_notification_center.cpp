@@ -2,6 +2,7 @@
 
 #include "core/app_paths.h"
 #include "core/bilingual_text.h"
+#include "core/file_type.h"
 #include "core/snackbar_center.h"
 #include "core/stored_json.h"
 #include "platform/desktop_notifications.h"
@@ -43,7 +44,7 @@ bool writeAtomically(const QString &path, const JsonValue &value)
 QJsonValue readFile(const QString &path)
 {
     QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
+    if (!openRegularFile(file))
         return {};
     const QJsonDocument document = QJsonDocument::fromJson(file.readAll());
     if (document.isArray())

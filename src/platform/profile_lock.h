@@ -6,6 +6,11 @@
 // cut), so a lock is never left behind, a process id taken by another program later means nothing, and the file
 // itself stays where it is from one start to the next. On a home folder shared by several computers the network
 // file system passes the lock to its server, so a Pelko on another computer holds the profile as well.
+// A lock on a path alone is lost when the file is deleted or replaced: the next launch would create a new file and
+// lock that one while the holder still keeps the old. So the holder also locks the data folder itself, which cannot
+// be removed while the profile is in it, and a launch takes the profile only with both; a file that is no longer the
+// one at the path when its lock is had is given up and opened again. (Where a folder cannot be locked, as over a
+// network file system that maps flock to record locks, the file's lock is the only one, as an older build has it.)
 // Main thread only.
 #include <QString>
 #include <QtGlobal>
@@ -45,8 +50,15 @@ public:
     QString filePath() const { return m_path; }
 
 private:
+    // The lock of the folder: taken (its descriptor), held by another, or not to be had on this file system (-1).
+    enum class FolderLock { taken, held, unsupported };
+    FolderLock lockFolder();
+    Outcome lockFile();
+
+    QString m_folder;
     QString m_path;
     int m_fd = -1;
+    int m_folderFd = -1;
 };
 
 } // namespace pelko

@@ -1,6 +1,7 @@
 #include "recording/recording_line_files.h"
 
 #include "core/clock.h"
+#include "core/file_type.h"
 #include "recording/recording_store.h"
 
 #include <QFile>
@@ -53,7 +54,7 @@ template<typename T>
 QList<T> readLines(const QString &fileName, const QUuid &id)
 {
     QFile file(RecordingStore::folderPath(id) + u'/' + fileName);
-    if (!file.open(QIODevice::ReadOnly))
+    if (!openRegularFile(file))
         return {};
     const QByteArray content = file.readAll();
     QList<T> lines;

@@ -1,6 +1,7 @@
 #include "recording/recording_store.h"
 
 #include "core/app_paths.h"
+#include "core/file_type.h"
 #include "library/file_store.h"
 #include "model/stored_object_reader.h"
 #include "recording/recording_line_files.h"
@@ -144,7 +145,7 @@ void RecordingStore::writeSession(const QUuid &id, const Session &session)
 std::optional<RecordingStore::Session> RecordingStore::readSession(const QUuid &id)
 {
     QFile file(folderPath(id) + u'/' + recording_store_detail::kSessionFile);
-    if (!file.open(QIODevice::ReadOnly))
+    if (!openRegularFile(file))
         return std::nullopt;
     QJsonParseError error;
     const QJsonDocument document = QJsonDocument::fromJson(file.readAll(), &error);
@@ -157,7 +158,7 @@ RecordingStore::Untranscribed RecordingStore::readUntranscribed(const QUuid &id)
 {
     namespace detail = recording_store_detail;
     QFile file(folderPath(id) + u'/' + detail::kUntranscribedFile);
-    if (!file.open(QIODevice::ReadOnly))
+    if (!openRegularFile(file))
         return {};
     const QJsonDocument document = QJsonDocument::fromJson(file.readAll());
     if (!document.isObject())

@@ -2,6 +2,7 @@
 
 #include "core/clock.h"
 #include "core/date.h"
+#include "core/file_type.h"
 #include "core/json_whole.h"
 #include "core/module_loader.h"
 #include "core/stored_json.h"
@@ -88,7 +89,7 @@ QString baseName(const QString &accountID)
 std::optional<QByteArray> readWhole(const QString &path)
 {
     QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
+    if (!openRegularFile(file))
         return std::nullopt;
     return file.readAll();
 }

@@ -1,6 +1,7 @@
 #include "review/review_rounds.h"
 
 #include "core/clock.h"
+#include "core/file_type.h"
 #include "core/json_value.h"
 #include "core/stored_json.h"
 #include "review/review_dates.h"
@@ -161,7 +162,7 @@ bool ReviewRounds::ensureLoaded()
     m_loadedUser = account;
     QMap<QString, Saved> read;
     QFile file(filePath(*account));
-    if (file.open(QIODevice::ReadOnly))
+    if (openRegularFile(file))
         read = review_rounds_detail::decodeFile(file.readAll()).value_or(QMap<QString, Saved>());
     const QString today = review_rounds_detail::today();
     m_saved.clear();

@@ -2,6 +2,7 @@
 
 #include "core/assign_changed.h"
 #include "core/clock.h"
+#include "core/file_type.h"
 #include "core/grapheme_text.h"
 #include "core/stored_json.h"
 #include "review/practice_vault.h"
@@ -37,7 +38,7 @@ ReadOutcome readWhole(const QString &path, QByteArray &bytes)
     if (!info.exists() && !info.isSymLink())
         return ReadOutcome::missing;
     QFile file(path);
-    if (info.isDir() || !file.open(QIODevice::ReadOnly))
+    if (info.isDir() || !openRegularFile(file))
         return QFileInfo::exists(path) || info.isSymLink() ? ReadOutcome::locked : ReadOutcome::missing;
     if (file.size() > ReviewFileData::kMaxBytes) {
         bytes.clear();

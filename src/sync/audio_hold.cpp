@@ -1,6 +1,7 @@
 #include "sync/audio_hold.h"
 
 #include "core/app_paths.h"
+#include "core/file_type.h"
 #include "core/settings.h"
 #include "core/stored_json.h"
 #include "integrations/cloudaudio/audio_cloud_sync.h"
@@ -95,7 +96,7 @@ bool sameBytes(const QString &a, const QString &b)
 {
     QFile first(a);
     QFile second(b);
-    if (!first.open(QIODevice::ReadOnly) || !second.open(QIODevice::ReadOnly) || first.size() != second.size())
+    if (!openRegularFile(first) || !openRegularFile(second) || first.size() != second.size())
         return false;
     constexpr qint64 kChunk = 1 << 16;
     while (!first.atEnd()) {

@@ -1,5 +1,6 @@
 #include "sync/sync_state_file.h"
 
+#include "core/file_type.h"
 #include "core/stored_json.h"
 #include "library/library_container.h"
 #include "core/json_value.h"
@@ -156,7 +157,7 @@ SyncStateFile SyncStateFile::load(const QString &userID)
     SyncStateFile state;
     if (const std::optional<QString> file = path(userID)) {
         QFile input(*file);
-        if (input.open(QIODevice::ReadOnly)) {
+        if (openRegularFile(input)) {
             if (std::optional<SyncStateFile> read = sync_state_file_detail::decode(input.readAll()))
                 state = std::move(*read);
         }

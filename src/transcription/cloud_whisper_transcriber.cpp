@@ -1,6 +1,7 @@
 #include "transcription/cloud_whisper_transcriber.h"
 
 #include "core/bilingual_text.h"
+#include "core/file_type.h"
 #include "core/server_error_message.h"
 #include "model/clock_text.h"
 #include "platform/network_policy.h"
@@ -198,7 +199,7 @@ QCoro::Task<CloudWhisperTranscriber::Segments> CloudWhisperTranscriber::uploadCh
     const ResponseFormat format = responseFormat(m_settings.transcriptionModel);
     const QByteArray boundary = "Boundary-" + QUuid::createUuid().toString(QUuid::WithoutBraces).toUpper().toLatin1();
     QFile file(chunk);
-    if (!file.open(QIODevice::ReadOnly))
+    if (!openRegularFile(file))
         co_return Segments{std::unexpected(TranscriptionFailure::platform(file.errorString()))};
     const QByteArray body = multipartBody(boundary, m_settings.transcriptionModel, language.languageCode(), format,
                                           file.readAll());

@@ -4,6 +4,7 @@
 #include "support/test_metatypes.h"
 #include "support/test_registry.h"
 
+#include <QCoreApplication>
 #include <QCryptographicHash>
 #include <QRegularExpression>
 
@@ -56,17 +57,31 @@ private Q_SLOTS:
         QTest::newRow("favicon") << request("GET /favicon.ico") << QByteArray("404 Not Found") << false << u"-"_s;
         QTest::newRow("code") << request("GET /callback?state=S&apple_code=X") << QByteArray("200 OK") << true
                               << u"apple_code=X&state=S"_s;
-        QTest::newRow("path with one more letter")
-            << request("GET /callbackx?apple_code=X") << QByteArray("200 OK") << true << u"apple_code=X"_s;
-        QTest::newRow("no query") << request("GET /callback") << QByteArray("200 OK") << false << QString();
+        QTest::newRow("path with one more letter") << request("GET /callbackx?apple_code=X&state=S")
+                                                   << QByteArray("200 OK") << true << u"apple_code=X&state=S"_s;
+        QTest::newRow("no query") << request("GET /callback") << QByteArray("400 Bad Request") << false << u"-"_s;
+        QTest::newRow("no state") << request("GET /callback?hello=1") << QByteArray("400 Bad Request") << false
+                                  << u"-"_s;
+        QTest::newRow("code, other state")
+            << request("GET /callback?state=T&apple_code=X") << QByteArray("400 Bad Request") << false << u"-"_s;
+        QTest::newRow("code, empty state")
+            << request("GET /callback?state=&apple_code=X") << QByteArray("400 Bad Request") << false << u"-"_s;
+        QTest::newRow("code, state differing in case")
+            << request("GET /callback?state=s&apple_code=X") << QByteArray("400 Bad Request") << false << u"-"_s;
         QTest::newRow("error") << request("GET /callback?state=S&error=apple_cancelled") << QByteArray("200 OK")
                                << false << u"error=apple_cancelled&state=S"_s;
+        QTest::newRow("error, other state") << request("GET /callback?state=T&error=apple_cancelled")
+                                            << QByteArray("400 Bad Request") << false << u"-"_s;
         QTest::newRow("empty code") << request("GET /callback?apple_code=&state=S") << QByteArray("200 OK") << false
                                     << u"apple_code=&state=S"_s;
         QTest::newRow("repeated item, last wins")
-            << request("GET /callback?state=A&state=B&flag") << QByteArray("200 OK") << false << u"flag=&state=B"_s;
-        QTest::newRow("blank lines first") << QByteArray("\r\n\r\nGET  /callback?apple_code=X  HTTP/1.1\r\n\r\n")
-                                           << QByteArray("200 OK") << true << u"apple_code=X"_s;
+            << request("GET /callback?state=A&state=S&flag") << QByteArray("200 OK") << false << u"flag=&state=S"_s;
+        QTest::newRow("repeated state, ours first")
+            << request("GET /callback?state=S&state=B&apple_code=X") << QByteArray("400 Bad Request") << false
+            << u"-"_s;
+        QTest::newRow("blank lines first")
+            << QByteArray("\r\n\r\nGET  /callback?apple_code=X&state=S  HTTP/1.1\r\n\r\n") << QByteArray("200 OK")
+            << true << u"apple_code=X&state=S"_s;
         QTest::newRow("lower-case method")
             << request("get /callback?apple_code=X") << QByteArray("404 Not Found") << false << u"-"_s;
         QTest::newRow("POST") << request("POST /callback?apple_code=X") << QByteArray("404 Not Found") << false
@@ -87,7 +102,7 @@ private Q_SLOTS:
         QFETCH(QString, parameters);
         for (const AppLanguage::Value language : {AppLanguage::en, AppLanguage::zhHans}) {
             AppLanguage::applyLive(language);
-            const LoopbackReceiver::Reply reply = LoopbackReceiver::replyTo(request);
+            const LoopbackReceiver::Reply reply = LoopbackReceiver::replyTo(request, u"S"_s);
             QVERIFY(reply.bytes.startsWith(QByteArray("HTTP/1.1 " + status + "\r\n")));
             QVERIFY(reply.bytes.contains("\r\nContent-Type: text/html; charset=utf-8\r\n"));
             QVERIFY(reply.bytes.contains("\r\nCache-Control: no-store\r\nConnection: close\r\n\r\n"));
@@ -142,15 +157,16 @@ private Q_SLOTS:
             QVERIFY(!judged && judged.error() == tst_apple_sign_in_detail::named(failure));
     }
 
-    // The first callback is kept even before anyone waits; a second still gets its page and changes nothing. Only the
-    // loopback address listens.
+    // The first callback with the state is kept even before anyone waits; one without it before is answered and
+    // dropped, and a second with it still gets its page and changes nothing. Only the loopback address listens.
     void firstCallbackWins()
     {
-        LoopbackReceiver receiver;
+        LoopbackReceiver receiver(u"S"_s);
         const auto port = receiver.start();
         QVERIFY(port);
-        QVERIFY(exchange(*port, "GET /callback?apple_code=A HTTP/1.1\r\n\r\n").startsWith("HTTP/1.1 200 OK"));
-        QVERIFY(exchange(*port, "GET /callback?apple_code=B HTTP/1.1\r\n\r\n").startsWith("HTTP/1.1 200 OK"));
+        QVERIFY(exchange(*port, "GET /callback?state=T&apple_code=Z HTTP/1.1\r\n\r\n").startsWith("HTTP/1.1 400"));
+        QVERIFY(exchange(*port, "GET /callback?state=S&apple_code=A HTTP/1.1\r\n\r\n").startsWith("HTTP/1.1 200 OK"));
+        QVERIFY(exchange(*port, "GET /callback?state=S&apple_code=B HTTP/1.1\r\n\r\n").startsWith("HTTP/1.1 200 OK"));
         const auto outcome = await(receiver.waitForCallback(std::chrono::seconds(1)));
         QVERIFY(outcome.value);
         QCOMPARE(outcome.value->value(u"apple_code"_s), u"A"_s);
@@ -224,6 +240,33 @@ private Q_SLOTS:
         QVERIFY(get("/callback?state=" + state.toLatin1() + "&apple_code=X").isEmpty());
     }
 
+    // Any local program can reach the receiver's port: a callback without this attempt's state, with a code or an
+    // error of its own, is answered as a failure and the sign-in goes on waiting for its own callback.
+    void aForeignCallbackDoesNotEndTheSignIn()
+    {
+        f.reply("POST", u"/v1/auth/apple/redeem"_s, 200, sessionJson(u"tok-A"_s, userJson(u"UA"_s)));
+        auto task = f.store->signInWithAppleInBrowser();
+        const QByteArray state = f.browser->item(u"state"_s).toLatin1();
+        for (const QByteArray target : {QByteArray("/callback?hello=1"), QByteArray("/callback"),
+                                        QByteArray("/callback?state=other&apple_code=Y"),
+                                        QByteArray("/callback?state=other&error=apple_cancelled"),
+                                        QByteArray("/callback?apple_code=Y&state=" + state + "&state=other")}) {
+            const QByteArray page = get(target);
+            QVERIFY2(page.startsWith("HTTP/1.1 400 Bad Request"), target.constData());
+            QVERIFY(page.contains(tst_apple_sign_in_detail::kFailureTitle));
+            // What the answer would have woken is delivered on this turn of the event loop.
+            QCoreApplication::processEvents();
+            QVERIFY2(!task.isReady(), target.constData());
+            QVERIFY(BrowserAppleAuth::active());
+        }
+        QVERIFY(get("/callback?state=" + state + "&apple_code=X").contains(tst_apple_sign_in_detail::kSuccessTitle));
+        const auto outcome = await(std::move(task));
+        QVERIFY(outcome);
+        QCOMPARE(f.store->session()->sessionToken, u"tok-A"_s);
+        const QJsonObject redeem = f.server->requests("POST", u"/v1/auth/apple/redeem"_s).first().json().toObject();
+        QCOMPARE(redeem.value(u"code"_s).toString(), u"X"_s);
+    }
+
     void endsWithoutCode_data()
     {
         QTest::addColumn<QString>("way");
@@ -231,8 +274,6 @@ private Q_SLOTS:
         QTest::newRow("cancel") << u"cancel"_s << u"cancelled"_s;
         QTest::newRow("600 seconds") << u"time"_s << u"cancelled"_s;
         QTest::newRow("browser refused") << u"refuse"_s << u"appleFailed"_s;
-        QTest::newRow("other state") << u"state"_s << u"appleFailed"_s;
-        QTest::newRow("no query") << u"bare"_s << u"appleFailed"_s;
         QTest::newRow("cancelled at Apple") << u"apple"_s << u"cancelled"_s;
     }
     void endsWithoutCode()
@@ -249,10 +290,6 @@ private Q_SLOTS:
             f.clock->advance(BrowserAppleAuth::kWaitLimit - std::chrono::milliseconds(1));
             QVERIFY(!task.isReady());
             f.clock->advance(std::chrono::milliseconds(1));
-        } else if (way == u"state"_s) {
-            QVERIFY(get("/callback?state=other&apple_code=X").contains(tst_apple_sign_in_detail::kSuccessTitle));
-        } else if (way == u"bare"_s) {
-            QVERIFY(get("/callback").contains(tst_apple_sign_in_detail::kFailureTitle));
         } else if (way == u"apple"_s) {
             QVERIFY(get("/callback?error=apple_cancelled&state=" + state).startsWith("HTTP/1.1 200 OK"));
         }

@@ -9,6 +9,7 @@
 #include "core/app_language.h"
 #include "export/document_exporter.h"
 #include "export/export_tools.h"
+#include "file_dialog_steps.h"
 #include "library/library_store.h"
 #include "library/upload_policy.h"
 #include "model/meeting_project.h"
@@ -61,42 +62,8 @@ using namespace Qt::StringLiterals;
 
 namespace pelko::tst_file_dialog_picks_detail {
 
-// The file dialog on screen, once one shows.
-QFileDialog *shownFileDialog()
-{
-    QFileDialog *found = nullptr;
-    const bool shown = QTest::qWaitFor(
-        [&found] {
-            for (QWidget *window : QApplication::topLevelWidgets()) {
-                auto *dialog = qobject_cast<QFileDialog *>(window);
-                if (dialog && dialog->isVisible())
-                    found = dialog;
-            }
-            return found != nullptr;
-        },
-        test::kHangLimitMs);
-    return shown ? found : nullptr;
-}
-
-// Names `path` in the dialog's own name field and presses its Open (or Save) button, as a user who typed the name
-// would.
-void chooseInDialog(QFileDialog *dialog, const QString &path,
-                    QDialogButtonBox::StandardButton accept = QDialogButtonBox::Open)
-{
-    QVERIFY(dialog);
-    dialog->setDirectory(QFileInfo(path).absolutePath());
-    auto *field = dialog->findChild<QLineEdit *>(u"fileNameEdit"_s);
-    QVERIFY(field);
-    field->setText(QFileInfo(path).fileName());
-    auto *buttons = dialog->findChild<QDialogButtonBox *>(u"buttonBox"_s);
-    QVERIFY(buttons);
-    QPushButton *open = buttons->button(accept);
-    QVERIFY(open);
-    // The button follows the dialog's file model, which fills in on a thread of its own.
-    QTRY_VERIFY_WITH_TIMEOUT(open->isEnabled(), test::kHangLimitMs);
-    QTest::mouseClick(open, Qt::LeftButton);
-    QTRY_VERIFY_WITH_TIMEOUT(!dialog->isVisible(), test::kHangLimitMs);
-}
+using test::chooseInDialog;
+using test::shownFileDialog;
 
 // A click on `button`, which opens a menu, and a click on the menu's entry `text`, as a user picks it.
 void clickMenuEntry(QWidget *button, const QString &text)

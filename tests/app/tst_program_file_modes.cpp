@@ -1,13 +1,28 @@
 // The program run by a user with the usual umask (022), signed in: every folder it makes under the data,
 // configuration and cache folders is the user's alone (0700) and every file in them too (0600), the settings, the
-// account's library and the caches among them; and a profile an older build left readable to other users is closed
-// at the next start.
+// account's library and the caches among them; a profile an older build left readable to other users is closed
+// at the next start; and a lecture imported from a file others may read is stored for the user alone.
+#include "app/app_router.h"
+#include "app/account_library.h"
+#include "app/main_window.h"
+#include "app/pelko_app.h"
+#include "app/root_view.h"
+#include "core/settings.h"
+#include "file_dialog_steps.h"
+#include "library/file_store.h"
+#include "library/library_store.h"
+#include "model/meeting_project.h"
+#include "model/route.h"
 #include "platform/api_base_url.h"
 #include "support/fake_server.h"
 #include "support/hang_limit.h"
+#include "support/media_fixtures.h"
 #include "support/program_session.h"
 #include "support/test_environment.h"
 #include "support/test_registry.h"
+#include "ui/kit/styled_button.h"
+#include "ui/timetable/upload_pickers.h"
+#include "ui/upload/upload_view.h"
 
 #include <QDir>
 #include <QDirIterator>
@@ -15,6 +30,7 @@
 #include <QFileInfo>
 #include <QProcess>
 #include <QProcessEnvironment>
+#include <QScopeGuard>
 #include <QTest>
 #include <sys/stat.h>
 
@@ -107,6 +123,17 @@ QStringList filesBelow(const QString &root)
     return names;
 }
 
+// The Upload page, once the window shows it.
+UploadView *shownUploadPage(const RootView &root)
+{
+    QWidget *page = root.page();
+    if (!page)
+        return nullptr;
+    if (auto *own = qobject_cast<UploadView *>(page))
+        return own;
+    return page->findChild<UploadView *>();
+}
+
 } // namespace pelko::tst_program_file_modes_detail
 
 class ProgramFileModesTest : public QObject
@@ -175,6 +202,59 @@ private Q_SLOTS:
         const QStringList after = detail::filesBelow(root);
         for (const QString &file : before)
             QVERIFY2(after.contains(file) || file.startsWith(u"cache/Pelko/tmp/"_s), qPrintable(file));
+    }
+
+    // A lecture chosen in the Upload page's file dialog from a file other users may read (0644): its copy in the
+    // library is the user's alone, as every file the program makes is, not open as its source was.
+    void aLectureImportedThroughTheDialogIsPrivate()
+    {
+        using namespace pelko;
+        // As the program runs: main() sets this before anything else.
+        const mode_t launched = ::umask(077);
+        const auto restoreUmask = qScopeGuard([launched] { ::umask(launched); });
+        Settings::setStandard(std::make_shared<Settings>());
+        qputenv(kAPIBaseURLVariable, m_server->baseUrl().toString().toUtf8());
+        const auto unsetServer = qScopeGuard([] { qunsetenv(kAPIBaseURLVariable); });
+        UploadPickers::setDefaultPicker(nullptr);
+        const QString folder = test::TestEnvironment::instance().current() + u"/lectures"_s;
+        QVERIFY(QDir().mkpath(folder));
+        const QString lecture = folder + u"/week 5.wav"_s;
+        QVERIFY(test::runTool(u"sox"_s, {u"-n"_s, lecture, u"synth"_s, u"0.2"_s, u"sine"_s, u"440"_s}));
+        QCOMPARE(::chmod(QFile::encodeName(lecture).constData(), 0644), 0);
+
+        PelkoApp app;
+        MainWindow *window = app.openMainWindow();
+        QVERIFY(QTest::qWaitForWindowExposed(window));
+        auto *root = qobject_cast<RootView *>(window->centralWidget());
+        QVERIFY(root);
+        app.router().navigate(Route::upload());
+        UploadView *page = nullptr;
+        QTRY_VERIFY((page = tst_program_file_modes_detail::shownUploadPage(*root)));
+        QWidget *area = page->findChild<QWidget *>(u"uploadDropArea"_s);
+        QVERIFY(area);
+        auto *choose = area->findChild<StyledButton *>(QString(), Qt::FindDirectChildrenOnly);
+        QVERIFY(choose);
+        QTRY_VERIFY(choose->isVisible());
+        QTest::mouseClick(choose, Qt::LeftButton);
+        test::chooseInDialog(test::shownFileDialog(), lecture);
+        if (QTest::currentTestFailed())
+            return;
+        QVERIFY(page->startButton()->isEnabled());
+        QTest::mouseClick(page->startButton(), Qt::LeftButton);
+        QTRY_VERIFY_WITH_TIMEOUT(app.router().currentRoute().kind() == Route::Kind::detail, test::kHangLimitMs);
+
+        const auto projects = app.library().store().fetchProjects();
+        QVERIFY(projects);
+        QCOMPARE(projects->size(), 1);
+        QCOMPARE(projects->first()->sourceFileName(), u"week 5.wav"_s);
+        const std::optional<QString> stored = projects->first()->storedFileName();
+        QVERIFY(stored);
+        const QString copy = FileStore::storedFilePath(*stored);
+        QVERIFY2(copy.startsWith(FileStore::sourcesFolder() + u'/'), qPrintable(copy));
+        struct stat info {};
+        QCOMPARE(::stat(QFile::encodeName(copy).constData(), &info), 0);
+        QCOMPARE(QString::number(info.st_mode & 07777, 8), u"600"_s);
+        window->close();
     }
 };
 

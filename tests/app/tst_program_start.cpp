@@ -1,13 +1,16 @@
 // The program as a launch runs it: the window's first frame comes before the pages are made, and by that frame the
 // program has mapped none of the libraries that only later work needs (the image formats, the keyring module).
+// Named pipes where its cache files belong hold neither the start nor the quit.
 #include "support/hang_limit.h"
 #include "support/test_environment.h"
 #include "support/test_registry.h"
 
 #include <QDir>
+#include <QFileInfo>
 #include <QProcess>
 #include <QProcessEnvironment>
 #include <QTest>
+#include <sys/stat.h>
 
 using namespace Qt::Literals::StringLiterals;
 
@@ -15,12 +18,26 @@ class ProgramStartTest : public QObject
 {
     Q_OBJECT
 private Q_SLOTS:
+    void windowFirstThenPages_data()
+    {
+        QTest::addColumn<bool>("pipes"); // named pipes in place of the cache's files
+        QTest::newRow("fresh") << false;
+        QTest::newRow("named pipes in the cache") << true;
+    }
     void windowFirstThenPages()
     {
         using namespace pelko;
-        const QString root = test::TestEnvironment::instance().current() + u"/start"_s;
+        QFETCH(bool, pipes);
+        const QString root = test::TestEnvironment::instance().current() + u"/start-"_s + QTest::currentDataTag();
         const QString runtime = root + u"/run"_s;
         QVERIFY(QDir().mkpath(runtime));
+        const QString cache = root + u"/cache/Pelko"_s;
+        const QStringList pipeNames{u"font-substitutions"_s, u"font-substitutions.new"_s, u"symbols.cache"_s};
+        if (pipes) {
+            QVERIFY(QDir().mkpath(cache));
+            for (const QString &name : pipeNames)
+                QCOMPARE(::mkfifo(QFile::encodeName(cache + u'/' + name).constData(), 0600), 0);
+        }
         QFile::setPermissions(runtime, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
         QProcess program;
         QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
@@ -70,6 +87,11 @@ private Q_SLOTS:
             QVERIFY2(!lines[i].contains(u"libsecret"_s) && !lines[i].contains(u"pelko_keyring"_s), qPrintable(lines[i]));
         }
         QVERIFY(mapped > 0);
+        // What the run kept for the next start took the pipes' places.
+        if (pipes) {
+            QVERIFY(QFileInfo(cache + u"/font-substitutions"_s).isFile());
+            QVERIFY(QFileInfo(cache + u"/symbols.cache"_s).isFile());
+        }
     }
 };
 

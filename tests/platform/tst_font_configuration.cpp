@@ -1,10 +1,16 @@
 #include "platform/font_configuration.h"
+#include "support/hang_limit.h"
 #include "support/test_registry.h"
 
 #include <QFile>
 #include <QTemporaryDir>
 #include <QTest>
 #include <algorithm>
+#include <fcntl.h>
+#include <future>
+#include <sys/stat.h>
+#include <thread>
+#include <unistd.h>
 #include <fstream>
 #include <memory>
 #include <string>
@@ -180,6 +186,58 @@ private Q_SLOTS:
         const Pattern expected = substituted(weak, false);
         QVERIFY(ours && expected && font_configuration_detail::sameWithBindings(ours.get(), expected.get()));
         QCOMPARE(font_configuration_detail::substitutionsAnswered(), answered);
+        font_configuration_detail::resetSubstitutionsForTesting();
+    }
+
+    // Another program may leave a named pipe where the substitutions are kept: the read ahead passes it by at once
+    // instead of waiting for a writer, and the next save puts a file of its own in its place.
+    void aNamedPipeInPlaceOfTheFileHoldsNothing()
+    {
+        using namespace tst_font_configuration_detail;
+        QTemporaryDir folder;
+        const std::string path = QFile::encodeName(folder.filePath(QStringLiteral("font-substitutions"))).toStdString();
+        QCOMPARE(::mkfifo(path.c_str(), 0600), 0);
+        QCOMPARE(::mkfifo((path + ".new").c_str(), 0600), 0);
+        font_configuration_detail::resetSubstitutionsForTesting();
+        keepSubstitutionsIn(path);
+        // On a thread of its own, as at start: a read that waits is let go by a writer once the limit has passed.
+        const auto done = std::make_shared<std::promise<void>>();
+        std::future<void> read = done->get_future();
+        std::thread([done] {
+            substituteAhead();
+            done->set_value();
+        }).detach();
+        const bool returned = read.wait_for(pelko::test::kHangLimit) == std::future_status::ready;
+        if (!returned) {
+            const int writer = ::open(path.c_str(), O_WRONLY | O_NONBLOCK);
+            if (writer >= 0)
+                ::close(writer);
+            read.wait();
+        }
+        QVERIFY2(returned, "the read ahead waited for a writer of a named pipe");
+
+        const std::vector<Pattern> patterns = patternsOfFonts();
+        QVERIFY(!patterns.empty());
+        Pattern asked(FcPatternDuplicate(patterns.front().get()), &FcPatternDestroy);
+        QVERIFY(FcConfigSubstitute(nullptr, asked.get(), FcMatchPattern));
+        auto saved = std::async(std::launch::async, [] { return saveSubstitutions(); });
+        const bool savedInTime = saved.wait_for(pelko::test::kHangLimit) == std::future_status::ready;
+        if (!savedInTime) {
+            // The save waits in its open for a reader: this one lets it through and takes all it writes.
+            const int reader = ::open((path + ".new").c_str(), O_RDONLY);
+            char drained[4096];
+            while (reader >= 0 && ::read(reader, drained, sizeof drained) > 0) {
+            }
+            if (reader >= 0)
+                ::close(reader);
+            saved.wait();
+        }
+        QVERIFY2(savedInTime, "the save waited for a reader of a named pipe");
+        QVERIFY(saved.get());
+        struct stat info {};
+        QCOMPARE(::stat(path.c_str(), &info), 0);
+        QVERIFY(S_ISREG(info.st_mode));
+        QVERIFY(info.st_size > 0);
         font_configuration_detail::resetSubstitutionsForTesting();
     }
 };

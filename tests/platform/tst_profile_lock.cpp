@@ -151,6 +151,39 @@ private Q_SLOTS:
         ProfileLock next(folder);
         QCOMPARE(next.tryTake(), ProfileLock::Outcome::taken);
     }
+
+    // Deleting the lock file, or putting another in its place, under a running holder gives nobody the profile: a
+    // later launch finds it held as long as the holder runs, and takes it once the holder gives it up.
+    void aLockFileRemovedUnderItsHolderGivesNothingAway_data()
+    {
+        QTest::addColumn<bool>("replaced"); // a new file in its place rather than none
+        QTest::newRow("deleted") << false;
+        QTest::newRow("replaced") << true;
+    }
+    void aLockFileRemovedUnderItsHolderGivesNothingAway()
+    {
+        using namespace pelko;
+        QFETCH(bool, replaced);
+        const QString folder = test::TestEnvironment::instance().current() + u"/removed-"_s + QTest::currentDataTag();
+        QVERIFY(QDir().mkpath(folder));
+        const QString path = tst_profile_lock_detail::lockFile(folder);
+        {
+            ProfileLock first(folder);
+            QCOMPARE(first.tryTake(), ProfileLock::Outcome::taken);
+            QVERIFY(QFile::remove(path));
+            if (replaced)
+                QVERIFY(tst_profile_lock_detail::writeLock(path, 1, QSysInfo::machineHostName()));
+            for (int launch = 0; launch < 2; ++launch) {
+                ProfileLock second(folder);
+                QCOMPARE(second.tryTake(), ProfileLock::Outcome::held);
+                QVERIFY(!second.isTaken());
+            }
+            QVERIFY(first.isTaken());
+        }
+        ProfileLock next(folder);
+        QCOMPARE(next.tryTake(), ProfileLock::Outcome::taken);
+        QCOMPARE(next.holder()->pid, QCoreApplication::applicationPid());
+    }
 };
 
 PELKO_TEST(ProfileLockTest)

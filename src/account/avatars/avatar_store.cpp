@@ -1,6 +1,7 @@
 #include "account/avatars/avatar_store.h"
 
 #include "core/app_paths.h"
+#include "core/file_type.h"
 
 #include <QBuffer>
 #include <QDir>
@@ -115,7 +116,7 @@ std::optional<QImage> AvatarStore::image(const QString &userID)
     // Read while views paint: filling the memory tells nobody.
     QFile file(fileURL(userID));
     const std::optional<QImage> decoded =
-        file.open(QIODevice::ReadOnly) ? avatar_store_detail::decodeFirstImage(file.readAll()) : std::nullopt;
+        openRegularFile(file) ? avatar_store_detail::decodeFirstImage(file.readAll()) : std::nullopt;
     if (!decoded) {
         m_missing.insert(userID);
         return std::nullopt;

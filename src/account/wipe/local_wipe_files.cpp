@@ -1,5 +1,6 @@
 #include "account/wipe/local_wipe_files.h"
 
+#include "core/file_type.h"
 #include "review/practice_vault.h"
 #include "review/review_file.h"
 #include "sync/audio_hold.h"
@@ -193,7 +194,7 @@ bool LocalWipe::ownsAccountFolder(const QString &accountFolder, const QString &u
     if (!S_ISREG(info.st_mode) || info.st_size > local_wipe_files_detail::kOwnerMarkerLimit)
         return false;
     QFile file(marker);
-    if (!file.open(QIODevice::ReadOnly))
+    if (!openRegularFile(file))
         return false;
     return QString::fromUtf8(file.readAll()) == userID;
 }

@@ -2,6 +2,8 @@
 // recording's cache folder, which nothing written here may leave.
 #include "integrations/cloudaudio/audio_cloud_sync.h"
 
+#include "core/private_files.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -32,7 +34,9 @@ bool copyInto(const QString &source, const QString &destination)
 {
     const QString partial = QFileInfo(destination).path() + u"/.partial-"_s
         + QUuid::createUuid().toString(QUuid::WithoutBraces);
-    if (!QFile::copy(source, partial))
+    // The cloud folder's file may be open to others; the copy in the profile is the user's alone.
+    QFile input(source);
+    if (!private_files::copyPrivately(input, partial))
         return false;
     if (!QFile::rename(partial, destination)) {
         QFile::remove(partial);

@@ -3,6 +3,7 @@
 #include "core/app_paths.h"
 #include "core/clock.h"
 #include "core/detached_task.h"
+#include "core/file_type.h"
 #include "core/settings.h"
 #include "core/stored_json.h"
 #include "integrations/cloudaudio/ffmpeg_audio_compressor.h"
@@ -275,7 +276,7 @@ QList<AudioCloudFile> AudioCloudSync::cachedParts(const QUuid &id) const
 {
     const QString folder = cacheFolder(id);
     QFile manifest(folder + u"/manifest.json"_s);
-    if (!manifest.open(QIODevice::ReadOnly))
+    if (!openRegularFile(manifest))
         return {};
     QList<AudioCloudFile> files;
     for (const CloudPart &part : validParts(decodeParts(manifest.readAll()).value_or(QList<CloudPart>()))) {

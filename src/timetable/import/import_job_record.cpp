@@ -2,6 +2,7 @@
 #include "timetable/import/import_job_record.h"
 
 #include "core/bilingual_text.h"
+#include "core/file_type.h"
 
 #include <QDir>
 #include <QFile>
@@ -143,7 +144,7 @@ void savePending(const TimetableImportPending &job)
 std::optional<TimetableImportPending> loadPending()
 {
     QFile file(pendingPath());
-    if (!file.open(QIODevice::ReadOnly))
+    if (!openRegularFile(file))
         return std::nullopt;
     return TimetableImportPending::fromJson(file.readAll());
 }

@@ -1,5 +1,7 @@
 #include "ui/kit/symbol_pixmap_file.h"
 
+#include "core/file_type.h"
+
 #include <QDataStream>
 #include <QDir>
 #include <QFile>
@@ -41,7 +43,7 @@ void SymbolPixmapFile::load(const QString &path, const QString &stamp)
     m_entries.clear();
     m_names.clear();
     QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
+    if (!openRegularFile(file))
         return;
     QByteArray bytes = file.readAll();
     if (!bytes.startsWith(QByteArray::fromRawData(kMagic, kMagicSize)))
