@@ -3,7 +3,9 @@
 #include "live/wire/live_wire.h"
 #include "support/test_registry.h"
 
+#include <QJsonArray>
 #include <QJsonDocument>
+#include <QJsonObject>
 #include <QTest>
 
 using namespace pelko;
@@ -112,6 +114,44 @@ private Q_SLOTS:
         QCOMPARE(events.has_value(), decodes);
         if (events)
             QCOMPARE(events->more.has_value(), hasMore);
+    }
+
+    // A caption's text and translation are read up to the bound, cut between characters: a real caption whole, a
+    // line of megabytes to its first part, a letter with its combining marks never split, and a bound in bytes for
+    // characters that take many.
+    void captionTextIsBounded_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("read");
+        const qsizetype limit = LiveSegment::kTextLimit;
+        QTest::newRow("a sentence") << u"Good morning, everyone."_s << u"Good morning, everyone."_s;
+        QTest::newRow("just the limit") << QString(limit, u'a') << QString(limit, u'a');
+        QTest::newRow("two million without a break") << QString(2'000'000, u'a') << QString(limit, u'a');
+        const QString accented = u"e"_s + QChar(0x0301);
+        QTest::newRow("combining marks stay with their letter")
+            << accented.repeated(limit + 1) << accented.repeated(limit);
+        // Ten marks on each letter: 21 bytes a character, so the bytes end it before the count does.
+        const QString heavy = u"e"_s + QString(10, QChar(0x0301));
+        const qsizetype fit = LiveSegment::kTextByteLimit / (1 + 10 * 2);
+        QTest::newRow("many bytes a character") << heavy.repeated(limit) << heavy.repeated(fit);
+        QTest::newRow("one character past the bytes") << u"e"_s + QString(1'000'000, QChar(0x0301)) << QString();
+    }
+    void captionTextIsBounded()
+    {
+        QFETCH(QString, text);
+        QFETCH(QString, read);
+        const QJsonObject json{{u"id"_s, u"s1"_s}, {u"text"_s, text}, {u"translation"_s, text}, {u"final"_s, true}};
+        const QByteArray reply = QJsonDocument(QJsonObject{
+            {u"session"_s, QJsonObject{{u"id"_s, u"S"_s}, {u"device_id"_s, u"d"_s}, {u"device_name"_s, u"n"_s},
+                                       {u"platform"_s, u"ios"_s}, {u"status"_s, u"recording"_s}}},
+            {u"segments"_s, QJsonArray{json}}, {u"next"_s, 1}}).toJson(QJsonDocument::Compact);
+        const std::optional<LiveEvents> events = LiveEvents::decode(reply);
+        QVERIFY(events);
+        QCOMPARE(events->segments.size(), 1);
+        const LiveSegment &segment = events->segments.first();
+        QCOMPARE(segment.text.size(), read.size());
+        QCOMPARE(segment.text, read);
+        QCOMPARE(segment.translation, std::optional(read));
     }
 
     void activeSessionIsOptional()

@@ -206,24 +206,84 @@ bool LiveFeed::place(const LiveSegment &segment)
 {
     const auto known = m_index.constFind(segment.id);
     if (known != m_index.cend()) {
-        LiveSegment &held = m_segments[*known];
+        if (*known >= m_staleFrom)
+            renumber();
+        const qsizetype at = m_index.value(segment.id);
+        LiveSegment &held = m_segments[at];
         if (held == segment)
             return false;
         held = segment;
-        noteChanged(*known);
+        noteOrder(at, false);
+        noteChanged(at);
         return true;
     }
-    // New captions nearly always belong last: scan from the end. A missing start sorts last when new and
-    // counts as 0 when already placed.
-    const double key = segment.startMs.value_or(std::numeric_limits<double>::max());
-    qsizetype at = m_segments.size();
-    while (at > 0 && m_segments[at - 1].startMs.value_or(0.0) > key)
-        --at;
+    // A missing start sorts last when new and counts as 0 when already placed.
+    const qsizetype at = insertionPoint(segment.startMs.value_or(std::numeric_limits<double>::max()));
     m_segments.insert(at, segment);
-    for (qsizetype i = at; i < m_segments.size(); ++i)
-        m_index.insert(m_segments[i].id, i);
+    // The segments after it move on by one; their places are written when next needed.
+    m_index.insert(segment.id, at);
+    if (m_staleFrom == at && at + 1 == m_segments.size())
+        m_staleFrom = m_segments.size(); // placed last, with every place before it right
+    else
+        m_staleFrom = std::min(m_staleFrom, at);
+    noteOrder(at, true);
     noteChanged(at);
     return true;
+}
+
+qsizetype LiveFeed::insertionPoint(double key) const
+{
+    const auto start = [](const LiveSegment &held) { return held.startMs.value_or(0.0); };
+    const qsizetype size = m_segments.size();
+    // New captions nearly always belong in the sorted tail, most often last.
+    if (m_sortedFrom < size && start(m_segments[m_sortedFrom]) <= key) {
+        const auto after = std::upper_bound(m_segments.cbegin() + m_sortedFrom, m_segments.cend(), key,
+                                            [&](double value, const LiveSegment &held) { return value < start(held); });
+        return after - m_segments.cbegin();
+    }
+    // Every segment of the tail starts later: the place lies before it, first when nothing before starts earlier.
+    if (m_unsortedMinimum > key)
+        return 0;
+    qsizetype at = m_sortedFrom;
+    while (at > 0 && start(m_segments[at - 1]) > key)
+        --at;
+    return at;
+}
+
+void LiveFeed::noteOrder(qsizetype at, bool inserted)
+{
+    const auto start = [this](qsizetype i) { return m_segments[i].startMs.value_or(0.0); };
+    if (at < m_sortedFrom) {
+        if (inserted)
+            ++m_sortedFrom;
+        m_unsortedMinimum = std::min(m_unsortedMinimum, start(at));
+        return;
+    }
+    const qsizetype size = m_segments.size();
+    const bool afterPrevious = at == m_sortedFrom || start(at - 1) <= start(at);
+    const bool beforeNext = at + 1 >= size || start(at) <= start(at + 1);
+    if (afterPrevious && beforeNext)
+        return;
+    // The tail now starts after the first break of its order; what is left before it lowers the bound.
+    // What leaves the tail was in order but for the segment at `at`: its least start is its first one's or that.
+    const qsizetype from = beforeNext ? at : at + 1;
+    if (from > m_sortedFrom)
+        m_unsortedMinimum = std::min({m_unsortedMinimum, start(m_sortedFrom), start(from - 1)});
+    m_sortedFrom = from;
+}
+
+const QHash<QString, qsizetype> &LiveFeed::index() const
+{
+    renumber();
+    return m_index;
+}
+
+void LiveFeed::renumber() const
+{
+    for (qsizetype i = m_staleFrom; i < m_segments.size(); ++i)
+        m_index.insert(m_segments[i].id, i);
+    m_renumberings += quint64(std::max<qsizetype>(0, m_segments.size() - m_staleFrom));
+    m_staleFrom = m_segments.size();
 }
 
 void LiveFeed::noteChanged(qsizetype index)

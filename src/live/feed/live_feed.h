@@ -17,6 +17,7 @@
 #include <QUuid>
 #include <chrono>
 #include <functional>
+#include <limits>
 #include <memory>
 #include <optional>
 #include <utility>
@@ -66,7 +67,11 @@ public:
     LiveNotesModel &notes() const { return *m_notes; }
     qint64 next() const { return m_next; }
     double latency() const { return m_latency; }
-    const QHash<QString, qsizetype> &index() const { return m_index; }
+    // Each segment's place in segments(), by id.
+    const QHash<QString, qsizetype> &index() const;
+    // How many places index() has written so far: a caption placed before others moves them all, and their
+    // places are written again only when one of them is next looked up.
+    quint64 renumberings() const { return m_renumberings; }
     // A loop was started and not yet stopped (it may have ended by itself).
     bool started() const { return m_loop.has_value(); }
 
@@ -106,6 +111,14 @@ private:
     void endSession();
     // Returns whether `segments` changed.
     bool place(const LiveSegment &segment);
+    // Where a new segment with `key` goes: after the last held segment whose start (0 when it has none) is not
+    // later, else first.
+    qsizetype insertionPoint(double key) const;
+    // Writes the places of index() from the first one a placement moved on.
+    void renumber() const;
+    // Keeps the sorted tail and the lower bound of the part before it true after the segment at `at` was
+    // placed or changed.
+    void noteOrder(qsizetype at, bool inserted);
     void noteChanged(qsizetype index);
     void setLoaded(bool loaded);
     void setRevealCount(int count);
@@ -131,7 +144,14 @@ private:
     std::optional<CancelToken> m_loop;
     std::optional<CancelToken> m_resync;
     double m_latency = 0.05;
-    QHash<QString, qsizetype> m_index;
+    // Places from m_staleFrom on may lie behind by the segments placed before them since; renumber() sets them.
+    mutable QHash<QString, qsizetype> m_index;
+    mutable qsizetype m_staleFrom = 0;
+    mutable quint64 m_renumberings = 0;
+    // The segments from m_sortedFrom on are in order of their starts (a missing one counted as 0), so the place of
+    // a new one among them is found by halving; m_unsortedMinimum is at most the least start before that.
+    qsizetype m_sortedFrom = 0;
+    double m_unsortedMinimum = std::numeric_limits<double>::max();
     LiveWatcher *m_watcher;
     CategorySender m_categorySender;
     // Cancelled when the feed goes, so that no task of it touches it afterwards.

@@ -1,5 +1,7 @@
 #include "live/wire/live_wire.h"
 
+#include "core/grapheme_text.h"
+
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <cmath>
@@ -224,6 +226,11 @@ bool live_equality::same(const QString &a, const QString &b)
     return a == b || a.normalized(QString::NormalizationForm_C) == b.normalized(QString::NormalizationForm_C);
 }
 
+QString LiveSegment::boundedText(const QString &text)
+{
+    return graphemePrefix(text, kTextLimit, kTextByteLimit);
+}
+
 std::optional<LiveSegment> LiveSegment::fromJson(const QJsonObject &json)
 {
     live_wire_detail::Reader read(json);
@@ -232,8 +239,10 @@ std::optional<LiveSegment> LiveSegment::fromJson(const QJsonObject &json)
     segment.seq = read.optionalInteger(u"seq"_s);
     segment.startMs = read.optionalNumber(u"start_ms"_s);
     segment.endMs = read.optionalNumber(u"end_ms"_s);
-    segment.text = read.text(u"text"_s);
+    segment.text = boundedText(read.text(u"text"_s));
     segment.translation = read.optionalText(u"translation"_s);
+    if (segment.translation)
+        segment.translation = boundedText(*segment.translation);
     segment.speaker = read.optionalText(u"speaker"_s);
     segment.final = read.flag(u"final"_s);
     return live_wire_detail::checked(read, std::move(segment));

@@ -48,6 +48,14 @@ bool sameFields(const std::tuple<const T &...> &a, const std::tuple<const T &...
 } // namespace live_equality
 
 struct LiveSegment {
+    // A caption's text and its translation are read up to this many characters (grapheme clusters) and this many
+    // bytes of UTF-8: the recording device never sends more, and what lies past it is dropped where it is read, so a
+    // reply cannot hand the viewer megabytes of one line to measure and draw.
+    static constexpr qsizetype kTextLimit = 5000;
+    static constexpr qsizetype kTextByteLimit = 40000;
+    // `text` cut to the limits above, at a cluster boundary.
+    static QString boundedText(const QString &text);
+
     QString id;
     std::optional<qint64> seq;
     std::optional<double> startMs;

@@ -13,6 +13,7 @@
 #include "ui/kit/styled_button.h"
 #include "ui/kit/text_label.h"
 #include "ui/kit/theme_colors.h"
+#include "ui/live/live_caption_bounds.h"
 #include "ui/live/live_follow.h"
 #include "ui/live/live_glass.h"
 #include "ui/transcript/highlighted_text.h"
@@ -147,14 +148,16 @@ QString LiveCaptionRow::primaryText() const
 {
     if (m_mode == LiveTranscriptMode::translation) {
         const QString translation = live_caption_list_detail::trimmedTranslation(m_segment);
-        return translation.isEmpty() ? m_segment.text : translation;
+        return LiveCaptionBounds::shownText(translation.isEmpty() ? m_segment.text : translation);
     }
-    return m_segment.text;
+    return LiveCaptionBounds::shownText(m_segment.text);
 }
 
 QString LiveCaptionRow::secondaryText() const
 {
-    return m_mode == LiveTranscriptMode::both ? live_caption_list_detail::trimmedTranslation(m_segment) : QString();
+    return m_mode == LiveTranscriptMode::both
+               ? LiveCaptionBounds::shownText(live_caption_list_detail::trimmedTranslation(m_segment))
+               : QString();
 }
 
 QString LiveCaptionRow::accessibleText() const
@@ -204,6 +207,7 @@ const LiveCaptionRow::Lines &LiveCaptionRow::lines(int width) const
             y += int(kLineSpacing);
         QTextLayout &layout = lines.layouts[i];
         layout.setText(texts[i]);
+        LiveCaptionBounds::noteLaidOut(texts[i].size());
         layout.setFont(fonts[i]);
         layout.setCacheEnabled(true);
         lines.tops[i] = y;

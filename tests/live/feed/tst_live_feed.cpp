@@ -10,7 +10,11 @@
 #include "support/test_registry.h"
 
 #include <QJsonArray>
+#include <QSet>
 #include <QSignalSpy>
+#include <algorithm>
+#include <limits>
+#include <utility>
 
 using namespace pelko;
 using namespace pelko::test;
@@ -68,6 +72,76 @@ QStringList ids(const LiveFeed &feed)
     for (const LiveSegment &segment : feed.segments())
         result << segment.id;
     return result;
+}
+
+// Where segments land, written the plain way: each new one after the last held one that starts no later (a held
+// one without a start counts as 0, a new one without a start goes last), a known id replaced where it stands.
+QStringList placedPlainly(const QList<QList<LiveSegment>> &pages)
+{
+    QList<LiveSegment> held;
+    QSet<QString> ids;
+    for (const QList<LiveSegment> &page : pages) {
+        for (const LiveSegment &segment : page) {
+            if (ids.contains(segment.id)) {
+                *std::ranges::find(held, segment.id, &LiveSegment::id) = segment;
+                continue;
+            }
+            ids.insert(segment.id);
+            const double key = segment.startMs.value_or(std::numeric_limits<double>::max());
+            qsizetype at = held.size();
+            while (at > 0 && std::as_const(held)[at - 1].startMs.value_or(0.0) > key)
+                --at;
+            held.insert(at, segment);
+        }
+    }
+    QStringList result;
+    for (const LiveSegment &segment : held)
+        result << segment.id + u'=' + segment.text;
+    return result;
+}
+
+LiveSegment caption(const QString &id, std::optional<double> startMs, const QString &text)
+{
+    return LiveSegment{.id = id, .startMs = startMs, .text = text};
+}
+
+// Pages of captions in the orders that matter: each page one caption earlier than all before (as a stand-in server
+// sent them), one page of them, in time order, and a seeded mix of ties, missing and negative starts and changes
+// to held captions, some of which move their start.
+QList<QList<LiveSegment>> captionPages(const QString &order, int count)
+{
+    QList<QList<LiveSegment>> pages;
+    if (order == u"backwards pages"_s) {
+        for (int i = 0; i < count; ++i)
+            pages.append({caption(u"s%1"_s.arg(i), (count - i) * 1000.0, u"line %1"_s.arg(i))});
+    } else if (order == u"backwards in one page"_s || order == u"in time order"_s) {
+        QList<LiveSegment> page;
+        const bool backwards = order.startsWith(u"backwards"_s);
+        for (int i = 0; i < count; ++i)
+            page.append(caption(u"s%1"_s.arg(i), (backwards ? count - i : i) * 1000.0, u"line %1"_s.arg(i)));
+        pages.append(page);
+    } else {
+        quint64 state = 0x5eedULL;
+        const auto next = [&state](quint64 bound) {
+            state = state * 6364136223846793005ULL + 1442695040888963407ULL;
+            return (state >> 33) % bound;
+        };
+        for (int made = 0; made < count;) {
+            QList<LiveSegment> page;
+            for (quint64 n = next(6) + 1; n > 0 && made < count; --n) {
+                const quint64 kind = next(10);
+                std::optional<double> start = double(next(40)) * 500.0 - 2000.0;
+                if (kind == 0)
+                    start.reset();
+                // Some change a caption already placed, which may move its start.
+                const bool change = kind >= 8 && made > 0;
+                const QString id = change ? u"s%1"_s.arg(next(quint64(made))) : u"s%1"_s.arg(made++);
+                page.append(caption(id, start, u"text %1"_s.arg(next(1000))));
+            }
+            pages.append(page);
+        }
+    }
+    return pages;
 }
 
 } // namespace tst_live_feed_detail
@@ -448,6 +522,44 @@ private Q_SLOTS:
         // Not loaded: nothing is revealed yet.
         QCOMPARE(m_feed->revealCount(), 0);
         QVERIFY(m_feed->visibleSegments().isEmpty());
+    }
+
+    // Captions placed out of time order land exactly where the plain way puts them, with an index that matches,
+    // and no caption placed before the others rewrites the places of all that follow it: the index is written
+    // again only when it is read, so thousands of captions each earlier than the last cost no more than in order.
+    void placesOutOfOrderCaptionsAsThePlainWay_data()
+    {
+        QTest::addColumn<QString>("order");
+        QTest::addColumn<int>("count");
+        QTest::newRow("8,000 pages, each one caption earlier") << u"backwards pages"_s << 8000;
+        QTest::newRow("one page of 20,000 falling starts") << u"backwards in one page"_s << 20000;
+        QTest::newRow("in time order") << u"in time order"_s << 8000;
+        QTest::newRow("ties, missing and negative starts, changes") << u"mixed"_s << 3000;
+    }
+    void placesOutOfOrderCaptionsAsThePlainWay()
+    {
+        namespace detail = tst_live_feed_detail;
+        QFETCH(QString, order);
+        QFETCH(int, count);
+        makeFeed();
+        const QList<QList<LiveSegment>> pages = detail::captionPages(order, count);
+        LiveEvents events = detail::decoded(detail::events({}, 1));
+        for (const QList<LiveSegment> &page : pages) {
+            events.segments = page;
+            m_feed->apply(events, 0.05);
+        }
+        QStringList placed;
+        for (const LiveSegment &segment : m_feed->segments())
+            placed << segment.id + u'=' + segment.text;
+        QCOMPARE(placed, detail::placedPlainly(pages));
+        if (order != u"mixed"_s)
+            QCOMPARE(m_feed->renumberings(), quint64(0));
+        QCOMPARE(m_feed->index().size(), m_feed->segments().size());
+        for (qsizetype i = 0; i < m_feed->segments().size(); ++i)
+            QCOMPARE(m_feed->index().value(m_feed->segments()[i].id), i);
+        // Reading the index wrote each place at most once more.
+        if (order != u"mixed"_s)
+            QVERIFY(m_feed->renumberings() <= quint64(m_feed->segments().size()));
     }
 
     void translationAndVisibleLines()

@@ -11,6 +11,7 @@
 #include "ui/kit/kit_looks.h"
 #include "ui/kit/styled_button.h"
 #include "ui/kit/theme_colors.h"
+#include "ui/live/live_caption_bounds.h"
 #include "ui/live/live_caption_list.h"
 #include "ui/live/live_follow.h"
 #include "ui/live/live_glass.h"
@@ -141,6 +142,25 @@ private Q_SLOTS:
             QCOMPARE(row.textRect(LiveCaptionRow::Part::secondary, frame).isEmpty(), c.secondary.isEmpty());
             QVERIFY(!row.textRect(LiveCaptionRow::Part::primary, frame).isEmpty());
         }
+    }
+
+    // A row handed a caption far longer than any the server may send lays out only its first part, ended with an
+    // ellipsis, in both its lines: its height never comes from megabytes of text. A caption within the bound is
+    // laid out whole.
+    void aRowLaysOutAtMostTheBound()
+    {
+        const QString endless(2'000'000, u'w');
+        const LiveSegment huge{.id = u"x"_s, .startMs = 1000, .text = endless, .translation = endless};
+        const LiveCaptionRow row(huge, LiveTranscriptMode::both, false);
+        QVERIFY(row.heightForWidth(400) > 0);
+        for (const QString &shown : {row.primaryText(), row.secondaryText()}) {
+            QCOMPARE(shown, QString(LiveCaptionBounds::kShownCharacters, u'w') + u"…"_s);
+        }
+        QVERIFY2(LiveCaptionBounds::longestLaidOut() <= LiveCaptionBounds::kShownCharacters + 1,
+                 qPrintable(QString::number(LiveCaptionBounds::longestLaidOut())));
+        const QString whole(LiveCaptionBounds::kShownCharacters, u'w');
+        const LiveCaptionRow within(LiveSegment{.id = u"y"_s, .text = whole}, LiveTranscriptMode::both, false);
+        QCOMPARE(within.primaryText(), whole);
     }
 
     void followsTheLivePart()

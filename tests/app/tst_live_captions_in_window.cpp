@@ -1,0 +1,101 @@
+// Following another device's recording in the application's own window, when the server sends what no recording
+// device does: one caption of two million characters without a break, and a page of twenty thousand captions whose
+// starts fall one after another. The captions show in time order, the long one cut to the bound, and the window
+// answers; the caption rows lay out no more than the bound and the feed rewrites no caption's place per caption.
+#include "live/feed/live_feed.h"
+#include "live/handoff/live_ui.h"
+#include "live/wire/live_wire.h"
+#include "road_window.h"
+#include "support/hang_limit.h"
+#include "support/test_registry.h"
+#include "ui/live/live_caption_bounds.h"
+#include "ui/live/live_caption_list.h"
+#include "ui/live/live_host.h"
+#include "ui/live/live_transcript_view.h"
+
+#include <QJsonArray>
+#include <QJsonObject>
+#include <QScopeGuard>
+#include <QScrollBar>
+#include <QTest>
+#include <memory>
+#include <utility>
+
+using namespace Qt::StringLiterals;
+
+namespace pelko::tst_live_captions_in_window_detail {
+
+QJsonObject session()
+{
+    return QJsonObject{{u"id"_s, u"S1"_s},          {u"device_id"_s, u"dev-laptop"_s},
+                       {u"device_name"_s, u"Laptop"_s}, {u"platform"_s, u"mac"_s},
+                       {u"status"_s, u"recording"_s},  {u"elapsed_ms"_s, 1200.0}};
+}
+
+} // namespace pelko::tst_live_captions_in_window_detail
+
+class LiveCaptionsInWindowTest : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void aHugeCaptionAndAPageOfFallingStartsShowAndTheWindowAnswers()
+    {
+        using namespace pelko;
+        namespace detail = tst_live_captions_in_window_detail;
+        constexpr int kFalling = 20000;
+        const QString endless(2'000'000, u'w');
+        test::RoadWindow w;
+        w.setUp();
+        if (QTest::currentTestFailed())
+            return;
+        QJsonArray segments;
+        for (int i = 0; i < kFalling; ++i)
+            segments.append(QJsonObject{{u"id"_s, u"s%1"_s.arg(i)},
+                                        {u"start_ms"_s, (kFalling - i) * 1000.0},
+                                        {u"text"_s, u"line %1"_s.arg(i)},
+                                        {u"final"_s, true}});
+        segments.append(QJsonObject{{u"id"_s, u"huge"_s},
+                                    {u"start_ms"_s, (kFalling + 1) * 1000.0},
+                                    {u"text"_s, endless},
+                                    {u"final"_s, true}});
+        const QJsonObject page{{u"session"_s, detail::session()}, {u"segments"_s, segments}, {u"next"_s, 1}};
+        const QJsonObject quiet{{u"session"_s, detail::session()}, {u"segments"_s, QJsonArray{}}, {u"next"_s, 1}};
+        auto sent = std::make_shared<bool>(false);
+        w.server->route("GET", u"/v1/live/sessions/S1/events"_s, [sent, page, quiet](const test::RecordedRequest &) {
+            return test::FakeResponse::json(200, std::exchange(*sent, true) ? quiet : page);
+        });
+        const auto closed = qScopeGuard([] { LiveUI::shared().setPresented(std::nullopt); });
+        LiveUI::shared().present(*LiveSession::fromJson(detail::session()));
+
+        LiveHost *host = w.root()->findChild<LiveHost *>();
+        QVERIFY(host);
+        QVERIFY(w.runUntil([&] { return host->viewer() != nullptr; }, 10));
+        LiveFeed &feed = host->viewer()->feed();
+        LiveCaptionList *list = host->viewer()->captions();
+        QVERIFY2(w.runUntil([&] { return feed.loaded() && list->rowCount() == kFalling + 1; }, 120),
+                 qPrintable(u"%1 rows"_s.arg(list->rowCount())));
+        // Earliest first, the long caption last, cut to the bound.
+        QCOMPARE(feed.segments().first().id, u"s%1"_s.arg(kFalling - 1));
+        QCOMPARE(feed.segments().last().id, u"huge"_s);
+        QCOMPARE(feed.segments().last().text.size(), LiveSegment::kTextLimit);
+        // Placing twenty thousand captions each before the last rewrote no caption's place.
+        QVERIFY2(feed.renumberings() <= quint64(kFalling + 1), qPrintable(QString::number(feed.renumberings())));
+
+        // Following the live end, the long caption's row is laid out and drawn: never more than the bound.
+        list->scrollToLive();
+        QVERIFY(w.runUntil([&] { return list->row(u"huge"_s) != nullptr; }, 10));
+        list->viewport()->repaint();
+        QVERIFY(list->row(u"huge"_s)->primaryText().startsWith(u"wwww"_s));
+        QVERIFY2(LiveCaptionBounds::longestLaidOut() <= LiveCaptionBounds::kShownCharacters + 1,
+                 qPrintable(QString::number(LiveCaptionBounds::longestLaidOut())));
+
+        // The window answers: scrolled to the top, the earliest caption's row is built and drawn.
+        list->verticalScrollBar()->setValue(0);
+        QVERIFY(w.runUntil([&] { return list->row(u"s%1"_s.arg(kFalling - 1)) != nullptr; }, 10));
+        QCOMPARE(list->row(u"s%1"_s.arg(kFalling - 1))->primaryText(), u"line %1"_s.arg(kFalling - 1));
+    }
+};
+
+PELKO_TEST(LiveCaptionsInWindowTest)
+#include "tst_live_captions_in_window.moc"
