@@ -99,6 +99,9 @@ const QSet<QString> &designedElisions()
         // course keeps its time and as much of its name as the narrow peek holds, and shows whole once the user
         // moves on to that day.
         u"timetablePeekSummary"_s,
+        // A Recent card on Today is a glance at a recording: four lines of its overview (or of its transcript, when
+        // it has no summary yet), the fourth ending in an ellipsis where more follows; the whole is on its page.
+        u"TodayRecentOverview"_s,
     };
     return names;
 }

@@ -154,6 +154,7 @@ public:
     static constexpr int kLines = 4;
     explicit OverviewText(const QString &text)
     {
+        setObjectName(u"TodayRecentOverview"_s);
         setTextFormat(Qt::PlainText);
         setText(text);
         setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
