@@ -36,6 +36,7 @@
 #include "ui/kit/styled_button.h"
 #include "ui/settings/data_export_section.h"
 #include "ui/settings/mac_delete_account_section.h"
+#include "ui/settings/sheet_parts.h"
 
 #include <QAbstractButton>
 #include <QApplication>
