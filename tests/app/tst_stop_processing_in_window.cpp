@@ -1,9 +1,12 @@
 // Stop Processing on an imported recording whose audio is being extracted, in the application's own window: a long
-// WAV file chosen on the Upload page goes to the cloud route, whose first chunk is ten minutes of it; the user
-// presses Stop while that chunk is being extracted, and the job ends there, not once the chunk is made.
+// WAV file chosen on the Upload page goes to the cloud route, whose first chunk is ten minutes of it, or to the
+// on-device route, which extracts the whole file at the recogniser's rate before it cuts it into chunks; the user
+// presses Stop while that extraction reads the stored file, and the job ends there, not once the extraction is made.
+#include "core/settings.h"
 #include "library/file_store.h"
 #include "model/meeting_project.h"
 #include "model/project_status.h"
+#include "model/transcription_engine.h"
 #include "platform/keychain_store.h"
 #include "processing/processing_coordinator.h"
 #include "road_window.h"
@@ -19,6 +22,8 @@
 #include <QFileInfo>
 #include <QJsonObject>
 #include <QScopeGuard>
+#include <QSet>
+#include <QStringList>
 #include <QTest>
 #include <algorithm>
 #include <cmath>
@@ -28,14 +33,11 @@ using namespace Qt::StringLiterals;
 
 namespace pelko::tst_stop_processing_in_window_detail {
 
-constexpr quint32 kRate = 48000;
-// Eleven minutes of 48 kHz mono (63 MB, and as much again for the library's copy): the cloud route's first chunk is
-// the first ten of them.
-constexpr quint32 kSeconds = 660;
-constexpr qint64 kChunkBytes = qint64(kRate) * 2 * 600;
+// The WAV header's length in bytes.
+constexpr qint64 kHeaderBytes = 44;
 
-// A tone as a 16-bit mono WAV file, written in blocks of a second.
-bool writeLongWav(const QString &path)
+// A tone of `seconds` at `rate` Hz as a 16-bit mono WAV file, written in blocks of a second.
+bool writeLongWav(const QString &path, quint32 rate, quint32 seconds)
 {
     const auto le = [](quint32 value, int bytes) {
         QByteArray out;
@@ -43,16 +45,16 @@ bool writeLongWav(const QString &path)
             out.append(char((value >> (8 * i)) & 0xff));
         return out;
     };
-    const quint32 dataBytes = kRate * 2 * kSeconds;
+    const quint32 dataBytes = rate * 2 * seconds;
     QFile file(path);
     if (!file.open(QIODevice::WriteOnly))
         return false;
-    file.write("RIFF" + le(36 + dataBytes, 4) + "WAVEfmt " + le(16, 4) + le(1, 2) + le(1, 2) + le(kRate, 4)
-               + le(kRate * 2, 4) + le(2, 2) + le(16, 2) + "data" + le(dataBytes, 4));
+    file.write("RIFF" + le(36 + dataBytes, 4) + "WAVEfmt " + le(16, 4) + le(1, 2) + le(1, 2) + le(rate, 4)
+               + le(rate * 2, 4) + le(2, 2) + le(16, 2) + "data" + le(dataBytes, 4));
     QByteArray second;
-    for (quint32 i = 0; i < kRate; ++i)
-        second.append(le(quint16(qint16(std::lround(6000 * std::sin(2 * M_PI * 220 * double(i) / kRate)))), 2));
-    for (quint32 s = 0; s < kSeconds; ++s) {
+    for (quint32 i = 0; i < rate; ++i)
+        second.append(le(quint16(qint16(std::lround(6000 * std::sin(2 * M_PI * 220 * double(i) / rate)))), 2));
+    for (quint32 s = 0; s < seconds; ++s) {
         if (file.write(second) != second.size())
             return false;
     }
@@ -81,6 +83,13 @@ std::optional<qint64> readPosition(const QString &path)
     return furthest;
 }
 
+// The names of the files in the temporary folder the extractions write to.
+QSet<QString> temporaryFiles()
+{
+    const QStringList names = QDir(FileStore::tempFolder()).entryList(QDir::Files | QDir::Hidden | QDir::System);
+    return QSet<QString>(names.begin(), names.end());
+}
+
 template<typename Widget>
 Widget *visibleChild(QWidget *in, const QString &name)
 {
@@ -104,36 +113,65 @@ private Q_SLOTS:
     void init() { m_window.setUp(); }
     void cleanup() { m_window.tearDown(); }
 
+    void stopEndsAnImportWhileItsAudioIsExtracted_data()
+    {
+        QTest::addColumn<QString>("engine");
+        QTest::addColumn<quint32>("rate");
+        QTest::addColumn<quint32>("seconds");
+        QTest::addColumn<QString>("status");
+        // How much of the stored file the extraction under way reads to its end.
+        QTest::addColumn<qint64>("extractedBytes");
+        // Eleven minutes of 48 kHz mono (63 MB, and as much again for the library's copy): the cloud route's first
+        // chunk is the first ten of them.
+        QTest::newRow("cloud, its first chunk") << u"cloud"_s << quint32(48000) << quint32(660)
+                                                << u"Uploading and transcribing"_s << qint64(48000) * 2 * 600;
+        // Ten minutes of 16 kHz mono (19 MB, and the library's copy), all of it extracted before the first chunk.
+        QTest::newRow("on-device, the whole file") << u"onDevice"_s << quint32(16000) << quint32(600)
+                                                   << u"Extracting audio…"_s << qint64(16000) * 2 * 600;
+    }
+
     void stopEndsAnImportWhileItsAudioIsExtracted()
     {
         using namespace pelko;
         namespace d = tst_stop_processing_in_window_detail;
         if (QTest::currentTestFailed())
             return;
-        // The cloud route, with a key of the user's own, against the fake server's transcription endpoint.
+        QFETCH(QString, engine);
+        QFETCH(quint32, rate);
+        QFETCH(quint32, seconds);
+        QFETCH(QString, status);
+        QFETCH(qint64, extractedBytes);
+        // The cloud route has a key of the user's own and the fake server's transcription endpoint; the on-device
+        // route needs neither.
         test::FakeServer &server = *m_window.server;
         server.route("POST", test::upload_page::kTranscriptionsPath,
                      test::FakeResponse::json(200, QJsonObject{{u"text"_s, u"Hello."_s}}));
-        QVERIFY(test::upload_page::useCloudRoute(server));
         const auto forgetKey = qScopeGuard([] { KeychainStore::remove(KeychainStore::Key::transcriptionAPIKey); });
+        if (engine == u"cloud"_s)
+            QVERIFY(test::upload_page::useCloudRoute(server));
+        else
+            Settings::standard().setString(QString(TranscriptionEngine::kDefaultsKey), engine);
 
         const QString source = test::TestEnvironment::instance().current() + u"/long lecture.wav"_s;
-        QVERIFY(d::writeLongWav(source));
+        QVERIFY(d::writeLongWav(source, rate, seconds));
         const auto removeSource = qScopeGuard([&source] { QFile::remove(source); });
+        const QSet<QString> temporaryBefore = d::temporaryFiles();
         test::upload_page::importThroughUploadPage(m_window, source);
         if (QTest::currentTestFailed())
             return;
         const auto projects = m_window.store().fetchProjects();
         QVERIFY(projects && projects->size() == 1);
         MeetingProject *project = projects->first();
+        QCOMPARE(project->transcriptionEngineRaw(), engine);
         QVERIFY(project->storedFileName());
         const QString stored = FileStore::storedFilePath(*project->storedFileName());
 
-        // The first chunk is being extracted: the page says the upload is under way, and the stored file is being
-        // read. The user stops there.
-        QTRY_VERIFY_WITH_TIMEOUT(project->statusMessage().value_or(QString()).startsWith(u"Uploading and transcribing"_s),
-                                 test::kHangLimitMs);
-        QTRY_VERIFY_WITH_TIMEOUT(d::readPosition(stored).value_or(0) > 0 || !m_window.app->coordinator().isProcessing(*project),
+        // The audio is being extracted: the page says so, the stored file is being read and the extraction's file
+        // is there. The user stops there.
+        QTRY_VERIFY_WITH_TIMEOUT(project->statusMessage().value_or(QString()).startsWith(status), test::kHangLimitMs);
+        QTRY_VERIFY_WITH_TIMEOUT((d::readPosition(stored).value_or(0) > d::kHeaderBytes
+                                  && !(d::temporaryFiles() - temporaryBefore).isEmpty())
+                                     || !m_window.app->coordinator().isProcessing(*project),
                                  test::kHangLimitMs);
         QVERIFY2(m_window.app->coordinator().isProcessing(*project), "the job ended before it could be stopped");
         auto *stop = d::visibleChild<QAbstractButton>(m_window.window(), u"stopButton"_s);
@@ -150,12 +188,16 @@ private Q_SLOTS:
             },
             test::kHangLimitMs);
         QVERIFY2(ended, "the job did not end after Stop");
-        QVERIFY2(furthest < d::kChunkBytes / 2,
-                 qPrintable(u"the extraction went on after Stop, to byte %1 of the %2 of its chunk"_s.arg(furthest).arg(
-                     d::kChunkBytes)));
+        QVERIFY2(furthest < extractedBytes / 2,
+                 qPrintable(u"the extraction went on after Stop, to byte %1 of the %2 it reads"_s.arg(furthest).arg(
+                     extractedBytes)));
         QCOMPARE(project->status(), ProjectStatus(ProjectStatus::imported));
         QCOMPARE(project->statusMessage().value_or(QString()), u"Cancelled"_s);
         QVERIFY(server.requests("POST", test::upload_page::kTranscriptionsPath).isEmpty());
+        // What the stopped extraction had written is gone.
+        const QSet<QString> left = d::temporaryFiles() - temporaryBefore;
+        QVERIFY2(left.isEmpty(),
+                 qPrintable(u"left in the temporary folder: "_s + QStringList(left.begin(), left.end()).join(u", "_s)));
         // The page no longer offers to stop what has ended.
         QTRY_VERIFY(!d::visibleChild<QAbstractButton>(m_window.window(), u"stopButton"_s));
     }
