@@ -3,6 +3,7 @@
 // and saved on the Events page under UTC; the next launch, under America/Los_Angeles, shows Monday 4 January as
 // week 1 with its own class (not the moved lab of the week after), and the editor's term runs from 4 January to
 // 17 May.
+#include "account/account_store.h"
 #include "app/main_window.h"
 #include "app/pelko_app.h"
 #include "app/root_view.h"
@@ -21,6 +22,7 @@
 #include "support/time_zone_override.h"
 #include "timetable/timetable_store.h"
 #include "ui/events/events_view.h"
+#include "ui/kit/styled_button.h"
 #include "ui/timetable/class_row.h"
 #include "ui/timetable/timetable_card_header.h"
 #include "ui/timetable/timetable_courses_card.h"
