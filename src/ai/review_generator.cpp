@@ -220,8 +220,10 @@ std::optional<ReviewGenerator::GenError> ReviewGenerator::settleResult(const QUu
                                                                        const std::optional<QString> &accountID,
                                                                        bool regenerate)
 {
-    std::optional<Result> result = Result::fromJson(body);
-    if (!result || (result->cards.isEmpty() && result->questions.isEmpty()))
+    std::expected<Result, ResultFault> result = Result::fromJson(body);
+    if (!result)
+        return GenError::message(result.error() == ResultFault::tooLarge ? tooLargeText() : genericText());
+    if (result->cards.isEmpty() && result->questions.isEmpty())
         return GenError::message(genericText());
     // A result belongs to the account that asked for it and to a set that still exists; otherwise it goes
     // without a word.

@@ -70,6 +70,13 @@ public:
     static constexpr double kPracticeTimeLimit = 240;   // seconds
     static constexpr qsizetype kTitleLimit = 200;       // user-perceived characters of a source's title
     static constexpr qsizetype kCategoryLimit = 120;    // and of its course name
+    // What one reply of the server may bring. A real set holds tens of cards and questions in some tens of
+    // kilobytes; these stand far above that, so that only a faulty or hostile server meets them. A reply past them
+    // is refused whole, with its own text, rather than parsed, stored, saved and laid out: a body over the byte
+    // limit is cut off as it arrives and never parsed.
+    static constexpr qint64 kReplyByteLimit = 4 * 1024 * 1024;
+    static constexpr qsizetype kResultItemLimit = 1000;  // cards, questions, practice items and cram sections, each
+    static constexpr qsizetype kNestedItemLimit = 100;   // the choices, points and check lines inside one item
 
     // The error of every review call to the maker's server.
     struct GenError {
@@ -108,9 +115,13 @@ public:
         bool operator==(const PendingJob &) const = default;
     };
 
+    // Why a job's reply gave no result: not of the expected shape, or past the limits above.
+    enum class ResultFault { unreadable, tooLarge };
+
     // A finished review set job as the server answers it: the body must be an object whose "cards" and
     // "questions" are arrays of objects; "language" (text), "practice" and "cram" (arrays of objects) may be absent
-    // or null. The items themselves read leniently.
+    // or null. The items themselves read leniently. A body past the byte limit, a list past the item limit, or a
+    // list inside an item past the nested limit is too large, and no item is read.
     struct Result {
         std::optional<QString> language;
         QList<ReviewCard> cards;
@@ -118,10 +129,11 @@ public:
         std::optional<QList<ReviewPracticeItem>> practice;
         std::optional<QList<ReviewCramSection>> cram;
 
-        static std::optional<Result> fromJson(const QByteArray &body);
+        static std::expected<Result, ResultFault> fromJson(const QByteArray &body);
     };
-    // A finished practice job: an object whose optional "practice" holds the items; absent or null is none.
-    static std::optional<QList<ReviewPracticeItem>> practiceResult(const QByteArray &body);
+    // A finished practice job: an object whose optional "practice" holds the items; absent or null is none. Bound
+    // like a set job's result.
+    static std::expected<QList<ReviewPracticeItem>, ResultFault> practiceResult(const QByteArray &body);
 
     // The Markdown meeting minutes of a recording's AI summary; the app hands in the processing pipeline's.
     using MinutesRenderer = std::function<QString(const MeetingProject &, const MeetingSummary &)>;
@@ -133,15 +145,18 @@ public:
     // --- Requests to the maker's server ---
     // Sends `method path` with the session token read now and the identification headers, `body` as JSON, and
     // maps the reply: 200 and 201 give the body, 202 the body for a POST and nothing otherwise; every refusal
-    // becomes a message with its text and every failed transfer `offline`. Signed out, nothing is sent.
+    // becomes a message with its text and every failed transfer `offline`. Signed out, nothing is sent. A body
+    // past kReplyByteLimit is cut off as it arrives and fails with tooLargeText().
     static QCoro::Task<SendResult> send(QString method, QString path, std::optional<QJsonObject> body = {});
     // A quiet GET for lists: the body of a 200 reply, else nothing (signed out, nothing is sent); only a failed
-    // transfer comes back as its error.
+    // transfer comes back as its error. A body past kReplyByteLimit is cut off and gives nothing.
     static QCoro::Task<FetchResult> fetchIfOK(QString method, QString path);
     // The code of the current app language, sent when a job is given no language.
     static QString appLanguageCode();
     // "Couldn’t make the review. Please try again later." in the app language of the moment.
     static QString genericText();
+    // The text of a reply past the limits.
+    static QString tooLargeText();
     // The poll path of a job; nothing for an id that would leave its one path segment (empty, "." or "..", or
     // with such a part between slashes), which then is never sent anywhere.
     static std::optional<QString> jobPath(const QString &jobID);

@@ -206,7 +206,10 @@ ReviewGenerator::pollPracticeJob(QString jobID)
     const Polled polled = co_await pollJob(*path, kPracticeTimeLimit, &detail::practiceTooLongText, {});
     if (!polled.value)
         co_return Items{std::unexpected(polled.value.error())};
-    co_return Items{renumberPractice(practiceResult(*polled.value).value_or(QList<ReviewPracticeItem>()))};
+    const std::expected<QList<ReviewPracticeItem>, ResultFault> items = practiceResult(*polled.value);
+    if (!items && items.error() == ResultFault::tooLarge)
+        co_return Items{std::unexpected(GenError::message(tooLargeText()))};
+    co_return Items{renumberPractice(items.value_or(QList<ReviewPracticeItem>()))};
 }
 
 QCoro::Task<> ReviewGenerator::fetchRunningJobs()

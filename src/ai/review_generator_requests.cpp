@@ -26,7 +26,7 @@ namespace review_generator_requests_detail {
 
 // What became of one request before its status is looked at.
 struct Exchange {
-    enum class Outcome { signedOut, badAddress, transferFailed, notHTTP, replied };
+    enum class Outcome { signedOut, badAddress, transferFailed, notHTTP, tooLarge, replied };
     Outcome outcome = Outcome::badAddress;
     QNetworkReply::NetworkError error = QNetworkReply::NoError;
     int status = 0;
@@ -62,8 +62,19 @@ QCoro::Task<Exchange> exchange(QString method, QString path, std::optional<QJson
     QNetworkReply *const pending = reply.get();
     std::unique_ptr<ScheduledCall> limit =
         Clock::shared().callAfter(timeout, pending, [pending] { abortReply(pending); });
+    // A body past the limit is cut off as it arrives rather than taken into memory whole (the bytes counted are
+    // the decoded ones, so a compressed body is bound too).
+    auto tooLarge = std::make_shared<bool>(false);
+    QObject::connect(pending, &QNetworkReply::readyRead, pending, [pending, tooLarge] {
+        if (pending->bytesAvailable() > ReviewGenerator::kReplyByteLimit) {
+            *tooLarge = true;
+            abortReply(pending);
+        }
+    });
     co_await pending;
     limit.reset();
+    if (*tooLarge || reply->bytesAvailable() > ReviewGenerator::kReplyByteLimit)
+        co_return Exchange{Outcome::tooLarge};
 
     const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
     // Qt reports refusals as content and protocol errors too; the connection-level ones (below
@@ -154,6 +165,8 @@ QCoro::Task<ReviewGenerator::SendResult> ReviewGenerator::send(QString method, Q
         co_return failure(GenError::message(ReviewGenerator::genericText()));
     case Outcome::transferFailed:
         co_return failure(GenError::offline());
+    case Outcome::tooLarge:
+        co_return failure(GenError::message(ReviewGenerator::tooLargeText()));
     case Outcome::replied:
         break;
     }
@@ -185,6 +198,13 @@ QCoro::Task<ReviewGenerator::FetchResult> ReviewGenerator::fetchIfOK(QString met
 QString ReviewGenerator::genericText()
 {
     return bilingualText(u"没能生成复习，请稍后再试。"_s, u"Couldn’t make the review. Please try again later."_s);
+}
+
+QString ReviewGenerator::tooLargeText()
+{
+    return bilingualText(u"服务器送回的复习内容多得不正常，没有收下。请稍后再试。"_s,
+                         u"The server sent back far more than a review can hold, so nothing was kept. "
+                         u"Please try again later."_s);
 }
 
 QString ReviewGenerator::appLanguageCode()

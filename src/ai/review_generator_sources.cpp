@@ -12,8 +12,10 @@
 #include <QCryptographicHash>
 #include <QJsonArray>
 #include <QJsonDocument>
+#include <QJsonObject>
 #include <QJsonValue>
 #include <algorithm>
+#include <expected>
 
 using namespace Qt::StringLiterals;
 
@@ -40,6 +42,39 @@ std::optional<QJsonObject> bodyObject(const QByteArray &body)
 {
     const QJsonDocument document = QJsonDocument::fromJson(body);
     return document.isObject() ? std::optional(document.object()) : std::nullopt;
+}
+
+// Whether a list inside an item (a question's choices, a section's points) or any deeper one is past its limit.
+bool nestedTooLarge(const QJsonValue &value)
+{
+    if (value.isArray()) {
+        const QJsonArray array = value.toArray();
+        if (array.size() > ReviewGenerator::kNestedItemLimit)
+            return true;
+        return std::any_of(array.cbegin(), array.cend(), [](const QJsonValue &v) { return nestedTooLarge(v); });
+    }
+    if (value.isObject()) {
+        const QJsonObject object = value.toObject();
+        return std::any_of(object.constBegin(), object.constEnd(), [](const QJsonValue &v) { return nestedTooLarge(v); });
+    }
+    return false;
+}
+
+// Whether a list of items is past the item limit, or one of its items holds a list past the nested limit. Looked
+// at before any item is read, so that a list of any length costs no more than a count.
+bool listTooLarge(const QJsonValue &value)
+{
+    if (!value.isArray())
+        return false;
+    const QJsonArray array = value.toArray();
+    if (array.size() > ReviewGenerator::kResultItemLimit)
+        return true;
+    return std::any_of(array.cbegin(), array.cend(), [](const QJsonValue &item) {
+        if (!item.isObject())
+            return false;
+        const QJsonObject object = item.toObject();
+        return std::any_of(object.constBegin(), object.constEnd(), [](const QJsonValue &v) { return nestedTooLarge(v); });
+    });
 }
 
 } // namespace review_generator_sources_detail
@@ -82,41 +117,54 @@ QStringList ReviewGenerator::chapterTitles(const MeetingSummary &summary)
     return titles;
 }
 
-std::optional<ReviewGenerator::Result> ReviewGenerator::Result::fromJson(const QByteArray &body)
+std::expected<ReviewGenerator::Result, ReviewGenerator::ResultFault>
+ReviewGenerator::Result::fromJson(const QByteArray &body)
 {
     using namespace review_generator_sources_detail;
+    const auto fault = [](ResultFault kind) { return std::unexpected(kind); };
+    if (body.size() > kReplyByteLimit)
+        return fault(ResultFault::tooLarge);
     const std::optional<QJsonObject> object = bodyObject(body);
     if (!object)
-        return std::nullopt;
+        return fault(ResultFault::unreadable);
+    for (const QString &key : {u"cards"_s, u"questions"_s, u"practice"_s, u"cram"_s}) {
+        if (listTooLarge(object->value(key)))
+            return fault(ResultFault::tooLarge);
+    }
     Result result;
     const QJsonValue language = object->value(u"language"_s);
     if (!isAbsent(language)) {
         if (!language.isString())
-            return std::nullopt;
+            return fault(ResultFault::unreadable);
         result.language = language.toString();
     }
     std::optional<QList<ReviewCard>> cards = readWholeList<ReviewCard>(object->value(u"cards"_s), ReviewCard::fromJson);
     std::optional<QList<ReviewQuestion>> questions
         = readWholeList<ReviewQuestion>(object->value(u"questions"_s), ReviewQuestion::fromJson);
     if (!cards || !questions)
-        return std::nullopt;
+        return fault(ResultFault::unreadable);
     result.cards = std::move(*cards);
     result.questions = std::move(*questions);
     if (!readOptionalList(object->value(u"practice"_s), ReviewPracticeItem::fromJson, result.practice)
         || !readOptionalList(object->value(u"cram"_s), ReviewCramSection::fromJson, result.cram))
-        return std::nullopt;
+        return fault(ResultFault::unreadable);
     return result;
 }
 
-std::optional<QList<ReviewPracticeItem>> ReviewGenerator::practiceResult(const QByteArray &body)
+std::expected<QList<ReviewPracticeItem>, ReviewGenerator::ResultFault>
+ReviewGenerator::practiceResult(const QByteArray &body)
 {
     using namespace review_generator_sources_detail;
+    if (body.size() > kReplyByteLimit)
+        return std::unexpected(ResultFault::tooLarge);
     const std::optional<QJsonObject> object = bodyObject(body);
     if (!object)
-        return std::nullopt;
+        return std::unexpected(ResultFault::unreadable);
+    if (listTooLarge(object->value(u"practice"_s)))
+        return std::unexpected(ResultFault::tooLarge);
     std::optional<QList<ReviewPracticeItem>> practice;
     if (!readOptionalList(object->value(u"practice"_s), ReviewPracticeItem::fromJson, practice))
-        return std::nullopt;
+        return std::unexpected(ResultFault::unreadable);
     return practice.value_or(QList<ReviewPracticeItem>());
 }
 

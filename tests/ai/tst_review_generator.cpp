@@ -274,6 +274,19 @@ private Q_SLOTS:
                                            << false;
         QTest::newRow("items not objects") << FakeResponse::text(200, R"({"cards":[1],"questions":[]})") << generic
                                            << false;
+        const QString tooLarge = ReviewGenerator::tooLargeText();
+        QTest::newRow("every list at its limit is taken")
+            << FakeResponse::json(200, ReviewJobsFixture::result(int(ReviewGenerator::kResultItemLimit),
+                                                                 int(ReviewGenerator::kResultItemLimit)))
+            << QString() << false;
+        QTest::newRow("100,000 cards and questions") << FakeResponse::json(200, ReviewJobsFixture::result(100000, 100000))
+                                                     << tooLarge << false;
+        QTest::newRow("a card past the limit")
+            << FakeResponse::json(200, ReviewJobsFixture::result(int(ReviewGenerator::kResultItemLimit) + 1, 1))
+            << tooLarge << false;
+        QTest::newRow("a body past the byte limit")
+            << FakeResponse::text(200, QByteArray(ReviewGenerator::kReplyByteLimit + 1, ' ') + R"({"cards":[],"questions":[{}]})")
+            << tooLarge << false;
         QTest::newRow("practice null is fine") << FakeResponse::text(200, R"({"cards":[],"questions":[{}],"practice":null})")
                                                << QString() << false;
     }

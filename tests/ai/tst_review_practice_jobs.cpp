@@ -231,6 +231,11 @@ private Q_SLOTS:
             << ok << PracticeHarness::practiceResult({QString(), u" \n"_s}) << 1 << generic;
         QTest::newRow("a result without practice") << ok << FakeResponse::json(200, QJsonObject()) << 1 << generic;
         QTest::newRow("a result that is no object") << ok << FakeResponse::text(200, "[]") << 1 << generic;
+        QStringList many;
+        for (qsizetype i = 0; i <= ReviewGenerator::kResultItemLimit; ++i)
+            many.append(u"Q%1?"_s.arg(i));
+        QTest::newRow("items past the limit") << ok << PracticeHarness::practiceResult(many) << 1
+                                              << ReviewGenerator::tooLargeText();
         QTest::newRow("offline for 240 seconds") << ok << FakeResponse::dropped() << 120
                                                  << u"This is taking too long. Please try again later."_s;
     }

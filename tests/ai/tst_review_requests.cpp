@@ -171,6 +171,36 @@ private Q_SLOTS:
         QCOMPARE(m_fixture->server.requests().value(0).target, "/v1/review/jobs"_ba);
     }
 
+    // A body up to the byte limit is handed back; past it the transfer is cut off and the call fails with its own
+    // text (the quiet GET gives nothing), whatever the status.
+    void repliesAreBound_data()
+    {
+        QTest::addColumn<qint64>("size");
+        QTest::addColumn<bool>("taken");
+        constexpr qint64 limit = ReviewGenerator::kReplyByteLimit;
+        QTest::newRow("a real reply") << qint64(40 * 1024) << true;
+        QTest::newRow("at the limit") << limit << true;
+        QTest::newRow("a byte past the limit") << limit + 1 << false;
+        QTest::newRow("sixteen times the limit") << 16 * limit << false;
+    }
+    void repliesAreBound()
+    {
+        QFETCH(qint64, size);
+        QFETCH(bool, taken);
+        const QByteArray body(size, 'x');
+        m_fixture->server.route("GET", u"/v1/x"_s, FakeResponse::text(200, body, "application/json"));
+        const SendResult reply = QCoro::waitFor(ReviewGenerator::send(u"GET"_s, u"/v1/x"_s));
+        QCOMPARE(reply.value.has_value(), taken);
+        if (taken)
+            QCOMPARE(reply.value->value_or(QByteArray()).size(), size);
+        else
+            QCOMPARE(reply.value.error(), GenError::message(ReviewGenerator::tooLargeText()));
+
+        const ReviewGenerator::FetchResult quiet = QCoro::waitFor(ReviewGenerator::fetchIfOK(u"GET"_s, u"/v1/x"_s));
+        QVERIFY(quiet.value);
+        QCOMPARE(quiet.value->has_value(), taken);
+    }
+
     void quietGet_data()
     {
         QTest::addColumn<int>("status");

@@ -105,8 +105,10 @@ private Q_SLOTS:
         QFETCH(QByteArray, body);
         QFETCH(bool, reads);
         QFETCH(int, practice);
-        const std::optional<ReviewGenerator::Result> result = ReviewGenerator::Result::fromJson(body);
+        const auto result = ReviewGenerator::Result::fromJson(body);
         QCOMPARE(result.has_value(), reads);
+        if (!result)
+            QCOMPARE(result.error(), ReviewGenerator::ResultFault::unreadable);
         if (result)
             QCOMPARE(result->practice ? int(result->practice->size()) : -1, practice);
     }
@@ -126,8 +128,84 @@ private Q_SLOTS:
     {
         QFETCH(QByteArray, body);
         QFETCH(int, items);
-        const std::optional<QList<ReviewPracticeItem>> practice = ReviewGenerator::practiceResult(body);
+        const auto practice = ReviewGenerator::practiceResult(body);
         QCOMPARE(practice ? int(practice->size()) : -1, items);
+    }
+
+    // What one reply may bring: a real-sized set and one at the limits are read whole; one item past a limit, or a
+    // body past the byte limit, is too large and no item of it is read.
+    void boundsAResult_data()
+    {
+        QTest::addColumn<int>("cards");
+        QTest::addColumn<int>("questions");
+        QTest::addColumn<int>("practice");
+        QTest::addColumn<int>("cram");
+        QTest::addColumn<int>("choices"); // of every question
+        QTest::addColumn<int>("padding"); // bytes of one card's back
+        QTest::addColumn<bool>("tooLarge");
+        constexpr int items = int(ReviewGenerator::kResultItemLimit);
+        constexpr int nested = int(ReviewGenerator::kNestedItemLimit);
+        constexpr int bytes = int(ReviewGenerator::kReplyByteLimit);
+        QTest::newRow("a real set") << 40 << 25 << 10 << 3 << 4 << 0 << false;
+        QTest::newRow("every list at its limit") << items << items << items << items << 4 << 0 << false;
+        QTest::newRow("choices at their limit") << 1 << 3 << 0 << 0 << nested << 0 << false;
+        QTest::newRow("a card past the limit") << items + 1 << 1 << 0 << 0 << 4 << 0 << true;
+        QTest::newRow("a question past the limit") << 1 << items + 1 << 0 << 0 << 4 << 0 << true;
+        QTest::newRow("a practice item past the limit") << 1 << 1 << items + 1 << 0 << 4 << 0 << true;
+        QTest::newRow("a cram section past the limit") << 1 << 1 << 0 << items + 1 << 4 << 0 << true;
+        QTest::newRow("a choice past the limit") << 1 << 1 << 0 << 0 << nested + 1 << 0 << true;
+        QTest::newRow("100,000 cards and questions") << 100000 << 100000 << 0 << 0 << 4 << 0 << true;
+        QTest::newRow("a body past the byte limit") << 1 << 1 << 0 << 0 << 4 << bytes << true;
+    }
+    void boundsAResult()
+    {
+        QFETCH(int, cards);
+        QFETCH(int, questions);
+        QFETCH(int, practice);
+        QFETCH(int, cram);
+        QFETCH(int, choices);
+        QFETCH(int, padding);
+        QFETCH(bool, tooLarge);
+        QJsonObject object = ReviewJobsFixture::result(cards, questions);
+        QJsonArray cardList = object.value(u"cards"_s).toArray();
+        cardList[0] = QJsonObject{{u"front"_s, u"f"_s}, {u"back"_s, QString(padding, u'b')}};
+        object.insert(u"cards"_s, cardList);
+        QJsonArray choiceList;
+        for (int i = 0; i < choices; ++i)
+            choiceList.append(u"choice %1"_s.arg(i));
+        QJsonArray questionList = object.value(u"questions"_s).toArray();
+        for (QJsonValueRef question : questionList) {
+            QJsonObject withChoices = question.toObject();
+            withChoices.insert(u"choices"_s, choiceList);
+            question = withChoices;
+        }
+        object.insert(u"questions"_s, questionList);
+        QJsonArray practiceList, cramList;
+        for (int i = 0; i < practice; ++i)
+            practiceList.append(ReviewJobsFixture::practiceItem(u"p%1"_s.arg(i)));
+        for (int i = 0; i < cram; ++i)
+            cramList.append(QJsonObject{{u"title"_s, u"s%1"_s.arg(i)}});
+        object.insert(u"practice"_s, practiceList);
+        object.insert(u"cram"_s, cramList);
+        const QByteArray body = QJsonDocument(object).toJson(QJsonDocument::Compact);
+
+        const auto result = ReviewGenerator::Result::fromJson(body);
+        QCOMPARE(!result && result.error() == ReviewGenerator::ResultFault::tooLarge, tooLarge);
+        if (!tooLarge) {
+            QVERIFY(result);
+            QCOMPARE(result->cards.size(), cards);
+            QCOMPARE(result->questions.size(), questions);
+            QCOMPARE(result->questions.constLast().choices.size(), choices);
+            QCOMPARE(result->practice->size(), practice);
+            QCOMPARE(result->cram->size(), cram);
+        }
+        // A practice job's reply is bound the same way.
+        const bool practiceTooLarge = practice > ReviewGenerator::kResultItemLimit || padding > 0;
+        QJsonObject practiceOnly{{u"practice"_s, practiceList}};
+        if (padding > 0)
+            practiceOnly.insert(u"padding"_s, QString(padding, u'x'));
+        const auto practiceRead = ReviewGenerator::practiceResult(QJsonDocument(practiceOnly).toJson());
+        QCOMPARE(!practiceRead && practiceRead.error() == ReviewGenerator::ResultFault::tooLarge, practiceTooLarge);
     }
 
     void newIdentifiers()

@@ -7,6 +7,7 @@
 // either language, their texts whole and their symbols drawn; and the translation menu that practice questions
 // made while Practice shows bring with them. And a recording's Review tab in the window at its smallest: the card's
 // answer and the quiz's results whole and apart, scrolled to where the pane is too short for them.
+#include "ai/review_generator.h"
 #include "app/main_window.h"
 #include "app/account_library.h"
 #include "app/pelko_app.h"
@@ -37,17 +38,21 @@
 #include "ui/review/review_ui.h"
 #include "ui/study/flip_card.h"
 #include "ui/study/review_cards_mode.h"
+#include "ui/study/review_mistakes_mode.h"
 #include "ui/study/review_quiz_mode.h"
+#include "ui/study/review_quiz_model.h"
 #include "ui/study/review_set_body.h"
 #include "ui/kit/styled_button.h"
 
 #include <QAbstractAnimation>
 #include <QAbstractButton>
+#include <QAbstractScrollArea>
 #include <QHash>
 #include <QImage>
 #include <QLabel>
 #include <QScopeGuard>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QTest>
 #include <cmath>
 #include <memory>
@@ -488,6 +493,107 @@ private Q_SLOTS:
         QCOMPARE(number->x(), 0);
         QCOMPARE(number->width(), number->sizeHint().width());
         QCOMPARE(dots->geometry().right(), row->contentsRect().right());
+        window->close();
+    }
+
+    // A quiz as long as a reply may bring opens with about as many widgets as a short one: its row of dots is built
+    // around the question shown, and moving to the last question brings that question's dot along.
+    void aLongQuizBuildsOnlyTheDotsAround()
+    {
+        using namespace pelko;
+        using namespace pelko::tst_practice_in_window_detail;
+        PelkoApp app;
+        MainWindow *window = openWindow(app);
+        QVERIFY(window);
+        ReviewSetBody *body = nullptr;
+        ReviewSet set;
+        const auto quizOf = [&](qsizetype questions) -> ReviewQuizMode * {
+            set = studySet();
+            const ReviewQuestion model = set.questions.first();
+            set.questions.clear();
+            for (qsizetype i = 0; i < questions; ++i) {
+                ReviewQuestion question = model;
+                question.id = u"k%1"_s.arg(i + 1);
+                question.question = u"Question %1: what lets water through a membrane?"_s.arg(i + 1);
+                set.questions.append(question);
+            }
+            body = presentSet(app, window, set);
+            return body ? chooseTab<ReviewQuizMode>(*body, ReviewSetMode::quiz, window) : nullptr;
+        };
+        ReviewQuizMode *shortQuiz = quizOf(5);
+        QVERIFY(shortQuiz && shortQuiz->dots());
+        const qsizetype shortWidgets = shortQuiz->findChildren<QWidget *>().size();
+        ReviewQuizMode *longQuiz = quizOf(ReviewGenerator::kResultItemLimit);
+        QVERIFY(longQuiz && longQuiz->dots() && longQuiz->dots()->isVisible());
+        test::saveWidgetPng(window, u"review_in_window-quiz-long"_s);
+        const qsizetype longWidgets = longQuiz->findChildren<QWidget *>().size();
+        QVERIFY2(longWidgets - shortWidgets <= ReviewQuizDots::kBuiltDots,
+                 qPrintable(u"%1 widgets for 1000 questions, %2 for 5"_s.arg(longWidgets).arg(shortWidgets)));
+        QVERIFY(longQuiz->dots()->dot(0) && longQuiz->dots()->dot(0)->isVisible());
+        QCOMPARE(longQuiz->dots()->dot(0)->accessibleName(), u"Question 1"_s);
+
+        // The last question, reached through the quiz's model (what its buttons drive): its dot is built, in
+        // view, and the first one is gone.
+        QVERIFY(body && body->quizModel());
+        const qsizetype last = ReviewGenerator::kResultItemLimit - 1;
+        body->quizModel()->goTo(set, last);
+        QTRY_VERIFY(longQuiz->dots()->dot(last));
+        QCOMPARE(longQuiz->dots()->dot(last)->accessibleName(), u"Question 1000"_s);
+        QVERIFY(!longQuiz->dots()->dot(0));
+        QVERIFY(longQuiz->dots()->builtDots() <= ReviewQuizDots::kBuiltDots);
+        const QScrollArea *row = longQuiz->dots()->scrollArea();
+        const QRect lastDot(longQuiz->dots()->dot(last)->mapTo(row->viewport(), QPoint(0, 0)),
+                            longQuiz->dots()->dot(last)->size());
+        QVERIFY(row->viewport()->rect().contains(lastDot));
+        window->close();
+    }
+
+    // The History page of a set as long as a reply may bring opens with a step of its rows, not one per question;
+    // scrolling the page down brings the rest, down to the last question, under a header that counts them all.
+    void aLongHistoryBuildsItsRowsAsTheyShow()
+    {
+        using namespace pelko;
+        using namespace pelko::tst_practice_in_window_detail;
+        PelkoApp app;
+        MainWindow *window = openWindow(app);
+        QVERIFY(window);
+        ReviewSet set = studySet();
+        const ReviewQuestion model = set.questions.first();
+        set.questions.clear();
+        for (qsizetype i = 0; i < ReviewGenerator::kResultItemLimit; ++i) {
+            ReviewQuestion question = model;
+            question.id = u"k%1"_s.arg(i + 1);
+            question.question = u"Question %1: what lets water through a membrane?"_s.arg(i + 1);
+            set.questions.append(question);
+        }
+        ReviewSetBody *body = presentSet(app, window, set);
+        QVERIFY(body);
+        body->showHistory();
+        ReviewMistakesMode *history = nullptr;
+        QTRY_VERIFY((history = body->findChild<ReviewMistakesMode *>()) && history->isVisible());
+        waitForRest(window);
+        const qsizetype opened = history->rowIDs(u"all"_s).size();
+        QVERIFY2(opened > 0 && opened <= 4 * ReviewMistakesMode::kRowsPerStep,
+                 qPrintable(u"%1 of 1000 rows built at opening"_s.arg(opened)));
+        QVERIFY(!history->row(u"all"_s, u"a999"_s));
+        QVERIFY(!history->findChildren<QLabel *>().isEmpty());
+        bool counted = false;
+        for (const QLabel *label : history->findChildren<QLabel *>())
+            counted = counted || (label->isVisible() && label->text() == u"1000"_s);
+        QVERIFY(counted);
+
+        // Scrolled to the end again and again, as a reader goes down the list.
+        QAbstractScrollArea *page = nullptr;
+        for (QWidget *above = history->parentWidget(); above && !page; above = above->parentWidget())
+            page = qobject_cast<QAbstractScrollArea *>(above);
+        QVERIFY(page);
+        QTRY_VERIFY_WITH_TIMEOUT(([&] {
+                                     page->verticalScrollBar()->setValue(page->verticalScrollBar()->maximum());
+                                     return history->row(u"all"_s, u"a999"_s) != nullptr;
+                                 }()),
+                                 test::kHangLimitMs);
+        QCOMPARE(history->rowIDs(u"all"_s).size(), ReviewGenerator::kResultItemLimit);
+        QCOMPARE(history->pendingRows(), 0);
         window->close();
     }
 

@@ -1,7 +1,9 @@
 // A summarised recording's page in the main window, its tabs chosen by a click as the user chooses them: the
 // Glossary's count names one term in the singular and more in the plural, and the Review tab's error line, after
-// Make Review failed on the server, stands clear of the page's bottom edge. And the recording deleted from its card's
+// Make Review failed on the server, stands clear of the page's bottom edge; a job whose reply brings far more than a
+// review holds is refused with its own text and stores nothing. And the recording deleted from its card's
 // menu on the library page: the toast names one recording in the singular.
+#include "ai/review_generator.h"
 #include "app/main_window.h"
 #include "app/account_library.h"
 #include "app/pelko_app.h"
@@ -13,6 +15,7 @@
 #include "model/meeting_summary.h"
 #include "platform/api_base_url.h"
 #include "platform/keychain_store.h"
+#include "review/review_store.h"
 #include "support/fake_server.h"
 #include "support/hang_limit.h"
 #include "support/test_registry.h"
@@ -26,6 +29,8 @@
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QJsonArray>
+#include <QJsonObject>
 #include <QLabel>
 #include <QMenu>
 #include <QScopeGuard>
@@ -156,6 +161,48 @@ private Q_SLOTS:
         const int pageLeft = shown.page->mapTo(shown.window, QPoint(0, 0)).x();
         QVERIFY2(textLeft - pageLeft >= 24,
                  qPrintable(u"the error line starts %1 px from the page's left edge"_s.arg(textLeft - pageLeft)));
+        shown.window->close();
+    }
+
+    void aReviewReplyPastTheLimitsIsRefused_data()
+    {
+        QTest::addColumn<int>("cards");
+        QTest::addColumn<int>("questions");
+        // Past the byte limit, cut off on the wire; and under it but past the item limit.
+        QTest::newRow("100,000 cards and 100,000 questions") << 100000 << 100000;
+        QTest::newRow("a card past the limit") << int(pelko::ReviewGenerator::kResultItemLimit) + 1 << 1;
+    }
+    void aReviewReplyPastTheLimitsIsRefused()
+    {
+        using namespace pelko;
+        QFETCH(int, cards);
+        QFETCH(int, questions);
+        QJsonArray cardList, questionList;
+        for (int i = 1; i <= cards; ++i)
+            cardList.append(QJsonObject{{u"front"_s, u"Front %1"_s.arg(i)}, {u"back"_s, u"Back"_s}});
+        for (int i = 1; i <= questions; ++i)
+            questionList.append(QJsonObject{{u"question"_s, u"Question %1?"_s.arg(i)},
+                                            {u"choices"_s, QJsonArray{u"Yes"_s, u"No"_s}},
+                                            {u"answer"_s, 0}});
+        m_server->route("POST", u"/v1/review/jobs"_s, test::FakeResponse::json(202, QJsonObject{{u"id"_s, u"j1"_s}}));
+        m_server->route("GET", u"/v1/review/jobs/j1"_s,
+                        test::FakeResponse::json(200, QJsonObject{{u"cards"_s, cardList}, {u"questions"_s, questionList}}));
+        tst_recording_tabs_in_window_detail::Window shown;
+        shown.open(1);
+        QVERIFY(!QTest::currentTestFailed());
+        shown.choose(ProjectDetailView::Tab::review);
+        QVERIFY(!QTest::currentTestFailed());
+        LectureReviewPane *pane = nullptr;
+        QTRY_VERIFY((pane = shown.page->findChild<LectureReviewPane *>()) && pane->makeButton()
+                    && pane->makeButton()->isVisible() && pane->makeButton()->isEnabled());
+        QTest::mouseClick(pane->makeButton(), Qt::LeftButton, {}, pane->makeButton()->rect().center());
+        QTRY_VERIFY_WITH_TIMEOUT(pane->errorText() && pane->errorText()->isVisible()
+                                     && pane->content() == LectureReviewPane::Content::start,
+                                 test::kHangLimitMs);
+        QCOMPARE(m_server->requests("GET", u"/v1/review/jobs/j1"_s).size(), 1);
+        QCOMPARE(pane->errorText()->label()->text(), ReviewGenerator::tooLargeText());
+        QVERIFY(shown.app.review().sets().isEmpty());
+        test::saveWidgetPng(shown.window, u"recording_tabs_in_window-review-too-large"_s);
         shown.window->close();
     }
 

@@ -13,10 +13,13 @@
 #include "ui/study/review_source_chip.h"
 #include "ui/study/study_capsule_label.h"
 
+#include <QAbstractScrollArea>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QMetaObject>
 #include <QPainter>
 #include <QVBoxLayout>
+#include <algorithm>
 #include <memory>
 
 using namespace Qt::StringLiterals;
@@ -219,6 +222,7 @@ void ReviewMistakesMode::setSet(const ReviewSet &set)
     if (set == m_set)
         return;
     m_set = set;
+    m_built = 0;
     rebuild();
 }
 
@@ -256,6 +260,7 @@ void ReviewMistakesMode::rebuild()
         delete item;
     }
     m_rows.clear();
+    m_pending.clear();
     m_empty = nullptr;
 
     const Lists lists = ReviewMistakesMode::lists(m_store, m_set);
@@ -280,37 +285,93 @@ void ReviewMistakesMode::rebuild()
         m_column->addStretch(1);
         return;
     }
-    const auto add = [this](const QString &section, const QString &id, QWidget *row) {
-        m_rows.insert(section + u'/' + id, row);
-        m_column->addWidget(row);
+    QList<Entry> entries;
+    const auto header = [this, &entries](const QString &title, qsizetype count, bool spaced) {
+        entries.append({QString(), [this, title, count, spaced] { return makeHeader(title, count, spaced); }});
     };
     bool above = false;
     if (!lists.missed.isEmpty()) {
-        m_column->addWidget(makeHeader(bilingualText(u"做错的题"_s, u"Missed Questions"_s), lists.missed.size(), false));
+        header(bilingualText(u"做错的题"_s, u"Missed Questions"_s), lists.missed.size(), false);
         for (const MissedItem &item : lists.missed)
-            add(u"missed"_s, item.id, makeQuestionRow(item));
+            entries.append({u"missed/"_s + item.id, [this, item] { return makeQuestionRow(item); }});
         above = true;
     }
     if (!lists.relearn.isEmpty()) {
-        m_column->addWidget(
-            makeHeader(bilingualText(u"没记住的卡片"_s, u"Cards to Relearn"_s), lists.relearn.size(), above));
+        header(bilingualText(u"没记住的卡片"_s, u"Cards to Relearn"_s), lists.relearn.size(), above);
         for (const CardItem &item : lists.relearn)
-            add(u"relearn"_s, item.id, makeCardRow(item, Role::relearn));
+            entries.append({u"relearn/"_s + item.id, [this, item] { return makeCardRow(item, Role::relearn); }});
         above = true;
     }
     if (!lists.allQuestions.isEmpty()) {
-        m_column->addWidget(
-            makeHeader(bilingualText(u"全部题目"_s, u"All Questions"_s), lists.allQuestions.size(), above));
+        header(bilingualText(u"全部题目"_s, u"All Questions"_s), lists.allQuestions.size(), above);
         for (const MissedItem &item : lists.allQuestions)
-            add(u"all"_s, item.id, makeQuestionRow(item));
+            entries.append({u"all/"_s + item.id, [this, item] { return makeQuestionRow(item); }});
         above = true;
     }
     if (!lists.starred.isEmpty()) {
-        m_column->addWidget(makeHeader(bilingualText(u"已标星"_s, u"Starred"_s), lists.starred.size(), above));
+        header(bilingualText(u"已标星"_s, u"Starred"_s), lists.starred.size(), above);
         for (const CardItem &item : lists.starred)
-            add(u"starred"_s, item.id, makeCardRow(item, Role::starred));
+            entries.append({u"starred/"_s + item.id, [this, item] { return makeCardRow(item, Role::starred); }});
     }
+    m_pending = std::move(entries);
     m_column->addStretch(1);
+    // As many as were built before, at least one step.
+    const qsizetype wanted = std::max(m_built, kRowsPerStep);
+    m_built = 0;
+    while (!m_pending.isEmpty() && m_built < wanted)
+        buildStep();
+    if (isVisible())
+        fillToView();
+}
+
+void ReviewMistakesMode::buildStep()
+{
+    const qsizetype step = std::min(kRowsPerStep, m_pending.size());
+    for (qsizetype i = 0; i < step; ++i) {
+        const Entry entry = m_pending.takeFirst();
+        QWidget *widget = entry.make();
+        if (!entry.key.isEmpty())
+            m_rows.insert(entry.key, widget);
+        // Before the closing stretch.
+        m_column->insertWidget(m_column->count() - 1, widget);
+    }
+    m_built += step;
+}
+
+void ReviewMistakesMode::showEvent(QShowEvent *event)
+{
+    QWidget::showEvent(event);
+    fillToView();
+}
+
+void ReviewMistakesMode::fillToView()
+{
+    if (m_pending.isEmpty())
+        return;
+    QAbstractScrollArea *page = nullptr;
+    for (QWidget *above = parentWidget(); above && !page; above = above->parentWidget())
+        page = qobject_cast<QAbstractScrollArea *>(above);
+    if (!page) {
+        // Nothing scrolls: every row is in view.
+        while (!m_pending.isEmpty())
+            buildStep();
+        return;
+    }
+    QScrollBar *bar = page->verticalScrollBar();
+    if (m_followed != bar) {
+        if (m_followed)
+            disconnect(m_followed, nullptr, this, nullptr);
+        m_followed = bar;
+        // A step laid out changes the range, which asks again until the rows reach past the page's end.
+        connect(bar, &QScrollBar::valueChanged, this, &ReviewMistakesMode::fillToView);
+        connect(bar, &QScrollBar::rangeChanged, this, &ReviewMistakesMode::fillToView);
+    }
+    // The rows reach less than a page below what is shown: one step more.
+    if (bar->maximum() - bar->value() < 2 * std::max(page->viewport()->height(), 1)) {
+        buildStep();
+        // Looked at again once the step is laid out, should its rows leave the range as it was.
+        QMetaObject::invokeMethod(this, &ReviewMistakesMode::fillToView, Qt::QueuedConnection);
+    }
 }
 
 QWidget *ReviewMistakesMode::makeHeader(const QString &title, qsizetype count, bool spaced)

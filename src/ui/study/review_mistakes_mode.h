@@ -11,6 +11,7 @@
 #include <QHash>
 #include <QList>
 #include <QPointer>
+#include <QScrollBar>
 #include <QSet>
 #include <QString>
 #include <QWidget>
@@ -24,10 +25,16 @@ namespace pelko {
 class ReviewStore;
 class ReviewUI;
 
+// The page of a set's missed questions, cards to relearn, all questions and starred cards. Inside a scrolling
+// page the rows are built as they come into view, a step at a time, so that a set of any length opens with about a
+// screenful of them; outside one every row is built when the page is shown.
 class ReviewMistakesMode : public QWidget
 {
     Q_OBJECT
 public:
+    // Rows (and section headers) built at a time.
+    static constexpr qsizetype kRowsPerStep = 40;
+
     struct MissedItem {
         // "q" + index for a missed question of the quiz, "h" + place for an archived one, "a" + index in the list
         // of all questions.
@@ -73,9 +80,23 @@ public:
     QWidget *row(const QString &section, const QString &id) const { return m_rows.value(section + u'/' + id); }
     QWidget *emptyState() const { return m_empty; }
     QStringList rowIDs(const QString &section) const;
+    // Rows and headers still to be built.
+    qsizetype pendingRows() const { return m_pending.size(); }
+
+protected:
+    void showEvent(QShowEvent *event) override;
 
 private:
+    // One row or section header of the page, built when it comes into view; `key` is empty for a header.
+    struct Entry {
+        QString key;
+        std::function<QWidget *()> make;
+    };
     void rebuild();
+    // Builds the next step of rows, before the closing stretch.
+    void buildStep();
+    // Builds steps while the scrolling page shows its end, and follows its scrolling.
+    void fillToView();
     QWidget *makeHeader(const QString &title, qsizetype count, bool spaced);
     QWidget *makeQuestionRow(const MissedItem &item);
     QWidget *makeCardRow(const CardItem &item, Role role);
@@ -91,6 +112,10 @@ private:
     QVBoxLayout *m_column;
     QWidget *m_empty = nullptr;
     QHash<QString, QWidget *> m_rows;
+    QList<Entry> m_pending;
+    // Rows built so far since the last change of set; kept across rebuilds so rows once shown stay.
+    qsizetype m_built = 0;
+    QPointer<QScrollBar> m_followed;
 };
 
 } // namespace pelko

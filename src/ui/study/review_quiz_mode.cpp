@@ -479,32 +479,19 @@ private:
 ReviewQuizDots::ReviewQuizDots(const ReviewSet &set, ReviewQuizModel &model, QWidget *parent)
     : QWidget(parent), m_set(set), m_model(model), m_scroll(new QScrollArea(this))
 {
-    const qsizetype count = set.questions.size();
-    setFixedSize(widthFor(count), 23);
+    setFixedSize(widthFor(set.questions.size()), 23);
     m_scroll->setGeometry(rect());
     m_scroll->setFrameShape(QFrame::NoFrame);
     m_scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     m_scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     m_scroll->setWidgetResizable(false);
     m_scroll->viewport()->setAutoFillBackground(false);
-    auto *row = new QWidget;
-    row->setAutoFillBackground(false);
-    auto *layout = new QHBoxLayout(row);
-    layout->setContentsMargins(2, 0, 2, 0);
-    layout->setSpacing(5);
-    layout->setSizeConstraint(QLayout::SetFixedSize);
-    for (qsizetype i = 0; i < count; ++i) {
-        auto *dot = new Dot(this, i);
-        dot->setParent(row);
-        layout->addWidget(dot, 0, Qt::AlignVCenter);
-        connect(dot, &QAbstractButton::clicked, this, [this, i] { m_model.goTo(m_set, i); });
-        m_dots.append(dot);
-    }
-    layout->addStretch(0);
-    m_scroll->setWidget(row);
     // While the row fits it sits at the trailing edge.
     m_scroll->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    m_first = -1;
+    buildAroundCurrent();
     const auto changed = [this] {
+        buildAroundCurrent();
         for (QAbstractButton *dot : std::as_const(m_dots)) {
             dot->updateGeometry();
             dot->update();
@@ -516,8 +503,47 @@ ReviewQuizDots::ReviewQuizDots(const ReviewSet &set, ReviewQuizModel &model, QWi
     connect(&m_model, &ReviewQuizModel::indexChanged, this, changed);
     connect(&m_model, &ReviewQuizModel::answersChanged, this, changed);
     connect(&m_model, &ReviewQuizModel::finishedChanged, this, changed);
-    row->adjustSize();
     centreCurrent();
+}
+
+void ReviewQuizDots::buildAroundCurrent()
+{
+    const qsizetype count = m_set.questions.size();
+    const qsizetype current = std::clamp<qsizetype>(m_model.index(), 0, std::max<qsizetype>(count - 1, 0));
+    const qsizetype first
+        = std::clamp<qsizetype>(current - kBuiltDots / 2, 0, std::max<qsizetype>(count - kBuiltDots, 0));
+    const qsizetype built = std::min(count, kBuiltDots);
+    // The row in view reaches about seven dots either side of the current one; the stretch is moved once the
+    // current question comes that close to a built end that is not the quiz's own.
+    constexpr qsizetype kReach = 8;
+    const bool startHolds = m_first == 0 || current - m_first >= kReach;
+    const bool endHolds = m_first + m_dots.size() == count || m_first + m_dots.size() - current > kReach;
+    if (m_first >= 0 && m_dots.size() == built && startHolds && endHolds)
+        return;
+
+    m_first = first;
+    m_dots.clear();
+    auto *row = new QWidget;
+    row->setAutoFillBackground(false);
+    auto *layout = new QHBoxLayout(row);
+    layout->setContentsMargins(2, 0, 2, 0);
+    layout->setSpacing(5);
+    layout->setSizeConstraint(QLayout::SetFixedSize);
+    for (qsizetype i = first; i < first + built; ++i) {
+        auto *dot = new Dot(this, i);
+        dot->setParent(row);
+        layout->addWidget(dot, 0, Qt::AlignVCenter);
+        connect(dot, &QAbstractButton::clicked, this, [this, i] { m_model.goTo(m_set, i); });
+        m_dots.append(dot);
+    }
+    layout->addStretch(0);
+    row->adjustSize();
+    // The old row goes once the event at hand is over: the move may come from a click on one of its dots.
+    if (QWidget *old = m_scroll->takeWidget()) {
+        old->hide();
+        old->deleteLater();
+    }
+    m_scroll->setWidget(row);
 }
 
 int ReviewQuizDots::widthFor(qsizetype questions)
@@ -533,9 +559,9 @@ void ReviewQuizDots::setSet(const ReviewSet &set)
 
 void ReviewQuizDots::centreCurrent()
 {
-    const qsizetype current = std::clamp<qsizetype>(m_model.index(), 0, std::max<qsizetype>(m_dots.size() - 1, 0));
     if (m_dots.isEmpty())
         return;
+    const qsizetype current = std::clamp<qsizetype>(m_model.index() - m_first, 0, m_dots.size() - 1);
     const QAbstractButton *dot = m_dots.at(current);
     const int centre = dot->x() + dot->width() / 2;
     m_scroll->horizontalScrollBar()->setValue(centre - m_scroll->viewport()->width() / 2);

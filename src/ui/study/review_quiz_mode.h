@@ -78,25 +78,37 @@ public:
     explicit ReviewExplanation(const QString &text, QWidget *parent = nullptr);
 };
 
-// One dot per question, in a row that scrolls sideways once it is wider than its room.
+// One dot per question, in a row that scrolls sideways once it is wider than its room. The row shows about a
+// dozen dots; only a stretch of them around the current question is built, and the stretch moves with it, so a
+// quiz of any length costs a few dozen dots.
 class ReviewQuizDots : public QWidget
 {
     Q_OBJECT
 public:
+    // How many dots stand built at most: the dozen in view and enough on either side to scroll to.
+    static constexpr qsizetype kBuiltDots = 41;
+
     ReviewQuizDots(const ReviewSet &set, ReviewQuizModel &model, QWidget *parent = nullptr);
     // min(12 · questions + 24, 160).
     static int widthFor(qsizetype questions);
     QScrollArea *scrollArea() const { return m_scroll; }
-    QAbstractButton *dot(qsizetype index) const { return m_dots.value(index); }
+    // The dot of a question; none for a question outside the built stretch.
+    QAbstractButton *dot(qsizetype index) const { return m_dots.value(index - m_first); }
+    // The dots standing built.
+    qsizetype builtDots() const { return m_dots.size(); }
     void setSet(const ReviewSet &set);
 
 private:
     class Dot;
+    // Builds the stretch around the current question unless the built one keeps it well inside.
+    void buildAroundCurrent();
     void centreCurrent();
 
     ReviewSet m_set;
     ReviewQuizModel &m_model;
     QScrollArea *m_scroll;
+    // The question of the first built dot.
+    qsizetype m_first = 0;
     QList<QAbstractButton *> m_dots;
 };
 
