@@ -13,6 +13,7 @@
 #include "support/speech_fixtures.h"
 #include "support/test_registry.h"
 #include "support/widget_snapshot.h"
+#include "ui/detail/detail_title_bar.h"
 #include "ui/detail/project_detail_view.h"
 #include "ui/transcript/transcript_view.h"
 

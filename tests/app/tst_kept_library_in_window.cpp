@@ -6,6 +6,7 @@
 // then shown, playable and exported signed out, with its session file saying how it ended.
 #include "account/account_store.h"
 #include "account/recording_consent_gate.h"
+#include "app/account_library.h"
 #include "app/mac_toolbar_row.h"
 #include "app/main_window.h"
 #include "app/pelko_app.h"
@@ -35,6 +36,7 @@
 #include "ui/kit/styled_button.h"
 #include "ui/settings/data_export_section.h"
 #include "ui/settings/mac_delete_account_section.h"
+#include "ui/settings/sheet_parts.h"
 
 #include <QAbstractButton>
 #include <QApplication>
