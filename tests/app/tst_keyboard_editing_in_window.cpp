@@ -27,6 +27,9 @@
 #include "ui/study/review_set_body.h"
 
 #include <QAbstractButton>
+#include <QAccessible>
+#include <QAccessibleActionInterface>
+#include <QAccessibleInterface>
 #include <QApplication>
 #include <QClipboard>
 #include <QGuiApplication>
@@ -308,6 +311,34 @@ private Q_SLOTS:
         QCOMPARE(mode->index(), 1);
         QCOMPARE(mode->rated().size(), 1);
         QCOMPARE(focused, newFolder);
+        window->close();
+    }
+
+    // A screen reader meets the flashcard as a button named by the face that is up; its press turns the card as a
+    // click does, and the name follows the face.
+    void flashcardIsAButtonThatTurns()
+    {
+        using namespace pelko;
+        namespace d = tst_keyboard_editing_in_window_detail;
+        AppLanguage::applyLive(AppLanguage::en);
+        PelkoApp app;
+        MainWindow *window = d::openWindow(app);
+        QVERIFY(window);
+        ReviewCardsMode *mode = d::presentCards(app, window);
+        QVERIFY(mode && mode->card());
+        QAccessibleInterface *card = QAccessible::queryAccessibleInterface(mode->card());
+        QVERIFY(card && card->actionInterface());
+        QCOMPARE(card->role(), QAccessible::Button);
+        QCOMPARE(card->text(QAccessible::Name), u"Question, Basics, Cell"_s);
+        const QString press = QAccessibleActionInterface::pressAction();
+        QVERIFY2(card->actionInterface()->actionNames().contains(press),
+                 qPrintable(card->actionInterface()->actionNames().join(u", "_s)));
+        QVERIFY(!mode->isFlipped());
+        card->actionInterface()->doAction(press);
+        QTRY_VERIFY(mode->isFlipped());
+        QCOMPARE(card->text(QAccessible::Name), u"Answer, Basics, The unit of life"_s);
+        card->actionInterface()->doAction(press);
+        QTRY_VERIFY(!mode->isFlipped());
         window->close();
     }
 

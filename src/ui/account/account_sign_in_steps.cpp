@@ -105,14 +105,15 @@ QWidget *AccountSignInView::buildChooseStep()
     // The check state is the consent, however it changes: an accessibility toggle changes it without a click.
     connect(box, &QAbstractButton::toggled, this, &AccountSignInView::setAgreed);
     m_consentBox = box;
-    statement->addWidget(new AccountText(
-        bilingualText(u"我已年满 14 周岁（或已取得监护人同意），已阅读并同意《使用条款》和《隐私政策》，同意录音的文字加密"
-                      u"同步到我的账户，并由提供转写、AI 和存储服务的服务商处理（可能在我所在国家或地区以外）。"_s,
-                      u"I’m at least 14 (or have a parent’s or guardian’s consent), I have read and agree to the Terms "
-                      u"of Use and Privacy Policy, and I agree that my recording text is encrypted and synced to my "
-                      u"account and processed by providers of transcription, AI and hosting services (which may be "
-                      u"outside my country or region)."_s),
-        {12, FontWeight::regular}, &accountSecondaryColor, consent));
+    // The box's name says what ticking it does; the terms it agrees to are its description, read after the name.
+    const QString terms = bilingualText(u"我已年满 14 周岁（或已取得监护人同意），已阅读并同意《使用条款》和《隐私政策》，同意录音的文字加密"
+                                        u"同步到我的账户，并由提供转写、AI 和存储服务的服务商处理（可能在我所在国家或地区以外）。"_s,
+                                        u"I’m at least 14 (or have a parent’s or guardian’s consent), I have read and agree to the Terms "
+                                        u"of Use and Privacy Policy, and I agree that my recording text is encrypted and synced to my "
+                                        u"account and processed by providers of transcription, AI and hosting services (which may be "
+                                        u"outside my country or region)."_s);
+    box->setAccessibleDescription(terms);
+    statement->addWidget(new AccountText(terms, {12, FontWeight::regular}, &accountSecondaryColor, consent));
     auto *links = new QHBoxLayout;
     links->setSpacing(14);
     m_termsButton = makeTextLinkButton(bilingualText(u"使用条款"_s, u"Terms of Use"_s), 12.5, FontWeight::semibold);

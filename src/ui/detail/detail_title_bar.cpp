@@ -19,6 +19,8 @@
 #include "ui/kit/theme_colors.h"
 #include "ui/transcript/page_search_query.h"
 
+#include <QAccessible>
+#include <QAccessibleWidget>
 #include <QGraphicsOpacityEffect>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -91,6 +93,44 @@ QFont tabFont(bool selected)
     return appFont(15.5, selected ? FontWeight::semibold : FontWeight::regular);
 }
 
+// A tab of the page as assistive technologies see it: a page tab named by its title, selected while its body is
+// the one shown; pressing it shows that body as a click does.
+class TabAccessible final : public QAccessibleWidget
+{
+public:
+    explicit TabAccessible(DetailTabButton *tab) : QAccessibleWidget(tab, QAccessible::PageTab) {}
+
+    QString text(QAccessible::Text kind) const override
+    {
+        if (kind == QAccessible::Name && tab()->accessibleName().isEmpty())
+            return tab()->text();
+        return QAccessibleWidget::text(kind);
+    }
+    QAccessible::State state() const override
+    {
+        QAccessible::State state = QAccessibleWidget::state();
+        state.selectable = true;
+        state.selected = tab()->isSelected();
+        return state;
+    }
+    QStringList actionNames() const override { return {pressAction()}; }
+    void doAction(const QString &name) override
+    {
+        if (name == pressAction())
+            tab()->click();
+    }
+
+private:
+    DetailTabButton *tab() const { return static_cast<DetailTabButton *>(widget()); }
+};
+
+QAccessibleInterface *tabFactory(const QString &className, QObject *object)
+{
+    if (className == QLatin1String(DetailTabButton::staticMetaObject.className()) && object->isWidgetType())
+        return new TabAccessible(static_cast<DetailTabButton *>(object));
+    return nullptr;
+}
+
 } // namespace detail_title_bar_detail
 
 // --- DetailTabButton ---
@@ -98,6 +138,11 @@ QFont tabFont(bool selected)
 DetailTabButton::DetailTabButton(const QString &title, QWidget *parent)
     : QAbstractButton(parent)
 {
+    static const bool factoryInstalled = [] {
+        QAccessible::installFactory(detail_title_bar_detail::tabFactory);
+        return true;
+    }();
+    Q_UNUSED(factoryInstalled);
     setText(title);
     setAttribute(Qt::WA_Hover);
     setCursor(Qt::ArrowCursor);
@@ -111,6 +156,12 @@ void DetailTabButton::setSelected(bool selected)
     m_selected = selected;
     updateGeometry();
     update();
+    if (QAccessible::isActive()) {
+        QAccessible::State state;
+        state.selected = true;
+        QAccessibleStateChangeEvent event(this, state);
+        QAccessible::updateAccessibility(&event);
+    }
 }
 
 void DetailTabButton::setMatchCount(int count)

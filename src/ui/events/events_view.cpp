@@ -39,6 +39,8 @@
 #include "ui/timetable/timetable_import_presenter.h"
 #include "ui/timetable/timetable_import_state.h"
 
+#include <QAccessible>
+#include <QAccessibleWidget>
 #include <QApplication>
 #include <QBoxLayout>
 #include <QCoreApplication>
@@ -228,6 +230,28 @@ StyledButton *plainButton(QWidget *content, QWidget *parent)
     return button;
 }
 
+// An event's card as assistive technologies see it: a button named by the event's task, whose press opens it
+// for editing as a click, Return or Space does. Its link and its done box stay inside it.
+class EventCardAccessible final : public QAccessibleWidget
+{
+public:
+    explicit EventCardAccessible(EventCard *card) : QAccessibleWidget(card, QAccessible::Button) {}
+
+    QStringList actionNames() const override { return {pressAction()}; }
+    void doAction(const QString &name) override
+    {
+        if (name == pressAction() && widget()->isEnabled())
+            static_cast<EventCard *>(widget())->open();
+    }
+};
+
+QAccessibleInterface *eventCardFactory(const QString &className, QObject *object)
+{
+    if (className == QLatin1String(EventCard::staticMetaObject.className()) && object->isWidgetType())
+        return new EventCardAccessible(static_cast<EventCard *>(object));
+    return nullptr;
+}
+
 } // namespace events_view_detail
 
 QString eventGroupTitle(EventGroup group)
@@ -268,6 +292,11 @@ EventCard::EventCard(EventsView &page, const StudyEvent &event, bool done, bool 
     , m_done(done)
 {
     namespace d = events_view_detail;
+    static const bool factoryInstalled = [] {
+        QAccessible::installFactory(events_view_detail::eventCardFactory);
+        return true;
+    }();
+    Q_UNUSED(factoryInstalled);
     setObjectName(u"EventCard"_s);
     setCursor(Qt::PointingHandCursor);
     // The card opens for editing on a click, and so by the keyboard: a Tab stop of its own (before its link and
@@ -375,10 +404,15 @@ void EventCard::cutNotes()
         m_notes->setText(cut);
 }
 
+void EventCard::open()
+{
+    m_page.editEvent(m_event);
+}
+
 void EventCard::mouseReleaseEvent(QMouseEvent *event)
 {
     if (event->button() == Qt::LeftButton && rect().contains(event->position().toPoint()))
-        m_page.editEvent(m_event);
+        open();
     QFrame::mouseReleaseEvent(event);
 }
 
@@ -387,7 +421,7 @@ void EventCard::keyPressEvent(QKeyEvent *event)
     const int key = event->key();
     if ((event->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier
         && (key == Qt::Key_Return || key == Qt::Key_Enter || key == Qt::Key_Space)) {
-        m_page.editEvent(m_event);
+        open();
         return;
     }
     QFrame::keyPressEvent(event);

@@ -55,6 +55,8 @@ public:
     QLabel *deadlineLabel() const { return m_deadline; }
     QLabel *notesLabel() const { return m_notes; }
     QWidget *sourceLink() const { return m_source; }
+    // Opens the event for editing, as a click on the card does.
+    void open();
 
 protected:
     void paintEvent(QPaintEvent *event) override;

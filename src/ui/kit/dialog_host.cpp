@@ -1,6 +1,7 @@
 #include "ui/kit/dialog_host.h"
 
 #include "core/dialog_center.h"
+#include "ui/kit/accessible_dialog.h"
 #include "ui/kit/app_font.h"
 #include "ui/kit/appearance.h"
 #include "ui/kit/button_styles.h"
@@ -372,6 +373,7 @@ void DialogHost::showDialog(const std::optional<DialogModel> &model)
         return;
     }
     auto *card = new dialog_host_detail::DialogCard(this, [this](int key) { return cardKey(key); });
+    exposeAsDialog(card, model->title, model->message);
     auto *column = new QVBoxLayout(card);
     column->setContentsMargins(dialog_host_detail::kCardPadding, dialog_host_detail::kCardPadding,
                                dialog_host_detail::kCardPadding, dialog_host_detail::kCardPadding);

@@ -19,11 +19,13 @@ using namespace Qt::StringLiterals;
 namespace pelko {
 namespace elastic_switch_detail {
 
-// One element for assistive technologies: a button whose value says on or off and whose action flips it.
+// One element for assistive technologies: a check box (what the desktop's bridge reads as on or off; a button
+// that is merely checkable is read as a plain button), whose value says on or off and whose press and toggle
+// actions flip it as a click does.
 class Accessible : public QAccessibleWidget
 {
 public:
-    explicit Accessible(ElasticSwitch *widget) : QAccessibleWidget(widget, QAccessible::Button) {}
+    explicit Accessible(ElasticSwitch *widget) : QAccessibleWidget(widget, QAccessible::CheckBox) {}
 
     QString text(QAccessible::Text t) const override
     {
@@ -42,8 +44,8 @@ public:
         return s;
     }
     int childCount() const override { return 0; }
-    QStringList actionNames() const override { return {pressAction()}; }
-    // The action is a click, as a pointer's or the keyboard's: whoever follows the switch's clicks (a setting it
+    QStringList actionNames() const override { return {pressAction(), toggleAction()}; }
+    // Either action is a click, as a pointer's or the keyboard's: whoever follows the switch's clicks (a setting it
     // stores, a choice it sends) sees this one too.
     void doAction(const QString &name) override
     {

@@ -1,7 +1,7 @@
 #pragma once
 // The application's switch: a brand-coloured capsule whose knob stretches while it travels and springs into place.
-// The label sits before the switch; only the switch itself toggles. Its accessible value is "开" or "关" from the
-// string catalogue.
+// The label sits before the switch; only the switch itself toggles. Assistive technologies meet a check box, checked
+// while on, whose accessible value is "开" or "关" from the string catalogue.
 #include "core/clock.h"
 
 #include <QAbstractButton>

@@ -9,6 +9,8 @@
 #include "ui/kit/theme_colors.h"
 #include "ui/kit/theme_store.h"
 
+#include <QAccessible>
+#include <QAccessibleWidget>
 #include <QAction>
 #include <QEvent>
 #include <QFontMetricsF>
@@ -74,10 +76,58 @@ QList<QPair<QString, QString>> nativePairs(const QList<TranslationLanguage> &sor
     return out;
 }
 
+// A picker as assistive technologies see it: a combo box whose name is what it chooses and whose value is the
+// choice. Without a name of its own it is named by the choice.
+class PickerAccessible final : public QAccessibleWidget
+{
+public:
+    explicit PickerAccessible(MenuPickerBase *picker) : QAccessibleWidget(picker, QAccessible::ComboBox) {}
+
+    QString text(QAccessible::Text kind) const override
+    {
+        if (kind == QAccessible::Value)
+            return picker()->shownTitle();
+        if (kind == QAccessible::Name && picker()->accessibleName().isEmpty())
+            return picker()->shownTitle();
+        return QAccessibleWidget::text(kind);
+    }
+    QAccessible::State state() const override
+    {
+        QAccessible::State state = QAccessibleWidget::state();
+        state.hasPopup = true;
+        return state;
+    }
+    // The menu is a window of its own, reached when it opens; the control holds nothing else.
+    int childCount() const override { return 0; }
+    QAccessibleInterface *child(int) const override { return nullptr; }
+    int indexOfChild(const QAccessibleInterface *) const override { return -1; }
+    QStringList actionNames() const override { return {pressAction(), showMenuAction()}; }
+    void doAction(const QString &name) override
+    {
+        if ((name == pressAction() || name == showMenuAction()) && picker()->isEnabled())
+            picker()->openMenu();
+    }
+
+private:
+    MenuPickerBase *picker() const { return static_cast<MenuPickerBase *>(widget()); }
+};
+
+QAccessibleInterface *pickerFactory(const QString &className, QObject *object)
+{
+    if (className == QLatin1String(MenuPickerBase::staticMetaObject.className()) && object->isWidgetType())
+        return new PickerAccessible(static_cast<MenuPickerBase *>(object));
+    return nullptr;
+}
+
 } // namespace menu_picker_views_detail
 
 MenuPickerBase::MenuPickerBase(QWidget *parent) : QWidget(parent), m_menu(new QMenu(this))
 {
+    static const bool factoryInstalled = [] {
+        QAccessible::installFactory(menu_picker_views_detail::pickerFactory);
+        return true;
+    }();
+    Q_UNUSED(factoryInstalled);
     setCursor(Qt::PointingHandCursor);
     // A choice the keyboard can make too: Tab reaches the control and the keys open its menu.
     setFocusPolicy(Qt::StrongFocus);
@@ -94,6 +144,10 @@ void MenuPickerBase::setSelection(const QString &selection)
     selectionDidChange();
     updateGeometry();
     update();
+    if (QAccessible::isActive()) {
+        QAccessibleValueChangeEvent event(this, shownTitle());
+        QAccessible::updateAccessibility(&event);
+    }
 }
 
 void MenuPickerBase::rebuildMenu()
@@ -241,7 +295,10 @@ void MacBrandTextMenu::setAccessibilityName(const std::optional<QString> &name)
 
 void MacBrandTextMenu::updateAccessibleName()
 {
-    setAccessibleName(m_accessibilityName.value_or(labelTitle()));
+    // Without a name of its own the element is named by the choice it shows; a name its owner gave the widget
+    // (the row's title) is kept, and the choice is the element's value.
+    if (m_accessibilityName)
+        setAccessibleName(*m_accessibilityName);
 }
 
 QColor MacBrandTextMenu::labelColor() const

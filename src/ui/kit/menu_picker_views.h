@@ -12,7 +12,8 @@ class QMenu;
 namespace pelko {
 
 // Shared by the controls: the chosen value, the menu that is rebuilt whenever what it lists changes, and the
-// click that opens it.
+// click that opens it. Assistive technologies meet a combo box: named by the accessible name its owner gives it
+// (the title of the row it stands in), the chosen title as its value, its press opening the menu.
 class MenuPickerBase : public QWidget
 {
     Q_OBJECT
@@ -21,6 +22,11 @@ public:
     void setSelection(const QString &selection);
     // The menu as it would open now: one action per choice, in order, the chosen one checked.
     QMenu *menu() const { return m_menu; }
+    // The chosen choice's title as the control shows it; empty when it shows none.
+    virtual QString shownTitle() const { return {}; }
+    // The entries made anew from the choices as they are now, opened under the control with the chosen one
+    // current, so the arrows and Return go on from there.
+    void openMenu();
 
 Q_SIGNALS:
     void selectionWritten(const QString &selection);
@@ -38,9 +44,6 @@ protected:
     void changeEvent(QEvent *event) override;
 
 private:
-    // The entries made anew from the choices as they are now, opened under the control with the chosen one
-    // current, so the arrows and Return go on from there.
-    void openMenu();
     QString m_selection;
     QMenu *m_menu;
 };
@@ -53,6 +56,7 @@ public:
     GlassMenuPicker(const QList<MenuOption> &options, qreal width, QWidget *parent = nullptr);
     void setOptions(const QList<MenuOption> &options);
     QString labelTitle() const { return selectedTitle(m_options, selection()); }
+    QString shownTitle() const override { return labelTitle(); }
     QSize sizeHint() const override;
 
 protected:
@@ -76,6 +80,7 @@ public:
     void setBrandEnabled(bool isEnabled);
     void setAccessibilityName(const std::optional<QString> &name);
     QString labelTitle() const { return selectedTitle(m_options, selection()); }
+    QString shownTitle() const override { return labelTitle(); }
     // The label's colour: the brand colour while enabled (as given, and in an enabled environment), else secondary.
     QColor labelColor() const;
     QSize sizeHint() const override;

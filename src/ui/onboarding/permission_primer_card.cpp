@@ -1,6 +1,7 @@
 #include "ui/onboarding/permission_primer_card.h"
 
 #include "core/bilingual_text.h"
+#include "ui/kit/accessible_dialog.h"
 #include "ui/kit/app_font.h"
 #include "ui/kit/appearance.h"
 #include "ui/kit/button_styles.h"
@@ -118,6 +119,7 @@ PermissionPrimerCard::PermissionPrimerCard(PermissionKind kind, std::function<vo
 {
     using namespace permission_primer_card_detail;
     const PermissionPrimerContent content = permissionPrimerContent(kind);
+    exposeAsDialog(this, content.title, content.explanation);
     setFocusPolicy(Qt::StrongFocus);
     setFixedWidth(qRound(kWidth));
 

@@ -72,11 +72,12 @@ private:
     const PurposeOptionCard *m_card;
 };
 
-// The card as assistive technologies see it: a button, selected while its purpose is the chosen one.
+// The card as assistive technologies see it: one of two radio buttons, checked (and selected) while its purpose is
+// the chosen one. A push button's selected state is not read out, so the choice would go unsaid.
 class CardAccessible : public QAccessibleWidget
 {
 public:
-    explicit CardAccessible(PurposeOptionCard *card) : QAccessibleWidget(card, QAccessible::Button) {}
+    explicit CardAccessible(PurposeOptionCard *card) : QAccessibleWidget(card, QAccessible::RadioButton) {}
 
     QString text(QAccessible::Text kind) const override
     {
@@ -91,6 +92,8 @@ public:
         QAccessible::State state = QAccessibleWidget::state();
         state.selectable = true;
         state.selected = card()->isSelected();
+        state.checkable = true;
+        state.checked = card()->isSelected();
         return state;
     }
     int childCount() const override { return 0; }
@@ -172,6 +175,7 @@ void PurposeOptionCard::setSelected(bool selected)
     if (QAccessible::isActive()) {
         QAccessible::State state;
         state.selected = true;
+        state.checked = true;
         QAccessibleStateChangeEvent event(this, state);
         QAccessible::updateAccessibility(&event);
     }

@@ -354,6 +354,9 @@ void RecordingSetupPane::buildRows(QWidget *card)
                               bilingualText(u"实时翻译"_s, u"Live Translation"),
                               bilingualText(u"翻译成"_s, u"Translate To"),
                               bilingualText(u"总结语言"_s, u"Summary Language")};
+    // Each control is read by the title of its row; a picker's choice is its value.
+    m_target->setAccessibleName(titles[2]);
+    m_summary->setAccessibleName(titles[3]);
     QList<QWidget *> made;
     for (int i = 0; i < 4; ++i) {
         if (i > 0)

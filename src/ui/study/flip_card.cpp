@@ -11,6 +11,8 @@
 #include "ui/review/review_text_label.h"
 #include "ui/study/review_source_chip.h"
 
+#include <QAccessible>
+#include <QAccessibleWidget>
 #include <QFrame>
 #include <QKeyEvent>
 #include <QGridLayout>
@@ -92,6 +94,28 @@ protected:
 private:
     AdaptiveColor m_tint;
 };
+
+// The card as assistive technologies see it: one button, named by the face that is up (its side, chapter and
+// text), whose press turns it as a click or Space does. Its faces' own controls (the star) stay inside it.
+class CardAccessible final : public QAccessibleWidget
+{
+public:
+    explicit CardAccessible(FlipCard *card) : QAccessibleWidget(card, QAccessible::Button) {}
+
+    QStringList actionNames() const override { return {pressAction()}; }
+    void doAction(const QString &name) override
+    {
+        if (name == pressAction() && widget()->isEnabled())
+            Q_EMIT static_cast<FlipCard *>(widget())->tapped();
+    }
+};
+
+QAccessibleInterface *cardFactory(const QString &className, QObject *object)
+{
+    if (className == QLatin1String(FlipCard::staticMetaObject.className()) && object->isWidgetType())
+        return new CardAccessible(static_cast<FlipCard *>(object));
+    return nullptr;
+}
 
 } // namespace flip_card_detail
 
@@ -239,6 +263,11 @@ FlipCard::FlipCard(ReviewUI *ui, const ReviewCard &card, const QString &frontTex
     : QWidget(parent), m_card(card), m_flipped(flipped), m_turn(flipped ? 1 : 0),
       m_turning(new SpringAnimation(this))
 {
+    static const bool factoryInstalled = [] {
+        QAccessible::installFactory(flip_card_detail::cardFactory);
+        return true;
+    }();
+    Q_UNUSED(factoryInstalled);
     // Room for the faces' shadows, which are painted here so that the faces' own clip does not cut them.
     auto *grid = new QGridLayout(this);
     grid->setContentsMargins(14, 8, 14, 34);

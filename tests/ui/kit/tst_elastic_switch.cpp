@@ -87,13 +87,13 @@ private Q_SLOTS:
         QVERIFY(!control.isStretching());
     }
 
-    void accessibleAsOneButtonWithAnOnOffValue()
+    void accessibleAsOneCheckBoxWithAnOnOffValue()
     {
         AppLanguage::applyLive(AppLanguage::zhHans);
         ElasticSwitch control(u"Captions"_s);
         QAccessibleInterface *accessible = QAccessible::queryAccessibleInterface(&control);
         QVERIFY(accessible);
-        QCOMPARE(accessible->role(), QAccessible::Button);
+        QCOMPARE(accessible->role(), QAccessible::CheckBox);
         QCOMPARE(accessible->childCount(), 0);
         QCOMPARE(accessible->text(QAccessible::Value), u"关"_s);
         accessible->actionInterface()->doAction(QAccessibleActionInterface::pressAction());

@@ -8,6 +8,8 @@
 #include "ui/kit/menu_picker_views.h"
 #include "ui/kit/theme_colors.h"
 
+#include <QAccessible>
+#include <QAccessibleInterface>
 #include <QAction>
 #include <QImage>
 #include <QMenu>
@@ -129,13 +131,20 @@ private Q_SLOTS:
         MacBrandTextMenu menu({{u"x"_s, u"Ex"_s}}, false, std::nullopt);
         menu.setSelection(u"x"_s);
         QCOMPARE(menu.labelColor(), secondaryTextColor().color());
-        QCOMPARE(menu.accessibleName(), u"Ex"_s);
+        // A combo box: without a name of its own it is named by its choice, which is its value too.
+        QAccessibleInterface *element = QAccessible::queryAccessibleInterface(&menu);
+        QVERIFY(element);
+        QCOMPARE(element->role(), QAccessible::ComboBox);
+        QCOMPARE(element->text(QAccessible::Name), u"Ex"_s);
+        QCOMPARE(element->text(QAccessible::Value), u"Ex"_s);
         menu.setBrandEnabled(true);
         QCOMPARE(menu.labelColor(), themeBrandColor().color());
         menu.setEnabled(false);
         QCOMPARE(menu.labelColor(), secondaryTextColor().color());
         menu.setAccessibilityName(u"Named"_s);
         QCOMPARE(menu.accessibleName(), u"Named"_s);
+        QCOMPARE(element->text(QAccessible::Name), u"Named"_s);
+        QCOMPARE(element->text(QAccessible::Value), u"Ex"_s);
     }
 
     void translationPickerOrderAndNames_data()
