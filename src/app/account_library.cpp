@@ -32,6 +32,12 @@ const LibraryStore *&readOnlyShown()
     return shown;
 }
 
+// What stands between two sentences of a message: a space in English, nothing after a Chinese full stop.
+QString sentenceGap()
+{
+    return bilingualText(QString(), u" "_s);
+}
+
 } // namespace account_library_detail
 
 AccountLibrary::HeartbeatWork AccountLibrary::heartbeatWork(qint64 tick, bool quiet, bool visible,
@@ -378,12 +384,12 @@ void AccountLibrary::presentRepair(const LibraryRepair &repair)
 {
     const auto recordings = [](qsizetype count) {
         const QString number = QString::number(count);
-        return bilingualCountText(count, number + u" 个录音"_s, u"1 recording"_s,
+        return bilingualCountText(count, u' ' + number + u" 个录音"_s, u"1 recording"_s,
                                   LocalizedText(u"%@ recordings"_s, {number}));
     };
     const auto folders = [](qsizetype count) {
         const QString number = QString::number(count);
-        return bilingualCountText(count, number + u" 个文件夹"_s, u"1 folder"_s, LocalizedText(u"%@ folders"_s, {number}));
+        return bilingualCountText(count, u' ' + number + u" 个文件夹"_s, u"1 folder"_s, LocalizedText(u"%@ folders"_s, {number}));
     };
     DialogModel dialog;
     dialog.id = QUuid::createUuid();
@@ -414,7 +420,7 @@ void AccountLibrary::presentRepair(const LibraryRepair &repair)
     const QString copy = QDir::toNativeSeparators(repair.keptCopy);
     dialog.message = bilingualText(u"资料库文件有一部分损坏了，读不出来。"_s,
                                    u"Part of the library file was damaged and couldn’t be read."_s)
-        + u' ' + outcome + u' '
+        + account_library_detail::sentenceGap() + outcome + account_library_detail::sentenceGap()
         + bilingualText(u"损坏的文件原样保存在“"_s + copy + u"”。"_s,
                         LocalizedText(u"The damaged file is kept as it was at “%@”."_s, {copy}));
     dialog.actions.append(DialogAction{QUuid::createUuid(), bilingualText(u"关闭"_s, u"Close"_s),
@@ -453,7 +459,7 @@ void AccountLibrary::presentOpenFailure()
             || failure->kind == Kind::diskFull || failure->kind == Kind::readOnly || failure->kind == Kind::notALibrary);
     // What happened and what the user can do, when the store could tell; otherwise the general advice.
     dialog.message = named
-        ? failure->description() + u' '
+        ? failure->description() + account_library_detail::sentenceGap()
               + bilingualText(u"你的数据还在这台设备上，但现在显示不出来；这次录的音在关闭 Pelko 后可能会丢。"_s,
                               u"Your data is still on this device, but it can’t be shown right now, and recordings "
                               u"made now may be lost when Pelko closes."_s)

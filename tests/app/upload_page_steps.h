@@ -3,6 +3,7 @@
 // file dialog with the file's name typed in, and the page's start button; and the cloud route of transcription set
 // up against the fake server with a key of the user's own.
 #include "app/app_router.h"
+#include "file_dialog_steps.h"
 #include "core/settings.h"
 #include "core/stored_settings.h"
 #include "model/route.h"
@@ -11,15 +12,11 @@
 #include "road_window.h"
 #include "support/fake_server.h"
 #include "support/hang_limit.h"
+#include "ui/kit/styled_button.h"
 #include "ui/upload/upload_view.h"
 
 #include <QAbstractButton>
-#include <QApplication>
-#include <QDialogButtonBox>
 #include <QFileDialog>
-#include <QFileInfo>
-#include <QLineEdit>
-#include <QPushButton>
 #include <QString>
 #include <QTest>
 
@@ -47,39 +44,8 @@ inline UploadView *shownUploadView(RoadWindow &window)
     return page->findChild<UploadView *>();
 }
 
-inline QFileDialog *shownFileDialog()
-{
-    QFileDialog *found = nullptr;
-    QTest::qWaitFor(
-        [&found] {
-            for (QWidget *window : QApplication::topLevelWidgets()) {
-                auto *dialog = qobject_cast<QFileDialog *>(window);
-                if (dialog && dialog->isVisible())
-                    found = dialog;
-            }
-            return found != nullptr;
-        },
-        kHangLimitMs);
-    return found;
-}
-
-// Names `path` in the dialog's own name field and presses Open, as a user who typed the name would.
-inline void chooseInDialog(QFileDialog *dialog, const QString &path)
-{
-    QVERIFY(dialog);
-    dialog->setDirectory(QFileInfo(path).absolutePath());
-    auto *field = dialog->findChild<QLineEdit *>(QStringLiteral("fileNameEdit"));
-    QVERIFY(field);
-    field->setText(QFileInfo(path).fileName());
-    auto *buttons = dialog->findChild<QDialogButtonBox *>(QStringLiteral("buttonBox"));
-    QVERIFY(buttons);
-    QPushButton *open = buttons->button(QDialogButtonBox::Open);
-    QVERIFY(open);
-    // The button follows the dialog's file model, which fills in on a thread of its own.
-    QTRY_VERIFY_WITH_TIMEOUT(open->isEnabled(), kHangLimitMs);
-    QTest::mouseClick(open, Qt::LeftButton);
-    QTRY_VERIFY_WITH_TIMEOUT(!dialog->isVisible(), kHangLimitMs);
-}
+using test::chooseInDialog;
+using test::shownFileDialog;
 
 // The Upload page, `path` chosen in its file dialog, and its start button: the import runs and the window shows the
 // new recording's page. Check QTest::currentTestFailed() after.
