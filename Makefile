@@ -13,7 +13,9 @@ configure: deps build/build.ninja
 build: configure
 	cmake --build --preset default
 
-run: build
+# Running needs only the program, not the tests.
+run: configure
+	cmake --build --preset default --target pelko
 	bash scripts/run-app.sh build/bin/pelko $(ARGS)
 
 test: build
