@@ -153,7 +153,11 @@ private Q_SLOTS:
 
         const QString path = detail::writeFile(u"week 3 notes.txt"_s, "The exam is announced near the end.\n");
         QTest::mouseClick(choose, Qt::LeftButton);
-        detail::chooseInDialog(detail::shownFileDialog(), path);
+        // The dialog opens among the user's files, not in the folder the program was started from.
+        QFileDialog *dialog = detail::shownFileDialog();
+        QVERIFY(dialog);
+        QCOMPARE(dialog->directory().absolutePath(), QDir::home().absolutePath());
+        detail::chooseInDialog(dialog, path);
         if (QTest::currentTestFailed())
             return;
 
@@ -305,7 +309,10 @@ private Q_SLOTS:
                                                "SUMMARY:Physics\r\nLOCATION:A1\r\nEND:VEVENT\r\n"
                                                "END:VCALENDAR\r\n");
         QTest::mouseClick(files, Qt::LeftButton);
-        detail::chooseInDialog(detail::shownFileDialog(), path);
+        QFileDialog *dialog = detail::shownFileDialog();
+        QVERIFY(dialog);
+        QCOMPARE(dialog->directory().absolutePath(), QDir::home().absolutePath());
+        detail::chooseInDialog(dialog, path);
         if (QTest::currentTestFailed())
             return;
 

@@ -9,6 +9,7 @@
 #include "ui/timetable/timetable_editor_sheet.h"
 #include "ui/timetable/timetable_upload_sheet.h"
 
+#include <QDir>
 #include <QFileDialog>
 #include <QImageReader>
 
@@ -22,6 +23,8 @@ void DialogFilePicker::pickFiles(QWidget *parent, const QStringList &nameFilters
     auto *dialog = new QFileDialog(parent);
     dialog->setAttribute(Qt::WA_DeleteOnClose);
     dialog->setFileMode(QFileDialog::ExistingFiles);
+    // Among the user's own files, not in the folder the program happened to start in.
+    dialog->setDirectory(QDir::homePath());
     dialog->setNameFilters(nameFilters);
     onFileDialogClosed(*dialog, dialog, [done = std::move(done)](const QStringList &chosen) {
         QList<QUrl> files;

@@ -293,6 +293,8 @@ void UploadView::showOpenPanel()
     auto *dialog = new QFileDialog(window());
     dialog->setAttribute(Qt::WA_DeleteOnClose);
     dialog->setFileMode(QFileDialog::ExistingFile);
+    // Among the user's own files, as Export's dialog, not in the folder the program happened to start in.
+    dialog->setDirectory(QDir::homePath());
     dialog->setNameFilters(nameFilters());
     onFileDialogClosed(*dialog, this, [this](const QStringList &chosen) {
         if (!chosen.isEmpty())

@@ -98,9 +98,13 @@ QWidget *symbolLine(const QString &symbol, const QString &text, qreal size, cons
 QString detailLine(const PendingFile &file)
 {
     const QLocale locale = AppLanguage::current().locale();
-    return appLocalized(CatalogueKey(u"%@ · %@ · %@"_s,
-                                     {file.kind.title(), QFileInfo(file.name).suffix().toUpper(),
-                                      locale.formattedDataSize(file.size, 1, QLocale::DataSizeSIFormat)}));
+    const QString kind = file.kind.title();
+    const QString extension = QFileInfo(file.name).suffix().toUpper();
+    const QString size = locale.formattedDataSize(file.size, 1, QLocale::DataSizeSIFormat);
+    // A kind named after its extension ("PDF") is not said twice.
+    if (extension.isEmpty() || extension.compare(kind, Qt::CaseInsensitive) == 0)
+        return appLocalized(CatalogueKey(u"%@ · %@"_s, {kind, size}));
+    return appLocalized(CatalogueKey(u"%@ · %@ · %@"_s, {kind, extension, size}));
 }
 
 } // namespace upload_view_layout_detail

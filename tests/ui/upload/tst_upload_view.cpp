@@ -41,6 +41,7 @@
 #include <QMimeData>
 #include <QPlainTextEdit>
 #include <QScrollArea>
+#include <QSet>
 #include <QTest>
 #include <QUuid>
 #include <memory>
@@ -317,6 +318,38 @@ private Q_SLOTS:
         QVERIFY(!page.view->pending());
         QCOMPARE(page.view->title(), QString());
         QVERIFY(QFile::exists(week2));
+    }
+
+    // The pending file's detail line says its kind, its extension and its size, each once: a kind named after its
+    // extension (PDF) is not repeated.
+    void detailLineSaysEachPartOnce_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<int>("parts");
+        QTest::newRow("pdf") << u"slides.pdf"_s << 2;
+        QTest::newRow("mp3") << u"week2.mp3"_s << 3;
+    }
+    void detailLineSaysEachPartOnce()
+    {
+        QFETCH(QString, name);
+        QFETCH(int, parts);
+        AppLanguage::applyLive(AppLanguage::en);
+        Page page(m_settings);
+        page.open();
+        const QString path = name.endsWith(u".pdf"_s) ? makePdf(name) : makeMp3(name);
+        page.view->openPanelFinished({QUrl::fromLocalFile(path)});
+        QVERIFY(page.view->pending());
+        QWidget *block = page.view->findChild<QWidget *>(u"uploadPendingBlock"_s);
+        QVERIFY(block);
+        QStringList detail;
+        for (QLabel *label : block->findChildren<QLabel *>()) {
+            if (label->text().contains(u" · "_s))
+                detail = label->text().split(u" · "_s);
+        }
+        QCOMPARE(detail.size(), parts);
+        QCOMPARE(detail.first(), page.view->pending()->kind.title());
+        QCOMPARE(QSet<QString>(detail.begin(), detail.end()).size(), detail.size());
+        QVERIFY2(detail.last().front().isDigit(), qPrintable(detail.join(u'|')));
     }
 
     void openPanel()
