@@ -300,9 +300,18 @@ void AppDelegate::reopen()
 QString AppDelegate::handleLaunchRequest(const SingleInstance::Request &request)
 {
     bool handled = false;
+    bool onlyNames = false;
     QString answer;
     for (const QString &argument : request.arguments) {
-        if (argument == QLatin1StringView(kNewRecordingArgument)) {
+        // After a bare "--" every argument is a file or a link, however it begins ("-dash-lecture.wav").
+        if (!onlyNames && argument == u"--"_s) {
+            onlyNames = true;
+            continue;
+        }
+        if (onlyNames) {
+            openNamed(argument, request.workingDirectory);
+            handled = true;
+        } else if (argument == QLatin1StringView(kNewRecordingArgument)) {
             dockNewRecording();
             handled = true;
         } else if (argument == QLatin1StringView(kMainWindowArgument)) {
@@ -322,26 +331,33 @@ QString AppDelegate::handleLaunchRequest(const SingleInstance::Request &request)
             qCInfo(lcAppDelegate) << "ignored an unknown argument";
         } else if (argument.startsWith(u'-')) {
             continue; // an option of the launch itself, such as -PelkoFrameLog
-        } else if (const QUrl link = app_delegate_detail::linkArgument(argument); link.isValid() && !link.isLocalFile()) {
-            // A sign-in callback goes to the Google sign-in that waits for it, and nowhere else.
-            if (link.scheme().compare(QLatin1StringView(GoogleWebAuth::kCallbackScheme), Qt::CaseInsensitive) == 0)
-                GoogleWebAuth::deliver(link);
-            else if (m_services.openLink)
-                m_services.openLink(link);
-            handled = true;
         } else {
-            const QString name = link.isLocalFile() ? link.toLocalFile() : argument;
-            const QString path = QFileInfo(QDir(request.workingDirectory), name).absoluteFilePath();
-            if (m_services.openFile)
-                m_services.openFile(path);
-            else
-                qCInfo(lcAppDelegate) << "no handler for an opened file yet";
+            openNamed(argument, request.workingDirectory);
             handled = true;
         }
     }
     if (!handled)
         reopen();
     return answer;
+}
+
+void AppDelegate::openNamed(const QString &argument, const QString &workingDirectory)
+{
+    const QUrl link = app_delegate_detail::linkArgument(argument);
+    if (link.isValid() && !link.isLocalFile()) {
+        // A sign-in callback goes to the Google sign-in that waits for it, and nowhere else.
+        if (link.scheme().compare(QLatin1StringView(GoogleWebAuth::kCallbackScheme), Qt::CaseInsensitive) == 0)
+            GoogleWebAuth::deliver(link);
+        else if (m_services.openLink)
+            m_services.openLink(link);
+        return;
+    }
+    const QString name = link.isLocalFile() ? link.toLocalFile() : argument;
+    const QString path = QFileInfo(QDir(workingDirectory), name).absoluteFilePath();
+    if (m_services.openFile)
+        m_services.openFile(path);
+    else
+        qCInfo(lcAppDelegate) << "no handler for an opened file yet";
 }
 
 void AppDelegate::dockNewRecording()

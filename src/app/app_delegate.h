@@ -116,6 +116,8 @@ private:
     bool recordingActive() const;
     void terminate();
     void openWorkspaceForNewRecording();
+    // A file (relative to `workingDirectory`) or a link named by a launch.
+    void openNamed(const QString &argument, const QString &workingDirectory);
     bool guardClose(QWidget *window, QEvent *event);
     // A window that can become main is on screen (not miniaturised), `except` aside.
     static bool anyMainWindowShown(const QWidget *except);

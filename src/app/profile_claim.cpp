@@ -81,8 +81,13 @@ std::optional<int> ProfileClaim::settle(ProfileLock &lock, const SingleInstance:
 QStringList ProfileClaim::openedItems(const SingleInstance::Request &request)
 {
     QStringList items;
+    bool onlyNames = false;
     for (const QString &argument : request.arguments) {
-        if (argument.isEmpty() || argument.startsWith(u'-'))
+        if (!onlyNames && argument == u"--"_s) {
+            onlyNames = true;
+            continue;
+        }
+        if (argument.isEmpty() || (!onlyNames && argument.startsWith(u'-')))
             continue;
         const QUrl url(argument, QUrl::StrictMode);
         if (url.isValid() && url.isLocalFile())

@@ -102,6 +102,12 @@ void IncomingFiles::copyInBackground(const QUrl &source, const std::optional<QSt
                                       kRefusalToastSeconds, SnackbarCenter::Kind::refusal);
         return;
     }
+    // A name that leads nowhere (a mistyped path on the command line) is said as such, by its name.
+    const QString sourceName = QFileInfo(source.toLocalFile()).fileName();
+    if (source.isLocalFile() && !QFileInfo::exists(source.toLocalFile())) {
+        SnackbarCenter::shared().show(missingText(sourceName), {}, kRefusalToastSeconds, SnackbarCenter::Kind::refusal);
+        return;
+    }
     // Asked before the copy: a file the page will refuse is not first copied whole (a long video is gigabytes).
     const QUrl named = name ? QUrl::fromLocalFile(*name) : source;
     if (classify(named) == FileKind::media && m_mediaGate && !m_mediaGate())
@@ -109,13 +115,15 @@ void IncomingFiles::copyInBackground(const QUrl &source, const std::optional<QSt
     // The result comes back through the application object, which outlives any inbox; the inbox itself is looked
     // at only there, on the main thread.
     QPointer<IncomingFiles> self(this);
-    QThreadPool::globalInstance()->start([self, source, name] {
+    QThreadPool::globalInstance()->start([self, source, name, sourceName] {
         const std::optional<QUrl> copy = copyToIncoming(source, name);
         QMetaObject::invokeMethod(
             QCoreApplication::instance(),
-            [self, copy] {
+            [self, copy, sourceName] {
+                // The file was there but could not be taken in: not a question of its format.
                 if (!copy) {
-                    showRefusal();
+                    SnackbarCenter::shared().show(unreadableText(sourceName), {}, kRefusalToastSeconds,
+                                                  SnackbarCenter::Kind::refusal);
                     return;
                 }
                 if (self)
@@ -231,6 +239,16 @@ TimetableImporter::Kind IncomingFiles::importKind(const QList<QUrl> &calendarFil
         events = events || text.contains(u"BEGIN:VEVENT"_s, Qt::CaseInsensitive);
     }
     return events ? TimetableImporter::Kind::exams : TimetableImporter::Kind::classes;
+}
+
+QString IncomingFiles::missingText(const QString &fileName)
+{
+    return bilingualText(u"找不到文件“%1”。"_s.arg(fileName), u"The file “%1” wasn’t found."_s.arg(fileName));
+}
+
+QString IncomingFiles::unreadableText(const QString &fileName)
+{
+    return bilingualText(u"无法读取文件“%1”。"_s.arg(fileName), u"The file “%1” couldn’t be read."_s.arg(fileName));
 }
 
 void IncomingFiles::showRefusal()

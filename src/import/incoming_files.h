@@ -35,6 +35,9 @@ public:
     static QString folder();
     // By the extension alone: "ics", "ical" and "icalendar" are calendars, every kind the importer knows is media.
     static FileKind classify(const QUrl &file);
+    // What a toast says of a handed-in file that is not there, or that is there but could not be read.
+    static QString missingText(const QString &fileName);
+    static QString unreadableText(const QString &fileName);
 
     // Calendar files waiting to be imported, oldest first. The events page takes them.
     const QList<QUrl> &calendarFiles() const { return m_calendarFiles; }

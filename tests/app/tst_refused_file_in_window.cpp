@@ -3,10 +3,12 @@
 #include "app/app_delegate.h"
 #include "app/main_window.h"
 #include "app/pelko_app.h"
+#include "app/profile_claim.h"
 #include "core/app_language.h"
 #include "core/clock.h"
 #include "core/settings.h"
 #include "core/snackbar_center.h"
+#include "import/incoming_files.h"
 #include "notices/whats_new_state.h"
 #include "onboarding/onboarding_state.h"
 #include "support/hang_limit.h"
@@ -71,6 +73,54 @@ private Q_SLOTS:
         QVERIFY(toast->isVisible());
         QCOMPARE(toast->message(), u"This file format isn't supported."_s);
         QCOMPARE(toast->symbolName(), u"exclamationmark.circle.fill"_s);
+        window->close();
+    }
+
+    // Files named on the command line that cannot be taken are said by name: one that is not there (a relative
+    // path from the launch's folder), and one whose name begins with a dash after a bare "--", which is a file,
+    // not an option.
+    void namedFilesAreNeverDroppedSilently_data()
+    {
+        QTest::addColumn<QStringList>("arguments");
+        QTest::addColumn<QString>("existing");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("a missing file") << QStringList{u"missing-lecture.wav"_s} << QString()
+                                        << pelko::IncomingFiles::missingText(u"missing-lecture.wav"_s);
+        QTest::newRow("a missing file after --") << QStringList{u"--"_s, u"-dash-lecture.wav"_s} << QString()
+                                                 << pelko::IncomingFiles::missingText(u"-dash-lecture.wav"_s);
+        QTest::newRow("a dash-named file after --") << QStringList{u"--"_s, u"-dash-song.ogg"_s} << u"-dash-song.ogg"_s
+                                                    << u"This file format isn't supported."_s;
+    }
+    void namedFilesAreNeverDroppedSilently()
+    {
+        using namespace pelko;
+        QFETCH(QStringList, arguments);
+        QFETCH(QString, existing);
+        QFETCH(QString, message);
+        AppLanguage::applyLive(AppLanguage::en);
+        const QString folder = test::TestEnvironment::instance().current();
+        if (!existing.isEmpty()) {
+            QFile file(folder + u'/' + existing);
+            QVERIFY(file.open(QIODevice::WriteOnly));
+            file.write("not imported");
+        }
+        PelkoApp app;
+        MainWindow *window = app.openMainWindow();
+        QVERIFY(window);
+        app.delegate().handleLaunchRequest({arguments, folder});
+        SnackbarToast *toast = nullptr;
+        QTRY_VERIFY_WITH_TIMEOUT(([&] {
+                                     for (SnackbarHost *candidate : window->findChildren<SnackbarHost *>())
+                                         if (candidate->toast())
+                                             toast = candidate->toast();
+                                     return toast != nullptr;
+                                 }()),
+                                 test::kHangLimitMs);
+        QVERIFY(toast->isVisible());
+        QCOMPARE(toast->message(), message);
+        QCOMPARE(toast->symbolName(), u"exclamationmark.circle.fill"_s);
+        // The already-running message of a launch that could not hand over names the same file.
+        QCOMPARE(ProfileClaim::openedItems({arguments, folder}).size(), 1);
         window->close();
     }
 
