@@ -38,6 +38,7 @@
 #include "model/color_theme.h"
 #include "ui/kit/theme_store.h"
 #include "ui/kit/elastic_switch.h"
+#include "support/desktop_links.h"
 #include "support/fake_server.h"
 #include "ui/kit/menu_icon_contrast.h"
 #include "ui/account/account_text.h"
@@ -54,7 +55,6 @@
 #include <QAccessible>
 #include <QAccessibleActionInterface>
 #include <QApplication>
-#include <QDesktopServices>
 #include <QDialog>
 #include <QDir>
 #include <QFile>
@@ -62,7 +62,6 @@
 #include <QJsonObject>
 #include <QLabel>
 #include <QLineEdit>
-#include <QProcess>
 #include <QScopeGuard>
 #include <QStandardPaths>
 #include <QPointer>
@@ -145,15 +144,6 @@ void signInWithCode(PelkoApp &app, QWidget *window, const QString &token)
     QTRY_VERIFY_WITH_TIMEOUT(app.account().isSignedIn(), test::kHangLimitMs);
     QTRY_COMPARE_WITH_TIMEOUT(app.account().session()->sessionToken, token, test::kHangLimitMs);
 }
-
-// Qt's services on an X11 desktop start xdg-open and report success, whatever xdg-open then finds; the offscreen
-// platform has none, so this takes their place.
-class DetachedOpener : public QObject
-{
-    Q_OBJECT
-public Q_SLOTS:
-    void open(const QUrl &url) { QProcess::startDetached(u"xdg-open"_s, {url.toString(QUrl::FullyEncoded)}); }
-};
 
 } // namespace pelko::tst_account_roads_detail
 
@@ -677,23 +667,10 @@ private Q_SLOTS:
     {
         using namespace pelko;
         KeychainStore::remove(KeychainStore::Key::accountSession);
-        // xdg-open as it answers on a desktop without a browser or a desktop environment to ask.
-        const QString bin = test::TestEnvironment::instance().current() + u"/bin"_s;
-        QVERIFY(QDir().mkpath(bin));
-        QFile opener(bin + u"/xdg-open"_s);
-        QVERIFY(opener.open(QIODevice::WriteOnly));
-        opener.write("#!/bin/sh\necho 'xdg-open: no method available for opening '\"$1\"'' >&2\nexit 3\n");
-        opener.close();
-        QVERIFY(opener.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner));
-        const QByteArray path = qgetenv("PATH");
-        qputenv("PATH", QFile::encodeName(bin) + ':' + path);
-        tst_account_roads_detail::DetachedOpener desktop;
-        QDesktopServices::setUrlHandler(u"http"_s, &desktop, "open");
-        const auto restore = qScopeGuard([path] {
-            QDesktopServices::unsetUrlHandler(u"http"_s);
-            qputenv("PATH", path);
-        });
-
+        // The program's own road to the desktop, which finds an xdg-open that answers as on a desktop without a
+        // browser or a desktop environment to ask.
+        const test::StandInXdgOpen opener;
+        QVERIFY(opener.isValid());
         PelkoApp app;
         MainWindow *window = app.openMainWindow();
         QVERIFY(QTest::qWaitForWindowExposed(window));
@@ -710,6 +687,9 @@ private Q_SLOTS:
                                   test::kHangLimitMs);
         QVERIFY(!form->appleWaitingRow() || !form->appleWaitingRow()->isVisible());
         QVERIFY(form->appleButton()->isEnabled());
+        QCOMPARE(opener.calls().size(), 1);
+        QVERIFY2(QUrl(opener.calls().first()).path().endsWith(u"/v1/auth/apple/web/start"_s),
+                 qPrintable(opener.calls().first()));
         SignInPrompt::shared().setShown(false);
         window->close();
     }
