@@ -48,6 +48,7 @@
 #include "model/color_theme.h"
 #include "support/test_environment.h"
 #include "support/hang_limit.h"
+#include "support/requests_made.h"
 #include "support/test_environment.h"
 #include "support/test_registry.h"
 
@@ -69,6 +70,7 @@
 #include <QUuid>
 #include <QWindow>
 #include <algorithm>
+#include <memory>
 
 using namespace Qt::StringLiterals;
 
@@ -227,7 +229,7 @@ private Q_SLOTS:
         ThemeStore::shared().choose(ColorTheme::all().last(), true);
         QDialog *subpage = test::openSettingsSubpage(app.router(), window, u"deleteAccount"_s);
         QVERIFY(subpage);
-        auto *section = subpage->findChild<MacDeleteAccountSection *>();
+        const QPointer<MacDeleteAccountSection> section = subpage->findChild<MacDeleteAccountSection *>();
         QVERIFY(section);
         if (wipe) {
             QTest::mouseClick(section->wipeToggle()->toggle(), Qt::LeftButton, {},
@@ -273,8 +275,12 @@ private Q_SLOTS:
             QVERIFY(Settings::standard().contains(u"events.legacyClaimedBy"_s));
             QCOMPARE(RecentOpened::shared().ids(), QList<QUuid>{QUuid::fromString(othersRecording)});
         } else {
-            // Nothing on this device is removed: give a wipe the time it would take, then look.
-            QTest::qWait(2000);
+            // Nothing on this device is removed. A wipe is decided as the deletion signs out: its plan is kept
+            // (so that a quit cannot lose it) before it runs, and the library stays open signed out only when it
+            // is not wiped. Once the deletion has ended, neither can change.
+            QTRY_VERIFY_WITH_TIMEOUT(!section || !section->deleting(), test::kHangLimitMs);
+            QVERIFY(LocalWipe::loadPending().isEmpty());
+            QVERIFY(LibraryContainer::isKept(user));
             QVERIFY(QFileInfo::exists(audio.fileName()));
             QVERIFY(QFileInfo::exists(accountFolder + u"/Pelko.store"_s));
         }
@@ -359,11 +365,17 @@ private Q_SLOTS:
         PelkoApp app;
         MainWindow *window = app.openMainWindow();
         QVERIFY(QTest::qWaitForWindowExposed(window));
+        test::RequestsMade made;
         tst_account_roads_detail::signInWithCode(app, window, u"tok-1"_s);
         if (QTest::currentTestFailed())
             return;
-        // Give a second submission the time it would take, then count.
-        QTest::qWait(1500);
+        // A second submission is a second verify request made. The code can be submitted only while the sheet
+        // shows it; once the sheet has closed and what the sign-in asked has been answered, it is counted.
+        QTRY_VERIFY_WITH_TIMEOUT(!window->findChild<AccountSignInView *>()
+                                     || !window->findChild<AccountSignInView *>()->isVisible(),
+                                 test::kHangLimitMs);
+        QVERIFY(made.waitUntilQuiet());
+        QCOMPARE(made.count(u"/v1/auth/email/verify"_s), 1);
         QCOMPARE(m_server->requests("POST", u"/v1/auth/email/verify"_s).size(), 1);
         const std::optional<QString> kept = AccountSession::storedToken();
         QCOMPARE(kept, std::optional(u"tok-1"_s));
@@ -388,25 +400,30 @@ private Q_SLOTS:
         PelkoApp app;
         MainWindow *window = app.openMainWindow();
         QVERIFY(QTest::qWaitForWindowExposed(window));
-        const auto settle = [this] {
-            // Whatever a sign-in sets off has time to arrive (each answer takes a moment), then it is counted.
-            QTest::qWait(2500);
+        const auto settle = [this](test::RequestsMade &made) {
+            // Whatever a sign-in sets off is a request made as it runs (watched from before the sign-in), and each
+            // answer may set off more: once every request made has been answered and the answers' turns have run
+            // without making another, it is counted.
+            [&made] { QVERIFY(made.waitUntilQuiet()); }();
             return std::pair(m_server->requests("POST", u"/v1/marketing/preferences"_s).size(),
                              m_server->requests("GET", u"/v1/me/profile-review"_s).size());
         };
+        auto first = std::make_unique<test::RequestsMade>();
         tst_account_roads_detail::signInWithCode(app, window, u"tok-1"_s);
         if (QTest::currentTestFailed())
             return;
-        QCOMPARE(settle(), std::pair(qsizetype(1), qsizetype(1)));
+        QCOMPARE(settle(*first), std::pair(qsizetype(1), qsizetype(1)));
+        first.reset();
         QCOMPARE(storedMarketingChoice(u"code-user"_s), std::nullopt);
 
         app.account().signOutAndRevoke();
         QTRY_VERIFY_WITH_TIMEOUT(!app.account().isSignedIn(), test::kHangLimitMs);
         m_server->clearRequests();
+        test::RequestsMade second;
         tst_account_roads_detail::signInWithCode(app, window, u"tok-2"_s);
         if (QTest::currentTestFailed())
             return;
-        QCOMPARE(settle(), std::pair(qsizetype(1), qsizetype(1)));
+        QCOMPARE(settle(second), std::pair(qsizetype(1), qsizetype(1)));
         const test::RecordedRequest sent = m_server->requests("POST", u"/v1/marketing/preferences"_s).first();
         QCOMPARE(sent.header("authorization"), QByteArray("Bearer tok-2"));
         window->close();
