@@ -18,8 +18,9 @@ run: configure
 	cmake --build --preset default --target pelko
 	bash scripts/run-app.sh build/bin/pelko $(ARGS)
 
+# `build` installed every tool the tests use (deps), so a test that finds one missing fails instead of skipping.
 test: build
-	bash scripts/run-tests.sh build
+	PELKO_TEST_TOOLS_INSTALLED=1 bash scripts/run-tests.sh build
 
 fuzz: deps
 	cmake --preset fuzz

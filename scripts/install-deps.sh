@@ -31,6 +31,8 @@ PACKAGES=(
   # test runtime: display, session bus, keyring, fonts, icons, test audio, an audio server for capture
   xvfb xauth dbus dbus-x11 gnome-keyring libsecret-tools fonts-noto-cjk adwaita-icon-theme espeak-ng sox
   pulseaudio pulseaudio-utils
+  # the desktop's opener, as on a developer's desktop: the tests must pass where the program finds it
+  xdg-utils
   # readers of written files in the export tests: ZIP, XML, PDF
   unzip libxml2-utils poppler-utils
   # the PDF export's typefaces: Liberation Serif (Times metrics), Noto CJK, DejaVu Sans Mono, Noto Sans

@@ -10,6 +10,21 @@ jobs=$(nproc 2>/dev/null || echo 2)
 scratch=$(mktemp -d)
 trap 'rm -rf "$scratch"' EXIT
 
+# No test may reach the desktop's opener (a developer's browser would open the tests' addresses). An xdg-open first
+# on PATH stands in for the desktop's: it records each call and answers as xdg-open does on a machine without a
+# desktop, and any call fails the run. It also gives every machine the case a desktop has, where the program finds
+# an xdg-open to run.
+mkdir -p "$scratch/bin"
+cat >"$scratch/bin/xdg-open" <<'STANDIN'
+#!/bin/sh
+printf '%s\n' "$*" >>"$PELKO_DESKTOP_OPENS"
+echo "xdg-open: no method available for opening '$1'" >&2
+exit 3
+STANDIN
+chmod +x "$scratch/bin/xdg-open"
+export PELKO_DESKTOP_OPENS="$scratch/desktop-opens.log"
+export PATH="$scratch/bin:$PATH"
+
 inner() {
   export HOME="$scratch/home" XDG_DATA_HOME="$scratch/home/.local/share" XDG_CONFIG_HOME="$scratch/home/.config"
   export XDG_RUNTIME_DIR="$scratch/runtime"
@@ -29,6 +44,11 @@ inner() {
   status=0
   ctest --test-dir "$build_dir" --output-on-failure -j "$jobs" || status=$?
   pulseaudio --kill 2>/dev/null || true
+  if [ -s "$PELKO_DESKTOP_OPENS" ]; then
+    echo "Tests reached the desktop's opener (xdg-open) $(wc -l <"$PELKO_DESKTOP_OPENS") times:" >&2
+    cat "$PELKO_DESKTOP_OPENS" >&2
+    status=1
+  fi
   return $status
 }
 export -f inner

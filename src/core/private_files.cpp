@@ -3,6 +3,8 @@
 #include <QDesktopServices>
 #include <QDirIterator>
 #include <QFile>
+#include <QObject>
+#include <QProcess>
 #include <QStandardPaths>
 #include <QUrl>
 #include <atomic>
@@ -20,6 +22,12 @@ constexpr mode_t kOthers = S_IRWXG | S_IRWXO;
 
 // The launch umask once keepNewFilesPrivate() has set the private one; -1 before.
 std::atomic<int> keptUmask{-1};
+
+std::function<bool(const QUrl &)> &openerForTesting()
+{
+    static std::function<bool(const QUrl &)> opener;
+    return opener;
+}
 
 // The process's umask as the kernel reports it. Setting it to read it back would give a file another thread makes
 // in that moment the wrong mode.
@@ -106,6 +114,8 @@ bool copyPrivately(QFile &source, const QString &destination)
 bool openWithDesktop(const QUrl &url)
 {
     using namespace private_files_detail;
+    if (const auto &opener = openerForTesting())
+        return opener(url);
     const int kept = keptUmask.load();
     if (kept < 0)
         return QDesktopServices::openUrl(url);
@@ -116,6 +126,39 @@ bool openWithDesktop(const QUrl &url)
     const bool opened = QDesktopServices::openUrl(url);
     ::umask(kPrivateUmask);
     return opened;
+}
+
+bool openWithDesktopWatched(const QUrl &url, std::function<void()> failed)
+{
+    if (private_files_detail::openerForTesting())
+        return openWithDesktop(url);
+    const QString opener = QStandardPaths::findExecutable(u"xdg-open"_s);
+    if (opener.isEmpty())
+        return openWithDesktop(url);
+    // Not parented: xdg-open may stay until the browser it started quits, and a process object that went with
+    // its parent would kill it.
+    auto *process = new QProcess;
+    // The browser it may start saves what the user downloads as the user's other programs do.
+    process->setChildProcessModifier([mask = launchUmask()] { ::umask(mask); });
+    process->setProcessChannelMode(QProcess::ForwardedChannels);
+    process->setStandardInputFile(QProcess::nullDevice());
+    process->start(opener, {url.toString(QUrl::FullyEncoded)});
+    if (!process->waitForStarted()) {
+        delete process;
+        return false;
+    }
+    QObject::connect(process, &QProcess::finished, process,
+                     [process, failed = std::move(failed)](int code, QProcess::ExitStatus status) {
+                         if ((status != QProcess::NormalExit || code != 0) && failed)
+                             failed();
+                         process->deleteLater();
+                     });
+    return true;
+}
+
+void setDesktopOpenerForTesting(std::function<bool(const QUrl &)> opener)
+{
+    private_files_detail::openerForTesting() = std::move(opener);
 }
 
 QStringList programFolders()

@@ -7,6 +7,7 @@
 // the program was launched with.
 #include <QFileDevice>
 #include <QStringList>
+#include <functional>
 #include <sys/types.h>
 
 class QFile;
@@ -26,8 +27,16 @@ QFileDevice::Permissions userFilePermissions();
 // readable by other users, the umask applying only to files made anew. False when the copy fails or its permissions
 // cannot be set; the source's error string then tells why, and nothing is left at `destination`.
 bool copyPrivately(QFile &source, const QString &destination);
-// Opens `url` with the desktop's handler, which starts the program it opens with the launch umask. Main thread.
+// Every link and file the program hands the desktop goes through these two. Opens `url` with the desktop's
+// handler, which starts the program it opens with the launch umask. Main thread.
 bool openWithDesktop(const QUrl &url);
+// The same, for a caller that waits on what it opened: `failed` runs later, at most once, when the desktop's opener
+// had started but then found nothing to open the address with ("no method available", no browser or no desktop to
+// ask, is only xdg-open's exit status; Qt learns no more than that it started). Never after a false return.
+bool openWithDesktopWatched(const QUrl &url, std::function<void()> failed);
+// Replaces the desktop's opener for both (false: refused, as by a desktop that has none); empty restores it. For
+// test programs, which must never reach the desktop's browser.
+void setDesktopOpenerForTesting(std::function<bool(const QUrl &)> opener);
 
 // The program's own folders under the data, configuration and cache folders, made or not.
 QStringList programFolders();

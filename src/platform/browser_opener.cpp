@@ -2,10 +2,6 @@
 
 #include "core/private_files.h"
 
-#include <QProcess>
-#include <QStandardPaths>
-#include <sys/stat.h>
-
 using namespace Qt::StringLiterals;
 
 namespace pelko {
@@ -40,28 +36,7 @@ bool DesktopBrowserOpener::open(const QUrl &url)
 
 bool DesktopBrowserOpener::openWatched(const QUrl &url, std::function<void()> failed)
 {
-    const QString opener = QStandardPaths::findExecutable(u"xdg-open"_s);
-    if (opener.isEmpty())
-        return open(url);
-    // Not parented: xdg-open may stay until the browser it started quits, and a process object that went with
-    // its parent would kill it.
-    auto *process = new QProcess;
-    // The browser it may start saves what the user downloads as the user's other programs do.
-    process->setChildProcessModifier([mask = private_files::launchUmask()] { ::umask(mask); });
-    process->setProcessChannelMode(QProcess::ForwardedChannels);
-    process->setStandardInputFile(QProcess::nullDevice());
-    process->start(opener, {url.toString(QUrl::FullyEncoded)});
-    if (!process->waitForStarted()) {
-        delete process;
-        return false;
-    }
-    QObject::connect(process, &QProcess::finished, process,
-                     [process, failed = std::move(failed)](int code, QProcess::ExitStatus status) {
-                         if ((status != QProcess::NormalExit || code != 0) && failed)
-                             failed();
-                         process->deleteLater();
-                     });
-    return true;
+    return private_files::openWithDesktopWatched(url, std::move(failed));
 }
 
 } // namespace pelko

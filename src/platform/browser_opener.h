@@ -28,8 +28,7 @@ class DesktopBrowserOpener final : public BrowserOpener
 {
 public:
     bool open(const QUrl &url) override;
-    // Runs xdg-open itself where there is one, since Qt only learns whether it started: "no method available"
-    // (no browser, no desktop to ask) is its exit status, seen only here.
+    // Through private_files::openWithDesktopWatched, which runs xdg-open itself where there is one.
     bool openWatched(const QUrl &url, std::function<void()> failed) override;
 };
 

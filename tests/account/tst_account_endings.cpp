@@ -3,9 +3,9 @@
 #include "core/settings.h"
 #include "library/library_container.h"
 #include "recording/recording_fixture.h"
+#include "support/desktop_links.h"
 #include "support/test_registry.h"
 
-#include <QDesktopServices>
 #include <QUrl>
 
 using namespace pelko;
@@ -83,8 +83,8 @@ public Q_SLOTS:
     void openURL(const QUrl &url) { m_opened << url; }
 
 private Q_SLOTS:
-    void initTestCase() { QDesktopServices::setUrlHandler(u"https"_s, this, "openURL"); }
-    void cleanupTestCase() { QDesktopServices::unsetUrlHandler(u"https"_s); }
+    void initTestCase() { pelko::test::DesktopLinks::setHandler(u"https"_s, this, "openURL"); }
+    void cleanupTestCase() { pelko::test::DesktopLinks::unsetHandler(u"https"_s); }
     void init()
     {
         m_opened.clear();

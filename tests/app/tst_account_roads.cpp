@@ -38,6 +38,7 @@
 #include "model/color_theme.h"
 #include "ui/kit/theme_store.h"
 #include "ui/kit/elastic_switch.h"
+#include "support/desktop_links.h"
 #include "support/fake_server.h"
 #include "ui/kit/menu_icon_contrast.h"
 #include "ui/account/account_text.h"
@@ -47,6 +48,7 @@
 #include "model/color_theme.h"
 #include "support/test_environment.h"
 #include "support/hang_limit.h"
+#include "support/requests_made.h"
 #include "support/test_environment.h"
 #include "support/test_registry.h"
 
@@ -54,7 +56,6 @@
 #include <QAccessible>
 #include <QAccessibleActionInterface>
 #include <QApplication>
-#include <QDesktopServices>
 #include <QDialog>
 #include <QDir>
 #include <QFile>
@@ -62,7 +63,6 @@
 #include <QJsonObject>
 #include <QLabel>
 #include <QLineEdit>
-#include <QProcess>
 #include <QScopeGuard>
 #include <QStandardPaths>
 #include <QPointer>
@@ -70,6 +70,7 @@
 #include <QUuid>
 #include <QWindow>
 #include <algorithm>
+#include <memory>
 
 using namespace Qt::StringLiterals;
 
@@ -145,15 +146,6 @@ void signInWithCode(PelkoApp &app, QWidget *window, const QString &token)
     QTRY_VERIFY_WITH_TIMEOUT(app.account().isSignedIn(), test::kHangLimitMs);
     QTRY_COMPARE_WITH_TIMEOUT(app.account().session()->sessionToken, token, test::kHangLimitMs);
 }
-
-// Qt's services on an X11 desktop start xdg-open and report success, whatever xdg-open then finds; the offscreen
-// platform has none, so this takes their place.
-class DetachedOpener : public QObject
-{
-    Q_OBJECT
-public Q_SLOTS:
-    void open(const QUrl &url) { QProcess::startDetached(u"xdg-open"_s, {url.toString(QUrl::FullyEncoded)}); }
-};
 
 } // namespace pelko::tst_account_roads_detail
 
@@ -237,7 +229,7 @@ private Q_SLOTS:
         ThemeStore::shared().choose(ColorTheme::all().last(), true);
         QDialog *subpage = test::openSettingsSubpage(app.router(), window, u"deleteAccount"_s);
         QVERIFY(subpage);
-        auto *section = subpage->findChild<MacDeleteAccountSection *>();
+        const QPointer<MacDeleteAccountSection> section = subpage->findChild<MacDeleteAccountSection *>();
         QVERIFY(section);
         if (wipe) {
             QTest::mouseClick(section->wipeToggle()->toggle(), Qt::LeftButton, {},
@@ -283,8 +275,12 @@ private Q_SLOTS:
             QVERIFY(Settings::standard().contains(u"events.legacyClaimedBy"_s));
             QCOMPARE(RecentOpened::shared().ids(), QList<QUuid>{QUuid::fromString(othersRecording)});
         } else {
-            // Nothing on this device is removed: give a wipe the time it would take, then look.
-            QTest::qWait(2000);
+            // Nothing on this device is removed. A wipe is decided as the deletion signs out: its plan is kept
+            // (so that a quit cannot lose it) before it runs, and the library stays open signed out only when it
+            // is not wiped. Once the deletion has ended, neither can change.
+            QTRY_VERIFY_WITH_TIMEOUT(!section || !section->deleting(), test::kHangLimitMs);
+            QVERIFY(LocalWipe::loadPending().isEmpty());
+            QVERIFY(LibraryContainer::isKept(user));
             QVERIFY(QFileInfo::exists(audio.fileName()));
             QVERIFY(QFileInfo::exists(accountFolder + u"/Pelko.store"_s));
         }
@@ -369,11 +365,17 @@ private Q_SLOTS:
         PelkoApp app;
         MainWindow *window = app.openMainWindow();
         QVERIFY(QTest::qWaitForWindowExposed(window));
+        test::RequestsMade made;
         tst_account_roads_detail::signInWithCode(app, window, u"tok-1"_s);
         if (QTest::currentTestFailed())
             return;
-        // Give a second submission the time it would take, then count.
-        QTest::qWait(1500);
+        // A second submission is a second verify request made. The code can be submitted only while the sheet
+        // shows it; once the sheet has closed and what the sign-in asked has been answered, it is counted.
+        QTRY_VERIFY_WITH_TIMEOUT(!window->findChild<AccountSignInView *>()
+                                     || !window->findChild<AccountSignInView *>()->isVisible(),
+                                 test::kHangLimitMs);
+        QVERIFY(made.waitUntilQuiet());
+        QCOMPARE(made.count(u"/v1/auth/email/verify"_s), 1);
         QCOMPARE(m_server->requests("POST", u"/v1/auth/email/verify"_s).size(), 1);
         const std::optional<QString> kept = AccountSession::storedToken();
         QCOMPARE(kept, std::optional(u"tok-1"_s));
@@ -398,25 +400,30 @@ private Q_SLOTS:
         PelkoApp app;
         MainWindow *window = app.openMainWindow();
         QVERIFY(QTest::qWaitForWindowExposed(window));
-        const auto settle = [this] {
-            // Whatever a sign-in sets off has time to arrive (each answer takes a moment), then it is counted.
-            QTest::qWait(2500);
+        const auto settle = [this](test::RequestsMade &made) {
+            // Whatever a sign-in sets off is a request made as it runs (watched from before the sign-in), and each
+            // answer may set off more: once every request made has been answered and the answers' turns have run
+            // without making another, it is counted.
+            [&made] { QVERIFY(made.waitUntilQuiet()); }();
             return std::pair(m_server->requests("POST", u"/v1/marketing/preferences"_s).size(),
                              m_server->requests("GET", u"/v1/me/profile-review"_s).size());
         };
+        auto first = std::make_unique<test::RequestsMade>();
         tst_account_roads_detail::signInWithCode(app, window, u"tok-1"_s);
         if (QTest::currentTestFailed())
             return;
-        QCOMPARE(settle(), std::pair(qsizetype(1), qsizetype(1)));
+        QCOMPARE(settle(*first), std::pair(qsizetype(1), qsizetype(1)));
+        first.reset();
         QCOMPARE(storedMarketingChoice(u"code-user"_s), std::nullopt);
 
         app.account().signOutAndRevoke();
         QTRY_VERIFY_WITH_TIMEOUT(!app.account().isSignedIn(), test::kHangLimitMs);
         m_server->clearRequests();
+        test::RequestsMade second;
         tst_account_roads_detail::signInWithCode(app, window, u"tok-2"_s);
         if (QTest::currentTestFailed())
             return;
-        QCOMPARE(settle(), std::pair(qsizetype(1), qsizetype(1)));
+        QCOMPARE(settle(second), std::pair(qsizetype(1), qsizetype(1)));
         const test::RecordedRequest sent = m_server->requests("POST", u"/v1/marketing/preferences"_s).first();
         QCOMPARE(sent.header("authorization"), QByteArray("Bearer tok-2"));
         window->close();
@@ -677,23 +684,10 @@ private Q_SLOTS:
     {
         using namespace pelko;
         KeychainStore::remove(KeychainStore::Key::accountSession);
-        // xdg-open as it answers on a desktop without a browser or a desktop environment to ask.
-        const QString bin = test::TestEnvironment::instance().current() + u"/bin"_s;
-        QVERIFY(QDir().mkpath(bin));
-        QFile opener(bin + u"/xdg-open"_s);
-        QVERIFY(opener.open(QIODevice::WriteOnly));
-        opener.write("#!/bin/sh\necho 'xdg-open: no method available for opening '\"$1\"'' >&2\nexit 3\n");
-        opener.close();
-        QVERIFY(opener.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner));
-        const QByteArray path = qgetenv("PATH");
-        qputenv("PATH", QFile::encodeName(bin) + ':' + path);
-        tst_account_roads_detail::DetachedOpener desktop;
-        QDesktopServices::setUrlHandler(u"http"_s, &desktop, "open");
-        const auto restore = qScopeGuard([path] {
-            QDesktopServices::unsetUrlHandler(u"http"_s);
-            qputenv("PATH", path);
-        });
-
+        // The program's own road to the desktop, which finds an xdg-open that answers as on a desktop without a
+        // browser or a desktop environment to ask.
+        const test::StandInXdgOpen opener;
+        QVERIFY(opener.isValid());
         PelkoApp app;
         MainWindow *window = app.openMainWindow();
         QVERIFY(QTest::qWaitForWindowExposed(window));
@@ -710,6 +704,9 @@ private Q_SLOTS:
                                   test::kHangLimitMs);
         QVERIFY(!form->appleWaitingRow() || !form->appleWaitingRow()->isVisible());
         QVERIFY(form->appleButton()->isEnabled());
+        QCOMPARE(opener.calls().size(), 1);
+        QVERIFY2(QUrl(opener.calls().first()).path().endsWith(u"/v1/auth/apple/web/start"_s),
+                 qPrintable(opener.calls().first()));
         SignInPrompt::shared().setShown(false);
         window->close();
     }

@@ -36,6 +36,7 @@
 #include "support/gateway_replies.h"
 #include "support/hang_limit.h"
 #include "support/media_fixtures.h"
+#include "support/required_tools.h"
 #include "support/test_registry.h"
 #include "sync/recording_payload.h"
 #include "ui/account/account_sign_in_view.h"
@@ -370,7 +371,7 @@ private Q_SLOTS:
         using namespace pelko;
         namespace d = tst_choices_kept_at_quit_detail;
         if (!test::mediaToolsAvailable())
-            QSKIP("ffmpeg makes the long file of this test");
+            PELKO_NEEDS_TOOL("ffmpeg makes the long file of this test");
         QTemporaryDir home;
         QVERIFY(home.isValid());
         QUuid id;

@@ -10,6 +10,7 @@
 #include "road_window.h"
 #include "support/hang_limit.h"
 #include "support/media_fixtures.h"
+#include "support/required_tools.h"
 #include "support/speech_fixtures.h"
 #include "support/test_registry.h"
 #include "support/widget_snapshot.h"
@@ -31,7 +32,7 @@ private Q_SLOTS:
     {
         using namespace pelko;
         if (!test::mediaToolsAvailable() || SpeechModel::installed().isEmpty())
-            QSKIP("sox, espeak-ng, ffmpeg and the English speech model make and hear the speech of this test");
+            PELKO_NEEDS_TOOL("sox, espeak-ng, ffmpeg and the English speech model make and hear the speech of this test");
         const std::optional<test::SpokenTrack> track =
             test::spokenTrack({u"The cells divide and grow every day."_s, u"The membrane lets the water through."_s,
                                u"The heart pumps blood around the body."_s},

@@ -179,10 +179,12 @@ class OfflineEditInWindowTest : public QObject
     // past any back-off). The upload's body; none when it never came.
     QJsonObject uploadOnceOnline(const QUuid &id)
     {
+        // What it sent while cut off failed; only what it sends from now on arrives.
+        const qsizetype from = f.server->requests().size();
         f.service->failingSessions.clear();
         const QString path = u"/v1/sync/items/recording/"_s + pelko::uuidText(id);
         for (int step = 0; step < 120; ++step) {
-            for (const pelko::test::RecordedRequest &request : thisDevicesSyncRequests()) {
+            for (const pelko::test::RecordedRequest &request : thisDevicesSyncRequests(from)) {
                 if (request.method == "PUT" && request.path == path)
                     return request.json().toObject();
             }
@@ -214,6 +216,47 @@ class OfflineEditInWindowTest : public QObject
                                      test::kHangLimitMs);
         }();
         return detail;
+    }
+
+    // The rename as the user makes it: a click on the page's title, the new words typed over the selected old
+    // ones, Return; then the clock moves on until this device has tried to sync it.
+    void renameOnPage(pelko::ProjectDetailView &detail, const QString &title)
+    {
+        using namespace pelko;
+        auto *field = [&]() -> QPlainTextEdit * {
+            auto *shown = detail.titleBlock()->findChild<EditableTitle *>();
+            if (!shown || !shown->isVisible())
+                return nullptr;
+            QTest::mouseClick(shown, Qt::LeftButton, {}, shown->rect().center());
+            if (!shown->isEditing())
+                return nullptr;
+            f.clock->advance(Milliseconds(0));
+            f.clock->advance(Milliseconds(50));
+            return shown->findChild<QPlainTextEdit *>();
+        }();
+        QVERIFY(field && field->hasFocus());
+        QCOMPARE(field->textCursor().selectedText(), detail.project()->title());
+        const qsizetype before = f.server->requests().size();
+        QTest::keyClicks(field, title);
+        QTest::keyClick(field, Qt::Key_Return);
+        QCOMPARE(detail.project()->title(), title);
+        waitForAnotherTry(before);
+    }
+
+    // The user renames the recording on its page and the server refuses the upload (and the retry that follows
+    // at once): the recording keeps the change time of that try.
+    void firstRenameRefused(pelko::ProjectDetailView &detail)
+    {
+        using Route = pelko::test::FakeSyncService::Route;
+        const int putsBefore = f.service->calls(Route::put);
+        for (int call = 1; call <= 2; ++call)
+            f.service->failAt(Route::put, putsBefore + call, pelko::test::FakeResponse::json(500, QJsonObject()));
+        renameOnPage(detail, u"Enzymes, a first try"_s);
+        if (QTest::currentTestFailed())
+            return;
+        for (int step = 0; step < 12 && f.service->calls(Route::put) < putsBefore + 2; ++step)
+            advance(pelko::Milliseconds(5000));
+        QVERIFY2(f.service->calls(Route::put) == putsBefore + 2, "this device did not try to upload its rename");
     }
 
     // The clock moves on until this device has tried to sync again since the `from`-th request.
@@ -331,9 +374,10 @@ private Q_SLOTS:
     }
     void cleanup() { f.tearDown(); }
 
-    // The road: the other device renames the recording; seven seconds later this device, cut off from
-    // sync, renames it through the title of the recording's page. Back online, this device keeps its title and
-    // uploads it with the time of its rename, and the other device ends with it too.
+    // The road: this device renames the recording through the title of its page and the server refuses
+    // the upload; then, cut off from sync, it waits while the other device renames the recording, and seven seconds
+    // later renames it again. Back online, this device keeps its later title and uploads it with the time of that
+    // rename (not the time the refused upload left behind), and the other device ends with it too.
     void aLaterRenameMadeOfflineWinsOnBothDevices()
     {
         using namespace pelko;
@@ -346,31 +390,25 @@ private Q_SLOTS:
         QVERIFY(app.account().isSignedIn());
         ProjectDetailView *detail = openPulled(app, id);
         QVERIFY(detail);
+        // A first rename here, whose upload the server refuses: the change time it leaves behind must not stand
+        // for the later rename.
+        firstRenameRefused(*detail);
+        if (QTest::currentTestFailed())
+            return;
         goOffline();
+        advance(Milliseconds(7000));
 
         onOtherDevice({u"rename"_s, uuidText(id), u"Alpha from P1"_s}, shown);
         QCOMPARE(shown.value(u"title"_s).toString(), u"Alpha from P1"_s);
         QCOMPARE(onServer(id)->title, u"Alpha from P1"_s);
         advance(Milliseconds(7000));
 
-        // The rename as the user makes it: a click on the title, the new words typed over the selected old ones,
-        // Return.
-        auto *title = detail->titleBlock()->findChild<EditableTitle *>();
-        QVERIFY(title && title->isVisible());
-        QTest::mouseClick(title, Qt::LeftButton, {}, title->rect().center());
-        QVERIFY(title->isEditing());
-        f.clock->advance(Milliseconds(0));
-        f.clock->advance(Milliseconds(50));
-        auto *field = title->findChild<QPlainTextEdit *>();
-        QVERIFY(field && field->hasFocus());
-        QCOMPARE(field->textCursor().selectedText(), u"Enzymes"_s);
         const Date renamedAt = f.clock->now();
-        const qsizetype beforeRename = f.server->requests().size();
-        QTest::keyClicks(field, u"Beta from P2 later"_s);
-        QTest::keyClick(field, Qt::Key_Return);
-        QCOMPARE(detail->project()->title(), u"Beta from P2 later"_s);
-        // Still cut off: what it tries now fails.
-        waitForAnotherTry(beforeRename);
+        renameOnPage(*detail, u"Beta from P2 later"_s);
+        if (QTest::currentTestFailed())
+            return;
+        auto *title = detail->titleBlock()->findChild<EditableTitle *>();
+        QVERIFY(title);
 
         const QJsonObject upload = uploadOnceOnline(id);
         QVERIFY2(!upload.isEmpty(), qPrintable(u"this device sent no upload; its title is now “%1”"_s.arg(
@@ -399,9 +437,10 @@ private Q_SLOTS:
         QTest::newRow("folder") << int(Edit::folder);
     }
 
-    // The other device changes the recording (the same part where the part allows two different edits); seven
-    // seconds later this device, cut off from sync, edits it where its page does. Back online, the server and this
-    // device hold this device's edit, uploaded with the time it was made.
+    // This device renames the recording and the server refuses the upload; then, cut off from sync, it waits
+    // while the other device changes the recording (the same part where the part allows two different edits), and
+    // seven seconds later edits it where its page does. Back online, the server and this device hold this device's
+    // edit, uploaded with the time it was made (not the time the refused upload left behind).
     void aLaterEditMadeOfflineIsKept()
     {
         using namespace pelko;
@@ -415,6 +454,9 @@ private Q_SLOTS:
         ProjectDetailView *detail = openPulled(app, id);
         QVERIFY(detail);
         QTRY_VERIFY_WITH_TIMEOUT(library().category(folders.last()), test::kHangLimitMs);
+        firstRenameRefused(*detail);
+        if (QTest::currentTestFailed())
+            return;
         goOffline();
 
         // The other device's upload, stored as the server stores one: at the time it arrived.

@@ -8,12 +8,12 @@
 #include "events/google_calendar_store.h"
 #include "export/library/data_export_center.h"
 #include "scene_fixture.h"
+#include "support/desktop_links.h"
 #include "support/hang_limit.h"
 #include "support/test_registry.h"
 #include "ui/detail/project_detail_view.h"
 #include "ui/timetable/upload_pickers.h"
 
-#include <QDesktopServices>
 #include <QFileDialog>
 #include <QPointer>
 #include <QThread>
@@ -162,14 +162,14 @@ private Q_SLOTS:
     void initTestCase()
     {
         for (const QString &scheme : pelko::tst_page_buttons_detail::linkSchemes())
-            QDesktopServices::setUrlHandler(scheme, &m_links, "open");
+            pelko::test::DesktopLinks::setHandler(scheme, &m_links, "open");
         pelko::UploadPickers::setDefaultPicker(m_picker);
     }
     void cleanupTestCase()
     {
         pelko::UploadPickers::setDefaultPicker(nullptr);
         for (const QString &scheme : pelko::tst_page_buttons_detail::linkSchemes())
-            QDesktopServices::unsetUrlHandler(scheme);
+            pelko::test::DesktopLinks::unsetHandler(scheme);
     }
 
     void everyButtonOfEveryPage_data()

@@ -99,6 +99,7 @@
 #include <QGuiApplication>
 #include <QPalette>
 #include <QPointer>
+#include <QThread>
 #include <QWidget>
 #include <algorithm>
 #include <chrono>
@@ -221,6 +222,19 @@ std::pair<MainWindow *, std::optional<Seen>> openAndLookAtTheContentsFirstFrame(
     MainWindow *window = app.openMainWindow(PelkoApp::ContentTiming::afterFirstFrame);
     (void)QTest::qWaitFor([&seen] { return seen.has_value(); }, test::kHangLimitMs);
     return {window, seen};
+}
+
+// Waits on this thread for `done` without running the event loop; false when the hang limit passes first.
+bool waitWithoutEvents(const std::function<bool()> &done)
+{
+    QElapsedTimer waited;
+    waited.start();
+    while (!done()) {
+        if (waited.elapsed() > test::kHangLimitMs)
+            return false;
+        QThread::usleep(200);
+    }
+    return true;
 }
 
 // Calls `added` with each child that `parent` gains, as it gains it.
@@ -997,13 +1011,19 @@ private Q_SLOTS:
         });
         const QString user = locked ? u"u-locked-start"_s : u"u-known-start"_s;
         tst_pelko_app_detail::saveSession(u"tok"_s, user);
-        // As a launch finds it: nothing in the cache, the session read ahead.
+        // As a launch finds it: nothing in the cache, the session read ahead. From here to the window no event
+        // loop runs, as none runs in a launch: work that earlier tests left queued or timed (whatever reads the
+        // session to ask the server something) would read it here, with the unlocking read that a launch leaves to
+        // the pages, and the library would open before the window for a keyring the user never unlocked.
         KeychainStore::clearCacheForTesting();
         KeychainStore::readAhead(KeychainStore::Key::accountSession);
         // The read ahead has asked (and, locked, found the item behind the lock) before the window opens.
-        QTRY_VERIFY_WITH_TIMEOUT(storage->unlockedReads() > 0, test::kHangLimitMs);
+        QVERIFY(tst_pelko_app_detail::waitWithoutEvents([&] { return storage->unlockedReads() > 0; }));
         if (!locked)
-            QTRY_VERIFY_WITH_TIMEOUT(KeychainStore::answersAtOnce(KeychainStore::Key::accountSession), test::kHangLimitMs);
+            QVERIFY(tst_pelko_app_detail::waitWithoutEvents(
+                [] { return KeychainStore::answersAtOnce(KeychainStore::Key::accountSession); }));
+        else
+            QVERIFY(!KeychainStore::answersAtOnce(KeychainStore::Key::accountSession));
         const QString folder = appSupportFolder() + u"/Accounts/"_s + LibraryContainer::folderName(user);
         QVERIFY(!QFileInfo::exists(folder));
         const int readsBefore = storage->unlockingReads();

@@ -22,6 +22,7 @@
 #include "platform/keychain_store.h"
 #include "review/review_set.h"
 #include "review/review_store.h"
+#include "support/animation_stepper.h"
 #include "support/fake_server.h"
 #include "support/fake_sync_service.h"
 #include "support/hang_limit.h"
@@ -37,6 +38,7 @@
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QImage>
 #include <QJsonArray>
@@ -57,6 +59,7 @@
 #include <QUrl>
 #include <QUuid>
 #include <algorithm>
+#include <functional>
 #include <memory>
 #include <sys/inotify.h>
 #include <unistd.h>
@@ -344,13 +347,35 @@ class PlainTextInWindowTest : public QObject
         m_service->store(u"reviewset"_s, uuidText(m_setID), set.toJson(), now);
     }
 
-    // The clock and the event loop move on for `ms`, as the user waits.
-    void wait(int ms)
+    // The window comes to rest as the user waits for it: the clock and the event loop move on, a step at a time,
+    // until no motion below the window is left that ends by itself, and a few steps after that (a motion another's
+    // end starts, the turn after a page's first frame). By then what the page shows is laid out and drawn, so a
+    // picture one of its texts named would have been read.
+    // The clock and the event loop move on in small steps until `done`; false when the hang limit passed first.
+    bool stepUntil(const std::function<bool()> &done)
     {
-        for (int passed = 0; passed < ms; passed += 50) {
+        QElapsedTimer waited;
+        waited.start();
+        while (!done()) {
+            if (waited.elapsed() > pelko::test::kHangLimitMs)
+                return false;
+            m_clock->advance(pelko::Milliseconds(10));
+            QTest::qWait(1);
+        }
+        return true;
+    }
+    void settle(QWidget *window)
+    {
+        constexpr int kQuietSteps = 4;
+        QElapsedTimer waited;
+        waited.start();
+        for (int quiet = 0; quiet < kQuietSteps && waited.elapsed() < pelko::test::kHangLimitMs;) {
             m_clock->advance(pelko::Milliseconds(50));
             QTest::qWait(5);
+            quiet = pelko::test::endingAnimationRunning(window) ? 0 : quiet + 1;
         }
+        QVERIFY2(!pelko::test::endingAnimationRunning(window), "the window never came to rest");
+        window->repaint();
     }
 
 private Q_SLOTS:
@@ -442,7 +467,7 @@ private Q_SLOTS:
             QTRY_VERIFY_WITH_TIMEOUT((detail = window->findChild<ProjectDetailView *>()) && detail->isVisible()
                                          && detail->project() && detail->project()->id() == id,
                                      test::kHangLimitMs);
-            wait(600);
+            settle(window);
             if (!tab)
                 return;
             QAbstractButton *button = detail->tabBar() ? detail->tabBar()->button(int(*tab)) : nullptr;
@@ -460,9 +485,9 @@ private Q_SLOTS:
             QVERIFY(title && title->isVisible());
             QTest::mouseClick(title, Qt::LeftButton, {}, title->rect().center());
             QVERIFY(title->isEditing());
-            wait(100);
-            auto *field = title->findChild<QPlainTextEdit *>();
-            QVERIFY(field && field->hasFocus());
+            // The field takes the focus on a turn of the clock.
+            QPlainTextEdit *field = nullptr;
+            QVERIFY(stepUntil([&] { return (field = title->findChild<QPlainTextEdit *>()) && field->hasFocus(); }));
             // The click selected the old title: typing replaces it.
             QTest::keyClicks(field, Hostile{QUrl::fromLocalFile(m_probe).toString()}(u"TYPED"_s));
             QTest::keyClick(field, Qt::Key_Return);
@@ -504,7 +529,9 @@ private Q_SLOTS:
             break;
         }
         QVERIFY(!QTest::currentTestFailed());
-        wait(1500);
+        settle(window);
+        if (QTest::currentTestFailed())
+            return;
         test::saveWidgetPng(window, u"plain_text_in_window-"_s + QString::fromLatin1(QTest::currentDataTag()));
 
         // Read before the sweep, which reads the texts' markup itself.

@@ -7,10 +7,12 @@
 #include "platform/secret_service_key_storage.h"
 #include "support/fake_server.h"
 #include "support/hang_limit.h"
+#include "support/required_tools.h"
 #include "support/secret_service_probe.h"
 #include "support/test_environment.h"
 #include "support/test_registry.h"
 
+#include <QCoreApplication>
 #include <QDateTime>
 #include <QDir>
 #include <QDirIterator>
@@ -56,15 +58,36 @@ bool inProgramKeyStorage(const std::function<bool()> &work)
     return work();
 }
 
-// A server of the account's own for each launch: whatever reaches it came from that launch.
-std::unique_ptr<test::FakeServer> accountServer()
+// A server of the account's own for each launch. A port of this machine may also be reached by what another test
+// program left running on it before, so a launch is told an address of its own on it (`prefix`, a path before the
+// API's, which every client of the API keeps): a request under it came from that launch and from nothing else.
+std::unique_ptr<test::FakeServer> accountServer(const QString &prefix = {})
 {
     auto server = std::make_unique<test::FakeServer>();
     if (!server->start())
         return nullptr;
-    server->route("GET", u"/v1/me"_s, test::FakeResponse::json(200, user()));
-    server->route("GET", u"/v1/me/profile-review"_s, test::FakeResponse::json(200, QJsonObject{{u"status"_s, u"none"_s}}));
+    server->route("GET", prefix + u"/v1/me"_s, test::FakeResponse::json(200, user()));
+    server->route("GET", prefix + u"/v1/me/profile-review"_s,
+                  test::FakeResponse::json(200, QJsonObject{{u"status"_s, u"none"_s}}));
     return server;
+}
+
+// A path no other launch or program is told: this test program's process and a count.
+QString launchPrefix()
+{
+    static int count = 0;
+    return u"/launch-%1-%2"_s.arg(QCoreApplication::applicationPid()).arg(++count);
+}
+
+// What reached `server` under `prefix`.
+QList<test::RecordedRequest> requestsUnder(const test::FakeServer &server, const QString &prefix)
+{
+    QList<test::RecordedRequest> own;
+    for (const test::RecordedRequest &request : server.requests()) {
+        if (request.path.startsWith(prefix + u'/'))
+            own << request;
+    }
+    return own;
 }
 
 // A `pelko` process; one still running when the test ends is woken and killed.
@@ -72,7 +95,8 @@ class Launch
 {
 public:
     Launch(const QString &profile, const QString &runtime, const test::FakeServer &server,
-           const QStringList &arguments = {u"-PelkoSkipOnboarding"_s, u"-PelkoSkipLaunchIntro"_s})
+           const QStringList &arguments = {u"-PelkoSkipOnboarding"_s, u"-PelkoSkipLaunchIntro"_s},
+           const QString &prefix = {})
     {
         QDir().mkpath(runtime);
         QFile::setPermissions(runtime, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
@@ -84,7 +108,10 @@ public:
         environment.insert(u"XDG_CACHE_HOME"_s, profile + u"/cache"_s);
         environment.insert(u"XDG_STATE_HOME"_s, profile + u"/state"_s);
         environment.insert(u"XDG_RUNTIME_DIR"_s, runtime);
-        environment.insert(u"PELKO_API_BASE_URL"_s, server.baseUrl().toString());
+        QUrl base = server.baseUrl();
+        if (!prefix.isEmpty())
+            base.setPath(prefix);
+        environment.insert(u"PELKO_API_BASE_URL"_s, base.toString());
         m_process.setProcessEnvironment(environment);
         m_process.start(QStringLiteral(PELKO_BINARY), arguments);
     }
@@ -166,13 +193,15 @@ class ProfileInUseTest : public QObject
     void expectTurnedAway(const QString &runtime)
     {
         namespace d = pelko::tst_profile_in_use_detail;
-        const std::unique_ptr<pelko::test::FakeServer> server = d::accountServer();
+        const QString prefix = d::launchPrefix();
+        const std::unique_ptr<pelko::test::FakeServer> server = d::accountServer(prefix);
         QVERIFY(server);
-        d::Launch second(m_profile, runtime, *server);
+        d::Launch second(m_profile, runtime, *server, {u"-PelkoSkipOnboarding"_s, u"-PelkoSkipLaunchIntro"_s}, prefix);
         QVERIFY(second.process().waitForStarted());
-        QTRY_VERIFY_WITH_TIMEOUT(!second.running() || !server->requests().isEmpty() || second.saysAlreadyRunning(),
+        QTRY_VERIFY_WITH_TIMEOUT(!second.running() || !d::requestsUnder(*server, prefix).isEmpty()
+                                     || second.saysAlreadyRunning(),
                                  pelko::test::kHangLimitMs);
-        const QList<pelko::test::RecordedRequest> asked = server->requests();
+        const QList<pelko::test::RecordedRequest> asked = d::requestsUnder(*server, prefix);
         QVERIFY2(asked.isEmpty(), qPrintable(u"the second Pelko opened the profile and asked for "_s
                                              + (asked.isEmpty() ? QString() : asked.first().path)));
         QVERIFY2(second.saysAlreadyRunning(), qPrintable(second.errors()));
@@ -181,7 +210,7 @@ class ProfileInUseTest : public QObject
         QVERIFY(second.process().waitForFinished(pelko::test::kHangLimitMs));
         QCOMPARE(second.process().exitStatus(), QProcess::NormalExit);
         QCOMPARE(second.process().exitCode(), 1);
-        QVERIFY(server->requests().isEmpty());
+        QVERIFY(d::requestsUnder(*server, prefix).isEmpty());
     }
 
     // The first Pelko still runs and still answers: a launch beside it hands its request over and ends.
@@ -211,7 +240,7 @@ private Q_SLOTS:
     {
         using namespace pelko;
         if (!test::secretServiceOnBus())
-            QSKIP("no Secret Service on the session bus (run through scripts/run-tests.sh)");
+            PELKO_NEEDS_TOOL("no Secret Service on the session bus (run through scripts/run-tests.sh)");
         static int number = 0;
         m_profile = test::TestEnvironment::instance().current() + u"/profile-"_s + QString::number(++number);
         m_first = tst_profile_in_use_detail::accountServer();
@@ -278,16 +307,18 @@ private Q_SLOTS:
         QFile made(file);
         QVERIFY(made.open(QIODevice::WriteOnly));
         made.close();
-        const std::unique_ptr<pelko::test::FakeServer> server = d::accountServer();
+        const QString prefix = d::launchPrefix();
+        const std::unique_ptr<pelko::test::FakeServer> server = d::accountServer(prefix);
         QVERIFY(server);
-        d::Launch second(m_profile, runtime, *server, {QUrl::fromLocalFile(file).toString(QUrl::FullyEncoded)});
+        d::Launch second(m_profile, runtime, *server, {QUrl::fromLocalFile(file).toString(QUrl::FullyEncoded)},
+                         prefix);
         QVERIFY(second.process().waitForStarted());
         QTRY_VERIFY_WITH_TIMEOUT(!second.running() || second.saysAlreadyRunning(), pelko::test::kHangLimitMs);
         QVERIFY2(second.saysAlreadyRunning(), qPrintable(second.errors()));
         const QString said = second.errors();
         QVERIFY2(said.contains(u"“"_s + name + u"” wasn’t opened"_s) || said.contains(u"“"_s + name + u"”没有打开"_s),
                  qPrintable(said));
-        QVERIFY(server->requests().isEmpty());
+        QVERIFY(d::requestsUnder(*server, prefix).isEmpty());
         second.send(SIGTERM);
         QVERIFY(second.process().waitForFinished(pelko::test::kHangLimitMs));
         QCOMPARE(second.process().exitCode(), 1);

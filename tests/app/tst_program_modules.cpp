@@ -22,6 +22,7 @@
 #include "review/practice_vault.h"
 #include "support/elf_needed.h"
 #include "support/fake_audio_input.h"
+#include "support/required_tools.h"
 #include "support/sine_tone.h"
 #include "support/test_registry.h"
 #include "sync/sync_payload_coder.h"
@@ -279,7 +280,7 @@ private Q_SLOTS:
         } else if (module == u"speech") {
             QVERIFY(!WebRtcSpeechClassifier::make());
             if (SpeechModel::installed().isEmpty())
-                QSKIP("needs the English speech model");
+                PELKO_NEEDS_TOOL("needs the English speech model");
             OnDeviceTranscriber transcriber;
             const TranscriptionResult result =
                 QCoro::waitFor(transcriber.transcribe(QUrl::fromLocalFile(wav), SpeechLanguage::enUS, {}));

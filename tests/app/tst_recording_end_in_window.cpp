@@ -13,6 +13,7 @@
 #include "recording/killed_child.h"
 #include "scene_fixture.h"
 #include "support/hang_limit.h"
+#include "support/required_tools.h"
 #include "support/test_registry.h"
 #include "support/widget_snapshot.h"
 #include "ui/detail/processing_status_view.h"
@@ -367,7 +368,7 @@ private Q_SLOTS:
         QFETCH(QString, failure);
         const QList<SpeechModel> models = SpeechModel::installed();
         if (!SpeechModel::choose(models, u"en-US"_s) || SpeechModel::choose(models, u"fr-FR"_s))
-            QSKIP("needs an on-device recogniser that speaks English and not French");
+            PELKO_NEEDS_TOOL("needs an on-device recogniser that speaks English and not French");
         test::Scene scene;
         scene.setUp();
         AppLanguage::applyLive(chinese ? AppLanguage::zhHans : AppLanguage::en);

@@ -9,6 +9,7 @@
 #include "audio/playback/playback_output.h"
 #include "core/module_loader.h"
 #include "support/hang_limit.h"
+#include "support/required_tools.h"
 #include "support/test_registry.h"
 
 #include <QBuffer>
@@ -39,7 +40,7 @@ private Q_SLOTS:
     void initTestCase()
     {
         if (AudioInputDevice::available().isEmpty())
-            QSKIP("no audio input: PulseAudio is not running (scripts/run-tests.sh starts one with a null source)");
+            PELKO_NEEDS_TOOL("no audio input: PulseAudio is not running (scripts/run-tests.sh starts one with a null source)");
     }
 
     // The inputs are the sound server's sources, without the monitors of its outputs.
@@ -48,7 +49,7 @@ private Q_SLOTS:
         QProcess list;
         list.start(u"pactl"_s, {u"list"_s, u"short"_s, u"sources"_s});
         if (!list.waitForFinished(10000) || list.exitCode() != 0)
-            QSKIP("pactl cannot list the sources here");
+            PELKO_NEEDS_TOOL("pactl cannot list the sources here");
         QStringList sources;
         for (const QString &line : QString::fromUtf8(list.readAllStandardOutput()).split(u'\n', Qt::SkipEmptyParts)) {
             const QString name = line.section(u'\t', 1, 1);
@@ -73,7 +74,7 @@ private Q_SLOTS:
         QProcess load;
         load.start(u"pactl"_s, {u"load-module"_s, u"module-null-source"_s, u"source_name=pelko_second"_s});
         if (!load.waitForFinished(10000) || load.exitCode() != 0)
-            QSKIP("pactl cannot load a module here");
+            PELKO_NEEDS_TOOL("pactl cannot load a module here");
         const QString loaded = QString::fromUtf8(load.readAllStandardOutput()).trimmed();
         QProcess before;
         before.start(u"pactl"_s, {u"get-default-source"_s});
@@ -167,7 +168,7 @@ private Q_SLOTS:
         QProcess load;
         load.start(u"pactl"_s, {u"load-module"_s, u"module-null-source"_s, u"source_name=pelko_vanishing"_s});
         if (!load.waitForFinished(10000) || load.exitCode() != 0)
-            QSKIP("pactl cannot load a module here");
+            PELKO_NEEDS_TOOL("pactl cannot load a module here");
         const QString module = QString::fromUtf8(load.readAllStandardOutput()).trimmed();
         QByteArray id;
         QString lostName;

@@ -8,6 +8,7 @@
 #include "library/file_store.h"
 #include "support/hang_limit.h"
 #include "support/media_fixtures.h"
+#include "support/required_tools.h"
 #include "support/speech_fixtures.h"
 #include "support/test_registry.h"
 
@@ -132,7 +133,7 @@ private Q_SLOTS:
         QFETCH(QStringList, format);
         QFETCH(double, chunkSeconds);
         if (!mediaToolsAvailable() || SpeechModel::installed().isEmpty())
-            QSKIP("needs sox, espeak-ng, ffmpeg and the English speech model");
+            PELKO_NEEDS_TOOL("needs sox, espeak-ng, ffmpeg and the English speech model");
         QVERIFY2(detail::track(), "espeak-ng and sox make the speech");
         const SpokenTrack &track = *detail::track();
         const QString path = m_dir.filePath(name);

@@ -4,6 +4,7 @@
 #include "library/file_store.h"
 #include "model/clock_text.h"
 #include "support/media_fixtures.h"
+#include "support/required_tools.h"
 #include "support/test_registry.h"
 
 #include <QDir>
@@ -122,7 +123,7 @@ private Q_SLOTS:
         QFETCH(QList<double>, fractions);
         QFETCH(QStringList, starts);
         if (!test::mediaToolsAvailable() || SpeechModel::installed().isEmpty())
-            QSKIP("needs sox, espeak-ng, ffmpeg and the English speech model");
+            PELKO_NEEDS_TOOL("needs sox, espeak-ng, ffmpeg and the English speech model");
         const QString path = m_dir.filePath(u"speech.wav"_s);
         QVERIFY(test::writeSpeechWav(path, seconds, pelko::on_device_transcriber_test::sentences()));
 
@@ -165,7 +166,7 @@ private Q_SLOTS:
     {
         QFETCH(QString, kind);
         if (!test::mediaToolsAvailable() || SpeechModel::installed().isEmpty())
-            QSKIP("needs sox, espeak-ng, ffmpeg and the English speech model");
+            PELKO_NEEDS_TOOL("needs sox, espeak-ng, ffmpeg and the English speech model");
         QString path = m_dir.filePath(u"short.wav"_s);
         if (kind == u"silent") {
             path = m_dir.filePath(u"silent.mp4"_s);

@@ -10,6 +10,7 @@
 #include "support/hang_limit.h"
 #include "support/media_fixtures.h"
 #include "support/player_bench.h"
+#include "support/required_tools.h"
 #include "support/scripted_engine.h"
 #include "support/test_registry.h"
 
@@ -133,7 +134,7 @@ private Q_SLOTS:
     void importedFilePlaysItsRealLength()
     {
         if (!mediaToolsAvailable())
-            QSKIP("sox, espeak-ng or ffmpeg missing");
+            PELKO_NEEDS_TOOL("sox, espeak-ng or ffmpeg missing");
         const QString wav = m_bench->dir.filePath(u"tone.wav"_s);
         QVERIFY(writeToneSteps(wav, {440, 660}, 1.5));
         QVERIFY(writeVideo(sourcesFolder() + u"/clip.mp4"_s, 3.0, wav));
@@ -471,7 +472,7 @@ private Q_SLOTS:
         // then comes from what the sink has taken and played, on the real clock.
         AudioDeviceModule *devices = loadModule<AudioDeviceModule>();
         if (!devices || !devices->defaultOutput(ComposedTimeline::kSampleRate))
-            QSKIP("no audio output");
+            PELKO_NEEDS_TOOL("no audio output");
         makeParts({{0, 1}, {3, 1}});
         Clock::setShared(nullptr);
         TranscriptPlayer::Environment environment;

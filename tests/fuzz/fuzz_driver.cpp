@@ -456,6 +456,22 @@ std::chrono::nanoseconds processorTime()
     return fuzz_driver_detail::processTime();
 }
 
+qint64 bytesRead()
+{
+    QFile io(u"/proc/self/io"_s);
+    if (!io.open(QIODevice::ReadOnly))
+        return -1;
+    // Read whole: the kernel's files give no size, so QFile takes them as at their end from the start.
+    for (const QByteArray &line : io.readAll().split('\n')) {
+        if (line.startsWith("rchar:")) {
+            bool ok = false;
+            const qint64 value = line.mid(6).trimmed().toLongLong(&ok);
+            return ok ? value : -1;
+        }
+    }
+    return -1;
+}
+
 QString runGuarded(const FuzzReader &reader, const QString &label, const QByteArray &input,
                    std::chrono::milliseconds limit, std::chrono::milliseconds processorLimit)
 {

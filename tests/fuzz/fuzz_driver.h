@@ -69,6 +69,10 @@ struct FuzzReader {
     // The most processor time a kept case may take: of all the threads of the test program while it is read, since
     // a reader may hand work to threads of its own (the programs it starts are bound by its own time limit).
     std::chrono::milliseconds keptProcessorLimit = kKeptCaseProcessorLimit;
+    // The most a kept case's read may take from the files it reads, in bytes (all the process's reads together),
+    // by the case's name: the work bound of a reader whose fault was reading on through damage where it should have
+    // given up. Unlike its processor time, it is the same on any machine, fast or slow, and in a sanitizer build.
+    QHash<QString, qint64> keptBytesRead;
     // The longest a kept case may take on the clock, a guard against a hang (a sanitizer build: the hang limit).
     std::chrono::milliseconds keptLimit = kKeptCaseLimit;
     // Mutated inputs per run of `make test` (PELKO_FUZZ_INPUTS overrides it, as `make fuzz` does).
@@ -106,6 +110,9 @@ QStringList keptCaseFolders();
 
 // The processor time the test program has used so far, all its threads together.
 std::chrono::nanoseconds processorTime();
+// The bytes the test program has taken from files and sockets so far by read(2) and its kind, all its threads
+// together (the kernel's count, cached pages or not); -1 where the kernel does not say.
+qint64 bytesRead();
 
 // Runs `read` on `input` under `limit` and returns what it said. On a hang, and on a crash or a sanitizer report while
 // it runs, the input is written to test-artifacts/fuzz/<reader>-failed.bin and its name printed before the program

@@ -101,5 +101,12 @@ PELKO_FUZZ_READER(media)
     // 973 MHz is refused at once (15 s of resampling before). A second lies a factor of two or more from each of
     // them, both ways.
     reader.keptProcessorLimit = std::chrono::milliseconds(1000);
+    // The Ogg files are held to the work of their read as well, which no machine's speed changes: given up, each
+    // reads 33 kB of its file; read on through every page, 5.1 MB of the one of 1.3 MB (the demuxer goes back over
+    // what it resynchronises through) and 24 MB of the one of 8 MB.
+    reader.keptBytesRead = {
+        {u"media-ogg-slow-probe.bin.gz"_s, 256 * 1024},
+        {u"Ogg page headers over 8 MB"_s, 256 * 1024},
+    };
     return reader;
 }

@@ -92,13 +92,21 @@ private Q_SLOTS:
                  qPrintable(u"tests/fuzz/cases/%1/ is kept, but no driver reads it"_s.arg(reader)));
         QVERIFY2(!input.isEmpty(), "a kept case is empty (or a .gz that does not inflate)");
         const auto started = fuzz::processorTime();
+        const qint64 readBefore = fuzz::bytesRead();
         // A sanitizer build is held to the hang limit alone.
         const QString result = fuzz::kSanitizerBuild
                                    ? fuzz::runGuarded(*driver, name, input)
                                    : fuzz::runGuarded(*driver, name, input, driver->keptLimit, driver->keptProcessorLimit);
         const auto used = std::chrono::duration_cast<std::chrono::milliseconds>(fuzz::processorTime() - started);
+        const qint64 taken = fuzz::bytesRead() - readBefore;
         if (qEnvironmentVariableIsSet("PELKO_FUZZ_PRINT_TIMES"))
-            qInfo("%s/%s: %lld ms of processor time", qPrintable(reader), qPrintable(name), qlonglong(used.count()));
+            qInfo("%s/%s: %lld ms of processor time, %lld bytes read", qPrintable(reader), qPrintable(name),
+                  qlonglong(used.count()), qlonglong(taken));
+        if (const auto bound = driver->keptBytesRead.constFind(name); bound != driver->keptBytesRead.cend()) {
+            QVERIFY2(readBefore >= 0, "the kernel does not count the bytes this process reads (/proc/self/io)");
+            QVERIFY2(taken <= *bound, qPrintable(u"read %1 bytes of its input, over its bound of %2"_s.arg(taken)
+                                                     .arg(*bound)));
+        }
         if (!fuzz::kSanitizerBuild)
             QVERIFY2(used <= driver->keptProcessorLimit,
                      qPrintable(u"read in %1 ms of processor time, over its limit of %2 ms"_s.arg(used.count())

@@ -2,6 +2,7 @@
 #include "platform/in_memory_key_storage.h"
 #include "platform/secret_service_key_storage.h"
 #include "support/hang_limit.h"
+#include "support/required_tools.h"
 #include "support/secret_service_probe.h"
 #include "support/test_environment.h"
 #include "support/file_search.h"
@@ -434,7 +435,7 @@ private Q_SLOTS:
     void init()
     {
         if (!test::secretServiceOnBus())
-            QSKIP("no Secret Service on the session bus (run through scripts/run-tests.sh)");
+            PELKO_NEEDS_TOOL("no Secret Service on the session bus (run through scripts/run-tests.sh)");
         KeychainStore::setStorage(std::make_shared<SecretServiceKeyStorage>());
         removeAll();
     }
@@ -524,7 +525,7 @@ private Q_SLOTS:
         // child with a keyring of its own.
         if (QStandardPaths::findExecutable(u"dbus-run-session"_s).isEmpty()
             || QStandardPaths::findExecutable(u"gnome-keyring-daemon"_s).isEmpty())
-            QSKIP("needs dbus-run-session and gnome-keyring-daemon");
+            PELKO_NEEDS_TOOL("needs dbus-run-session and gnome-keyring-daemon");
         QTemporaryDir dir;
         QProcess child;
         QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();

@@ -7,6 +7,7 @@
 #include "platform/keychain_store.h"
 #include "platform/secret_service_key_storage.h"
 #include "review/practice_vault.h"
+#include "support/required_tools.h"
 #include "support/secret_service_probe.h"
 #include "support/test_registry.h"
 
@@ -434,7 +435,7 @@ private Q_SLOTS:
     void init()
     {
         if (!test::secretServiceOnBus())
-            QSKIP("no Secret Service on the session bus (run through scripts/run-tests.sh)");
+            PELKO_NEEDS_TOOL("no Secret Service on the session bus (run through scripts/run-tests.sh)");
         KeychainStore::setStorage(std::make_shared<SecretServiceKeyStorage>());
         KeychainStore::remove(Key::practiceProgressKey);
         m_folder = std::make_unique<QTemporaryDir>();

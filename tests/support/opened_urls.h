@@ -1,7 +1,8 @@
 #pragma once
 // Plays the desktop's handler for web addresses while it lives: every https or http address the program asks the
 // desktop to open is recorded instead of reaching a browser.
-#include <QDesktopServices>
+#include "support/desktop_links.h"
+
 #include <QList>
 #include <QObject>
 #include <QUrl>
@@ -15,12 +16,12 @@ public:
     OpenedURLs()
     {
         for (const char *scheme : {"https", "http"})
-            QDesktopServices::setUrlHandler(QString::fromLatin1(scheme), this, "open");
+            pelko::test::DesktopLinks::setHandler(QString::fromLatin1(scheme), this, "open");
     }
     ~OpenedURLs() override
     {
         for (const char *scheme : {"https", "http"})
-            QDesktopServices::unsetUrlHandler(QString::fromLatin1(scheme));
+            pelko::test::DesktopLinks::unsetHandler(QString::fromLatin1(scheme));
     }
     Q_DISABLE_COPY_MOVE(OpenedURLs)
 

@@ -6,6 +6,7 @@
 #include "platform/keychain_store.h"
 #include "core/settings.h"
 #include "platform/in_memory_key_storage.h"
+#include "support/desktop_links.h"
 #include "support/test_environment.h"
 
 #include <QCoreApplication>
@@ -224,6 +225,8 @@ int runRegisteredTests(int argc, char **argv)
         KeychainStore::setStorage(std::make_shared<InMemoryKeyStorage>());
         AppLanguage::setSystemLanguagesForTesting(std::nullopt);
         AppLanguage::resetForTesting();
+        // No test reaches the desktop's opener: what the program opens goes to the handlers tests install.
+        DesktopLinks::install();
         std::unique_ptr<QObject> object(entry.factory());
         failures += test_registry_detail::execWithPainterCheck(object.get(), int(qtestArgs.size()), qtestArgs.data());
         ++ran;

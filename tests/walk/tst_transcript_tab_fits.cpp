@@ -11,6 +11,7 @@
 #include "model/route.h"
 #include "model/transcript_segment.h"
 #include "support/media_fixtures.h"
+#include "support/required_tools.h"
 #include "support/test_environment.h"
 #include "support/test_registry.h"
 #include "ui/detail/detail_title_bar.h"
@@ -68,7 +69,7 @@ private Q_SLOTS:
         using namespace pelko::test;
         QFETCH(int, look);
         if (!mediaToolsAvailable())
-            QSKIP("sox makes the recording's audio");
+            PELKO_NEEDS_TOOL("sox makes the recording's audio");
         WalkWindow walk(WalkAccount::signedIn, Look::all().at(look));
         MeetingProject *project = tst_transcript_tab_fits_detail::playableRecording(walk.library());
         QVERIFY(project);

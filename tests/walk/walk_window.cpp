@@ -21,6 +21,7 @@
 #include "platform/keychain_store.h"
 #include "support/accessibility_probe.h"
 #include "support/animation_stepper.h"
+#include "support/desktop_links.h"
 #include "support/fake_audio_input.h"
 #include "support/gateway_replies.h"
 #include "support/hang_limit.h"
@@ -41,7 +42,6 @@
 #include <QAction>
 #include <QApplication>
 #include <QContextMenuEvent>
-#include <QDesktopServices>
 #include <QDialog>
 #include <QDir>
 #include <QElapsedTimer>
@@ -280,7 +280,7 @@ WalkWindow::WalkWindow(WalkAccount account, const Look &look) : m_account(accoun
         KeychainStore::remove(KeychainStore::Key::accountSession);
     }
     for (const QString &scheme : walk_window_detail::linkSchemes())
-        QDesktopServices::setUrlHandler(scheme, &m_links, "open");
+        pelko::test::DesktopLinks::setHandler(scheme, &m_links, "open");
 
     m_closer.setInterval(20);
     QObject::connect(&m_closer, &QTimer::timeout, &m_closer, [this] { answerNested(); });
@@ -306,7 +306,7 @@ WalkWindow::~WalkWindow()
     m_warnings.reset();
     LibraryContainer::resetForTesting();
     for (const QString &scheme : walk_window_detail::linkSchemes())
-        QDesktopServices::unsetUrlHandler(scheme);
+        pelko::test::DesktopLinks::unsetHandler(scheme);
     KeychainStore::remove(KeychainStore::Key::accountSession);
     KeychainStore::clearCacheForTesting();
     qunsetenv(kAPIBaseURLVariable);

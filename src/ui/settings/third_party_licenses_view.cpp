@@ -1,6 +1,7 @@
 #include "ui/settings/third_party_licenses_view.h"
 
 #include "core/bilingual_text.h"
+#include "core/private_files.h"
 #include "ui/kit/appearance.h"
 #include "ui/kit/button_styles.h"
 #include "ui/kit/styled_button.h"
@@ -281,7 +282,10 @@ QWidget *ThirdPartyLicensesView::makeEntry(const Entry &entry)
             QUrl(entry.url).toString(QUrl::FullyEncoded).toHtmlEscaped(), themeBrandColor().color().name(),
             entry.url.toHtmlEscaped()));
         link->setTextInteractionFlags(Qt::LinksAccessibleByMouse);
-        link->setOpenExternalLinks(true);
+        // Through the program's one way to the desktop, not the label's own (QDesktopServices directly).
+        link->setOpenExternalLinks(false);
+        QObject::connect(link, &QLabel::linkActivated, link,
+                         [](const QString &address) { private_files::openWithDesktop(QUrl(address)); });
         layout->addWidget(link);
     }
     layout->addWidget(licensePanel(entry.license, [] { return primaryTextColor().withOpacity(0.05); }));

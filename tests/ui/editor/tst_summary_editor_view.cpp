@@ -1,3 +1,4 @@
+#include "support/required_tools.h"
 #include "support/test_registry.h"
 #include "support/animation_stepper.h"
 #include "support/widget_snapshot.h"
@@ -574,7 +575,7 @@ private Q_SLOTS:
     void spellingLetsOtherEnglishSpellingsThrough()
     {
         if (!SpellChecker::shared().languages().contains(u"en_GB"_s))
-            QSKIP("The British English dictionary is not installed");
+            PELKO_NEEDS_TOOL("The British English dictionary is not installed");
         const QString text = u"The colour of c0lour and teh sky"_s;
         QList<QString> flagged;
         for (const SpellChecker::Misspelling &word : SpellChecker::shared().misspellings(text))

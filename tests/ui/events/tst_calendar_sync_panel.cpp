@@ -11,6 +11,7 @@
 #include "onboarding/permission_primer.h"
 #include "platform/browser_opener.h"
 #include "platform/ics_calendar_store.h"
+#include "support/desktop_links.h"
 #include "support/test_registry.h"
 #include "support/time_zone_override.h"
 #include "support/widget_snapshot.h"
@@ -25,7 +26,6 @@
 
 #include <QAbstractButton>
 #include <QApplication>
-#include <QDesktopServices>
 #include <QFile>
 #include <QJsonObject>
 #include <QJsonValue>
@@ -60,8 +60,8 @@ class FileOpener : public QObject
 {
     Q_OBJECT
 public:
-    FileOpener() { QDesktopServices::setUrlHandler(u"file"_s, this, "open"); }
-    ~FileOpener() override { QDesktopServices::unsetUrlHandler(u"file"_s); }
+    FileOpener() { pelko::test::DesktopLinks::setHandler(u"file"_s, this, "open"); }
+    ~FileOpener() override { pelko::test::DesktopLinks::unsetHandler(u"file"_s); }
     QList<QUrl> urls;
 public Q_SLOTS:
     void open(const QUrl &url) { urls << url; }

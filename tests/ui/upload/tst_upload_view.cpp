@@ -19,6 +19,7 @@
 #include "support/file_size_limit.h"
 #include "support/hang_limit.h"
 #include "support/media_fixtures.h"
+#include "support/required_tools.h"
 #include "support/test_environment.h"
 #include "support/test_registry.h"
 #include "support/text_measures.h"
@@ -218,7 +219,7 @@ private Q_SLOTS:
     void initTestCase()
     {
         if (!test::mediaToolsAvailable())
-            QSKIP("sox and ffmpeg make the audio files");
+            PELKO_NEEDS_TOOL("sox and ffmpeg make the audio files");
     }
     void init()
     {
