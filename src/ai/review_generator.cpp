@@ -15,9 +15,12 @@
 #include "review/review_item_id.h"
 #include "review/review_store.h"
 
+#include <QCoroFuture>
+#include <QFuture>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonValue>
+#include <QtConcurrentRun>
 #include <chrono>
 #include <utility>
 
@@ -50,6 +53,23 @@ void renumber(QList<Item> &items, const QString &prefix)
 {
     for (qsizetype i = 0; i < items.size(); ++i)
         items[i].id = newReviewItemID(prefix, i + 1);
+}
+
+// A job's reply read into its items, numbered as the set keeps them. Touches nothing but the body: it runs on a
+// worker.
+QFuture<std::expected<ReviewGenerator::Result, ReviewGenerator::ResultFault>> readResult(QByteArray body)
+{
+    return QtConcurrent::run([body = std::move(body)] {
+        std::expected<ReviewGenerator::Result, ReviewGenerator::ResultFault> result
+            = ReviewGenerator::Result::fromJson(body);
+        if (result) {
+            renumber(result->cards, u"c"_s);
+            renumber(result->questions, u"q"_s);
+            if (result->practice)
+                result->practice = ReviewGenerator::renumberPractice(*result->practice);
+        }
+        return result;
+    });
 }
 
 } // namespace review_generator_detail
@@ -151,7 +171,15 @@ QCoro::Task<> ReviewGenerator::generate(QUuid setID, QString title, QString kind
         fail(setID, followed.value.error());
         co_return;
     }
-    if (const std::optional<GenError> error = settleResult(setID, *followed.value, made, accountID, regenerate))
+    // Read on a worker: a reply near the limits takes a good part of a second to parse and number, which the window
+    // spends answering instead.
+    QFuture<std::expected<Result, ResultFault>> reading = review_generator_detail::readResult(*followed.value);
+    ++s_readsUnderWay;
+    std::expected<Result, ResultFault> result = co_await reading;
+    --s_readsUnderWay;
+    if (!self)
+        co_return;
+    if (const std::optional<GenError> error = settleResult(setID, std::move(result), made, accountID, regenerate))
         fail(setID, *error);
     else
         endRunning(setID);
@@ -215,12 +243,12 @@ QCoro::Task<AsyncResult<QByteArray, ReviewGenerator::GenError>> ReviewGenerator:
     co_return Followed{std::move(polled.value)};
 }
 
-std::optional<ReviewGenerator::GenError> ReviewGenerator::settleResult(const QUuid &setID, const QByteArray &body,
+std::optional<ReviewGenerator::GenError> ReviewGenerator::settleResult(const QUuid &setID,
+                                                                       std::expected<Result, ResultFault> result,
                                                                        const ReviewSet &made,
                                                                        const std::optional<QString> &accountID,
                                                                        bool regenerate)
 {
-    std::expected<Result, ResultFault> result = Result::fromJson(body);
     if (!result)
         return GenError::message(result.error() == ResultFault::tooLarge ? tooLargeText() : genericText());
     if (result->cards.isEmpty() && result->questions.isEmpty())
@@ -236,13 +264,11 @@ std::optional<ReviewGenerator::GenError> ReviewGenerator::settleResult(const QUu
     ReviewSet set = made;
     set.language = result->language.value_or(made.language);
     set.cards = std::move(result->cards);
-    review_generator_detail::renumber(set.cards, u"c"_s);
     set.questions = std::move(result->questions);
-    review_generator_detail::renumber(set.questions, u"q"_s);
     set.createdAt = internetDateTimeText(Clock::shared().now());
     set.edited = false;
     set.translations = std::nullopt;
-    set.practice = result->practice ? std::optional(renumberPractice(*result->practice)) : std::nullopt;
+    set.practice = std::move(result->practice);
     set.cram = std::move(result->cram);
     set.extra = {};
     if (existing) {

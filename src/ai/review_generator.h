@@ -12,6 +12,7 @@
 #include "core/cancel_token.h"
 #include "core/date.h"
 #include "review/practice_grade.h"
+#include "review/review_bounds.h"
 #include "review/review_set.h"
 
 #include <QByteArray>
@@ -74,9 +75,9 @@ public:
     // kilobytes; these stand far above that, so that only a faulty or hostile server meets them. A reply past them
     // is refused whole, with its own text, rather than parsed, stored, saved and laid out: a body over the byte
     // limit is cut off as it arrives and never parsed.
-    static constexpr qint64 kReplyByteLimit = 4 * 1024 * 1024;
-    static constexpr qsizetype kResultItemLimit = 1000;  // cards, questions, practice items and cram sections, each
-    static constexpr qsizetype kNestedItemLimit = 100;   // the choices, points and check lines inside one item
+    static constexpr qint64 kReplyByteLimit = review_bounds::kByteLimit;
+    static constexpr qsizetype kResultItemLimit = review_bounds::kItemLimit;  // cards, questions, practice, cram
+    static constexpr qsizetype kNestedItemLimit = review_bounds::kNestedItemLimit;  // lists inside one item
 
     // The error of every review call to the maker's server.
     struct GenError {
@@ -131,6 +132,9 @@ public:
 
         static std::expected<Result, ResultFault> fromJson(const QByteArray &body);
     };
+    // Replies of finished jobs being read on a worker whose result has not yet come back to the main thread (for
+    // tests that move a clock only while nothing else is under way).
+    static int readsUnderWay() { return s_readsUnderWay; }
     // A finished practice job: an object whose optional "practice" holds the items; absent or null is none. Bound
     // like a set job's result.
     static std::expected<QList<ReviewPracticeItem>, ResultFault> practiceResult(const QByteArray &body);
@@ -272,9 +276,14 @@ private:
     void failPractice(const QUuid &setID, const QString &text);
     QCoro::Task<> followPracticeJob(ReviewRunningJob job, ReviewSet set, std::optional<QString> accountID);
     void endFollowing(const QString &jobID);
-    // Steps after the result arrived; a failure text, or nothing when the set was stored or the result dropped.
-    std::optional<GenError> settleResult(const QUuid &setID, const QByteArray &body, const ReviewSet &made,
-                                  const std::optional<QString> &accountID, bool regenerate);
+    // Steps after the result arrived and was read (its items numbered); a failure text, or nothing when the set was
+    // stored or the result dropped.
+    std::optional<GenError> settleResult(const QUuid &setID, std::expected<Result, ResultFault> result,
+                                         const ReviewSet &made, const std::optional<QString> &accountID,
+                                         bool regenerate);
+
+    // Reads from their start until their result is back on the main thread (main thread only).
+    static inline int s_readsUnderWay = 0;
 
     Settings &m_settings;
     QPointer<ReviewStore> m_store;

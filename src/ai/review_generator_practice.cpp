@@ -8,9 +8,12 @@
 #include "core/detached_task.h"
 #include "review/review_store.h"
 
+#include <QCoroFuture>
+#include <QFuture>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonValue>
+#include <QtConcurrentRun>
 #include <algorithm>
 
 using namespace Qt::StringLiterals;
@@ -206,10 +209,21 @@ ReviewGenerator::pollPracticeJob(QString jobID)
     const Polled polled = co_await pollJob(*path, kPracticeTimeLimit, &detail::practiceTooLongText, {});
     if (!polled.value)
         co_return Items{std::unexpected(polled.value.error())};
-    const std::expected<QList<ReviewPracticeItem>, ResultFault> items = practiceResult(*polled.value);
+    // Read and numbered on a worker, as a set job's result is: a reply near the limits takes a while.
+    const QByteArray body = *polled.value;
+    QFuture<std::expected<QList<ReviewPracticeItem>, ResultFault>> reading
+        = QtConcurrent::run([body]() -> std::expected<QList<ReviewPracticeItem>, ResultFault> {
+              std::expected<QList<ReviewPracticeItem>, ResultFault> read = practiceResult(body);
+              if (read)
+                  read = renumberPractice(*read);
+              return read;
+          });
+    ++s_readsUnderWay;
+    const std::expected<QList<ReviewPracticeItem>, ResultFault> items = co_await reading;
+    --s_readsUnderWay;
     if (!items && items.error() == ResultFault::tooLarge)
         co_return Items{std::unexpected(GenError::message(tooLargeText()))};
-    co_return Items{renumberPractice(items.value_or(QList<ReviewPracticeItem>()))};
+    co_return Items{items.value_or(QList<ReviewPracticeItem>())};
 }
 
 QCoro::Task<> ReviewGenerator::fetchRunningJobs()

@@ -7,6 +7,7 @@
 #include "core/stored_json.h"
 #include "model/meeting_project.h"
 #include "model/meeting_summary.h"
+#include "review/review_bounds.h"
 #include "review/review_item_id.h"
 
 #include <QCryptographicHash>
@@ -42,39 +43,6 @@ std::optional<QJsonObject> bodyObject(const QByteArray &body)
 {
     const QJsonDocument document = QJsonDocument::fromJson(body);
     return document.isObject() ? std::optional(document.object()) : std::nullopt;
-}
-
-// Whether a list inside an item (a question's choices, a section's points) or any deeper one is past its limit.
-bool nestedTooLarge(const QJsonValue &value)
-{
-    if (value.isArray()) {
-        const QJsonArray array = value.toArray();
-        if (array.size() > ReviewGenerator::kNestedItemLimit)
-            return true;
-        return std::any_of(array.cbegin(), array.cend(), [](const QJsonValue &v) { return nestedTooLarge(v); });
-    }
-    if (value.isObject()) {
-        const QJsonObject object = value.toObject();
-        return std::any_of(object.constBegin(), object.constEnd(), [](const QJsonValue &v) { return nestedTooLarge(v); });
-    }
-    return false;
-}
-
-// Whether a list of items is past the item limit, or one of its items holds a list past the nested limit. Looked
-// at before any item is read, so that a list of any length costs no more than a count.
-bool listTooLarge(const QJsonValue &value)
-{
-    if (!value.isArray())
-        return false;
-    const QJsonArray array = value.toArray();
-    if (array.size() > ReviewGenerator::kResultItemLimit)
-        return true;
-    return std::any_of(array.cbegin(), array.cend(), [](const QJsonValue &item) {
-        if (!item.isObject())
-            return false;
-        const QJsonObject object = item.toObject();
-        return std::any_of(object.constBegin(), object.constEnd(), [](const QJsonValue &v) { return nestedTooLarge(v); });
-    });
 }
 
 } // namespace review_generator_sources_detail
@@ -127,10 +95,8 @@ ReviewGenerator::Result::fromJson(const QByteArray &body)
     const std::optional<QJsonObject> object = bodyObject(body);
     if (!object)
         return fault(ResultFault::unreadable);
-    for (const QString &key : {u"cards"_s, u"questions"_s, u"practice"_s, u"cram"_s}) {
-        if (listTooLarge(object->value(key)))
-            return fault(ResultFault::tooLarge);
-    }
+    if (review_bounds::setTooLarge(*object))
+        return fault(ResultFault::tooLarge);
     Result result;
     const QJsonValue language = object->value(u"language"_s);
     if (!isAbsent(language)) {
@@ -160,7 +126,7 @@ ReviewGenerator::practiceResult(const QByteArray &body)
     const std::optional<QJsonObject> object = bodyObject(body);
     if (!object)
         return std::unexpected(ResultFault::unreadable);
-    if (listTooLarge(object->value(u"practice"_s)))
+    if (review_bounds::listTooLarge(object->value(u"practice"_s)))
         return std::unexpected(ResultFault::tooLarge);
     std::optional<QList<ReviewPracticeItem>> practice;
     if (!readOptionalList(object->value(u"practice"_s), ReviewPracticeItem::fromJson, practice))

@@ -10,7 +10,9 @@
 #include <QPushButton>
 #include <QThread>
 #include <QUrl>
+#include <algorithm>
 #include <cstdio>
+#include <utility>
 
 using namespace Qt::StringLiterals;
 
@@ -36,14 +38,53 @@ int handedOver(const QString &answer)
     return 0;
 }
 
+// Of the items named in a notice: how many, and how much of each (a link may be any length).
+constexpr qsizetype kNamedItems = 5;
+constexpr qsizetype kNameLength = 60;
+
+QString shortened(const QString &name)
+{
+    if (name.size() <= kNameLength)
+        return name;
+    qsizetype end = kNameLength - 1;
+    if (name.at(end - 1).isHighSurrogate())
+        --end;
+    return name.left(end) + u'…';
+}
+
+// The items as a notice names them, in Chinese and in English: the first few, each shortened, and how many more.
+std::pair<QString, QString> namesOf(const QStringList &items)
+{
+    QStringList named;
+    for (const QString &item : items.first(std::min(items.size(), kNamedItems)))
+        named.append(shortened(item));
+    const qsizetype more = items.size() - named.size();
+    return {u"“"_s + named.join(u"”、“"_s) + u"”"_s + (more > 0 ? u"等 %1 项"_s.arg(items.size()) : QString()),
+            u"“"_s + named.join(u"”, “"_s) + u"”"_s + (more > 0 ? u" and %1 more"_s.arg(more) : QString())};
+}
+
 } // namespace profile_claim_detail
 
 std::optional<int> ProfileClaim::settle(ProfileLock &lock, const SingleInstance::Request &request,
                                         const QString &serverName)
 {
     QString answer;
-    if (SingleInstance::handOff(request, serverName, &answer))
-        return profile_claim_detail::handedOver(answer);
+    // One try at handing the request over. Too long a request is not sent: the running Pelko is only brought
+    // forward, and this launch says what it did not open rather than end as if it had been.
+    const auto handOff = [&]() -> std::optional<int> {
+        if (SingleInstance::fitsHandOff(request)) {
+            if (SingleInstance::handOff(request, serverName, &answer))
+                return profile_claim_detail::handedOver(answer);
+            return std::nullopt;
+        }
+        if (!SingleInstance::handOff(SingleInstance::Request{{}, request.workingDirectory}, serverName))
+            return std::nullopt;
+        qCInfo(lcProfileClaim) << "the request was too long to hand over";
+        tell(tooLongTitle(), tooLongText(openedItems(request)));
+        return 1;
+    };
+    if (const std::optional<int> status = handOff())
+        return status;
     // Nobody took the request. Either this launch is the first, or the Pelko that holds the profile is busy (its
     // main thread stalled, stopped), just starting, or listening where this launch does not look (another runtime
     // folder, another computer sharing the home folder): this launch waits a little for it, then says so.
@@ -67,8 +108,8 @@ std::optional<int> ProfileClaim::settle(ProfileLock &lock, const SingleInstance:
             break;
         QElapsedTimer tried;
         tried.start();
-        if (SingleInstance::handOff(request, serverName, &answer))
-            return profile_claim_detail::handedOver(answer);
+        if (const std::optional<int> status = handOff())
+            return status;
         if (tried.elapsed() < qint64(profile_claim_detail::kRetryGapMs))
             QThread::msleep(profile_claim_detail::kRetryGapMs);
     }
@@ -111,11 +152,35 @@ QString ProfileClaim::alreadyRunningText(const std::optional<ProfileLock::Holder
     if (unopened.isEmpty())
         return text;
     // The request that could not be handed over is named, so that nobody waits for a file that will not come.
-    const QString zhNames = u"“"_s + unopened.join(u"”、“"_s) + u"”"_s;
-    const QString enNames = u"“"_s + unopened.join(u"”, “"_s) + u"”"_s;
+    const auto [zhNames, enNames] = profile_claim_detail::namesOf(unopened);
     return text + u"\n\n"_s
            + bilingualText(zhNames + u"没有打开。等 Pelko 有响应后，请再打开一次。"_s,
                            LocalizedText(u"%@ wasn’t opened. Open it again once Pelko responds."_s, {enNames}));
+}
+
+QString ProfileClaim::tooLongTitle()
+{
+    return bilingualText(u"没有打开"_s, u"Not Opened"_s);
+}
+
+QString ProfileClaim::tooLongText(const QStringList &unopened)
+{
+    const auto [zhNames, enNames] = profile_claim_detail::namesOf(unopened);
+    if (unopened.isEmpty()) {
+        return bilingualText(u"这次要交给正在运行的 Pelko 的内容太长，没有交过去。Pelko 已切换到前面。"_s,
+                             u"This was too long to hand to the Pelko that is open, so it wasn’t handed over. Pelko "
+                             u"has come to the front."_s);
+    }
+    if (unopened.size() == 1) {
+        return bilingualText(zhNames + u"没有打开：它太长，交不给正在运行的 Pelko。Pelko 已切换到前面。"_s,
+                             LocalizedText(u"%@ wasn’t opened: it is too long to hand to the Pelko that is open. "
+                                           u"Pelko has come to the front."_s,
+                                           {enNames}));
+    }
+    return bilingualText(zhNames + u"没有打开：它们合起来太长，交不给正在运行的 Pelko。Pelko 已切换到前面，请分几次打开。"_s,
+                         LocalizedText(u"%@ weren’t opened: together they are too long to hand to the Pelko that is "
+                                       u"open. Pelko has come to the front; open them a few at a time."_s,
+                                       {enNames}));
 }
 
 QString profile_claim_detail::heldText(const std::optional<ProfileLock::Holder> &holder)
@@ -133,12 +198,15 @@ QString profile_claim_detail::heldText(const std::optional<ProfileLock::Holder> 
 
 void ProfileClaim::tellAlreadyRunning(const std::optional<ProfileLock::Holder> &holder, const QStringList &unopened)
 {
+    tell(alreadyRunningTitle(), alreadyRunningText(holder, unopened));
+}
+
+void ProfileClaim::tell(const QString &title, const QString &text)
+{
     // The session ending, or `kill`, closes the notice like its button, from the moment anyone may know it is there.
     TerminationSignals termination;
     QMessageBox notice;
     QObject::connect(&termination, &TerminationSignals::terminationRequested, &notice, &QMessageBox::reject);
-    const QString title = alreadyRunningTitle();
-    const QString text = alreadyRunningText(holder, unopened);
     notice.setObjectName(u"alreadyRunningNotice"_s);
     notice.setWindowTitle(u"Pelko"_s);
     notice.setIcon(QMessageBox::Information);

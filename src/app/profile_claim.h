@@ -23,7 +23,9 @@ public:
     // Hands `request` to the Pelko running on `serverName`, or takes `lock` for this process. None: this process
     // holds the profile now (or no lock can be made in its folder) and goes on to open it. Otherwise the status this
     // launch ends with, having opened nothing of the profile: 0 once the running Pelko took the request (its answer,
-    // if any, printed for whoever started the launch), 1 after telling the user that Pelko is already running.
+    // if any, printed for whoever started the launch), 1 after telling the user that Pelko is already running. A
+    // request too long to hand over (SingleInstance::fitsHandOff) only brings the running Pelko forward; the launch
+    // then names what it did not open, and ends with 1.
     static std::optional<int> settle(ProfileLock &lock, const SingleInstance::Request &request,
                                      const QString &serverName = SingleInstance::defaultServerName());
 
@@ -34,10 +36,15 @@ public:
                                       const QStringList &unopened = {});
     // The files (by name) and links a request asked to open; its options and commands are not named.
     static QStringList openedItems(const SingleInstance::Request &request);
+    // What the user is told when the request was too long to hand over: a title and the text below it, naming
+    // (shortened, the first few) the files and links it held.
+    static QString tooLongTitle();
+    static QString tooLongText(const QStringList &unopened);
 
 private:
     // Shows the notice until the user closes it (or the process is asked to end).
     static void tellAlreadyRunning(const std::optional<ProfileLock::Holder> &holder, const QStringList &unopened);
+    static void tell(const QString &title, const QString &text);
 };
 
 } // namespace pelko

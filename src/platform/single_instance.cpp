@@ -59,9 +59,6 @@ namespace single_instance_detail {
 
 // Requests are one line of compact JSON; the answer is one line too.
 constexpr char kAcknowledgement[] = "ok\n";
-// A request is a handful of paths; anything much longer is not from Pelko.
-constexpr qint64 kMaxRequestBytes = 256 * 1024;
-
 QByteArray encode(const SingleInstance::Request &request)
 {
     QJsonObject object;
@@ -106,14 +103,22 @@ QString SingleInstance::defaultServerName()
     return QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation) + u"/pelko-instance"_s;
 }
 
+bool SingleInstance::fitsHandOff(const Request &request)
+{
+    return single_instance_detail::encode(request).size() <= kMaxRequestBytes;
+}
+
 bool SingleInstance::handOff(const Request &request, const QString &serverName, QString *answer)
 {
+    const QByteArray encoded = single_instance_detail::encode(request);
+    if (encoded.size() > kMaxRequestBytes)
+        return false;
     const int timeout = int(kHandOffTimeout.count());
     QLocalSocket socket;
     socket.connectToServer(serverName);
     if (!socket.waitForConnected(timeout))
         return false;
-    socket.write(single_instance_detail::encode(request));
+    socket.write(encoded);
     if (!socket.waitForBytesWritten(timeout))
         return false;
     while (!socket.canReadLine()) {
@@ -175,11 +180,17 @@ private:
     void read(QLocalSocket &connection)
     {
         if (!connection.canReadLine()) {
-            if (connection.bytesAvailable() > single_instance_detail::kMaxRequestBytes)
+            if (connection.bytesAvailable() > kMaxRequestBytes)
                 connection.abort();
             return;
         }
-        const std::optional<Request> request = single_instance_detail::decode(connection.readLine());
+        // A line past the limit is refused however it arrived (in one piece or in several), as a launch expects.
+        const QByteArray line = connection.readLine(kMaxRequestBytes);
+        if (!line.endsWith('\n')) {
+            connection.abort();
+            return;
+        }
+        const std::optional<Request> request = single_instance_detail::decode(line);
         if (!request) {
             connection.abort();
             return;

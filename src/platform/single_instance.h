@@ -29,6 +29,11 @@ public:
 
     // How long a second launch waits for the running process to take its request.
     static constexpr std::chrono::milliseconds kHandOffTimeout{3000};
+    // The longest request the running process takes, in its encoded form: a handful of paths and links fit many
+    // times over; anything longer is refused whole, unread.
+    static constexpr qint64 kMaxRequestBytes = 256 * 1024;
+    // Whether `request` is short enough to be handed over (a longer one is never sent: it would not be taken).
+    static bool fitsHandOff(const Request &request);
 
     // The longest a relaunched instance waits for the one it replaces to end.
     static constexpr std::chrono::milliseconds kAfterExitLimit{15000};
@@ -42,7 +47,8 @@ public:
     static QString defaultServerName();
 
     // Sends `request` to the process listening on `serverName`; true once that process confirmed it. False when
-    // nobody listens (this launch is the first) or the other process did not answer in time. `answer`, when
+    // nobody listens (this launch is the first), the other process did not answer in time, or the request does not
+    // fit (fitsHandOff), in which case nothing is sent. `answer`, when
     // given, receives the text the running process answered (empty for most requests).
     static bool handOff(const Request &request, const QString &serverName = defaultServerName(),
                         QString *answer = nullptr);

@@ -3,11 +3,15 @@
 // server; when it did, the tie-break (localWins) may keep it, and the push uploads it later. Otherwise the
 // server's copy is written and its fingerprint becomes the agreed one. Nothing here saves the library: the caller
 // saves the remote changes in batches.
+#include "core/bilingual_text.h"
+#include "core/grapheme_text.h"
+#include "core/snackbar_center.h"
 #include "events/event_records.h"
 #include "events/events_state.h"
 #include "model/color_theme.h"
 #include "model/course_category.h"
 #include "model/meeting_project.h"
+#include "review/review_bounds.h"
 #include "review/review_progress.h"
 #include "review/review_set.h"
 #include "review/review_store.h"
@@ -43,6 +47,27 @@ std::optional<QString> agreed(const SyncStateFile &state, const QString &key)
 bool differsFromAgreed(const std::optional<QString> &local, const std::optional<QString> &agreedFingerprint)
 {
     return !local || local != agreedFingerprint;
+}
+
+// How long the notice of a refused item stays.
+constexpr double kRefusalToastSeconds = 8;
+
+QString tooLargeReviewSetText(const QString &title)
+{
+    // The title is the server's too: only its start is named.
+    const QString plain = title.simplified();
+    QString shown = graphemePrefix(plain, 40);
+    if (shown.size() < plain.size())
+        shown += u'…';
+    if (shown.isEmpty()) {
+        return bilingualText(u"同步来的一个复习集内容多得不正常，没有收下。"_s,
+                             u"A review set synced from your account holds far more than a review can, so it wasn’t "
+                             u"kept."_s);
+    }
+    return bilingualText(u"同步来的复习集“"_s + shown + u"”内容多得不正常，没有收下。"_s,
+                         LocalizedText(u"The review set “%@” synced from your account holds far more than a review "
+                                       u"can, so it wasn’t kept."_s,
+                                       {shown}));
 }
 
 } // namespace sync_apply_detail
@@ -204,10 +229,22 @@ void SyncEngine::applyReviewSet(const SyncAPI::Item &item, const QUuid &id, Sync
         state.hashes.remove(key);
         return;
     }
-    const std::optional<ReviewSet> decoded =
-        decodeItemPayload<ReviewSet>(item.data, id, [](const QJsonValue &json, const QHash<QString, QVariant> &ctx) {
+    // A set past what a review may hold (as a job's reply is bound) is refused before any item of it is read, and
+    // the user is told: it is neither kept nor agreed, so nothing of it is laid out or pushed back.
+    std::optional<QString> refusedTitle;
+    const std::optional<ReviewSet> decoded = decodeItemPayload<ReviewSet>(
+        item.data, id, [&refusedTitle](const QJsonValue &json, const QHash<QString, QVariant> &ctx) {
+            if (json.isObject() && review_bounds::setTooLarge(json.toObject())) {
+                refusedTitle = json.toObject().value(u"title"_s).toString();
+                return std::optional<ReviewSet>();
+            }
             return ReviewSet::fromJson(json, ctx);
         });
+    if (refusedTitle) {
+        SnackbarCenter::shared().show(tooLargeReviewSetText(*refusedTitle), {}, kRefusalToastSeconds,
+                                      SnackbarCenter::Kind::refusal);
+        return;
+    }
     if (!decoded) {
         logUndecodableItem(item);
         return;

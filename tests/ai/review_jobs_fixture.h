@@ -109,7 +109,9 @@ public:
         runDetached(finish(std::move(task), &done));
         QDeadlineTimer deadline(kHangLimit);
         while (!done && !deadline.hasExpired()) {
-            if (!transferInFlight() && base.clock->pendingCalls() > 0)
+            // A finished job's reply is read on a worker, which reports back through the event loop: the clock waits
+            // for it as for a transfer.
+            if (!transferInFlight() && ReviewGenerator::readsUnderWay() == 0 && base.clock->pendingCalls() > 0)
                 base.clock->advance(std::chrono::seconds(1));
             else
                 QTest::qWait(1);

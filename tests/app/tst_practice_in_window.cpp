@@ -6,7 +6,8 @@
 // modes' symbols, as drawn in either look, readable against the page; and the Practice mode's intro and actions in
 // either language, their texts whole and their symbols drawn; and the translation menu that practice questions
 // made while Practice shows bring with them. And a recording's Review tab in the window at its smallest: the card's
-// answer and the quiz's results whole and apart, scrolled to where the pane is too short for them.
+// answer and the quiz's results whole and apart, scrolled to where the pane is too short for them. And the pages of a
+// set as long as a reply may bring (the quiz, the history, the cram page, the cards) built only as far as they show.
 #include "ai/review_generator.h"
 #include "app/main_window.h"
 #include "app/account_library.h"
@@ -38,6 +39,7 @@
 #include "ui/review/review_ui.h"
 #include "ui/study/flip_card.h"
 #include "ui/study/review_cards_mode.h"
+#include "ui/study/review_cram_mode.h"
 #include "ui/study/review_mistakes_mode.h"
 #include "ui/study/review_quiz_mode.h"
 #include "ui/study/review_quiz_model.h"
@@ -594,6 +596,79 @@ private Q_SLOTS:
                                  test::kHangLimitMs);
         QCOMPARE(history->rowIDs(u"all"_s).size(), ReviewGenerator::kResultItemLimit);
         QCOMPARE(history->pendingRows(), 0);
+        window->close();
+    }
+
+    // The Cram page of a set with as many sections as a reply may bring opens with a step of them, not one block per
+    // section; scrolling the page down brings the rest, down to the last point. And the Cards page of a set as
+    // long opens with as many widgets as a set of two cards: it shows one card at a time.
+    void aLongCramPageBuildsItsSectionsAsTheyShow()
+    {
+        using namespace pelko;
+        using namespace pelko::tst_practice_in_window_detail;
+        PelkoApp app;
+        MainWindow *window = openWindow(app);
+        QVERIFY(window);
+        ReviewSet set = studySet();
+        const qsizetype shortWidgets = [&] {
+            ReviewSetBody *body = presentSet(app, window, set);
+            auto *cards = body ? chooseTab<ReviewCardsMode>(*body, ReviewSetMode::cards, window) : nullptr;
+            return cards ? cards->findChildren<QWidget *>().size() : qsizetype(-1);
+        }();
+        QVERIFY(shortWidgets > 0);
+        set.id = QUuid::createUuid();
+        const ReviewCard model = set.cards.first();
+        set.cards.clear();
+        QList<ReviewCramSection> sections;
+        for (qsizetype i = 1; i <= ReviewGenerator::kResultItemLimit; ++i) {
+            ReviewCard card = model;
+            card.id = u"c%1"_s.arg(i);
+            card.front = u"Card %1"_s.arg(i);
+            set.cards.append(card);
+            ReviewCramSection section;
+            section.title = u"Section %1"_s.arg(i);
+            section.gist = u"What the membrane lets through"_s;
+            for (int point = 1; point <= 3; ++point)
+                section.points.append({u"key"_s, u"Point %1.%2"_s.arg(i).arg(point), QString()});
+            section.check = {u"Why does water move?"_s};
+            sections.append(section);
+        }
+        set.cram = sections;
+        ReviewSetBody *body = presentSet(app, window, set);
+        QVERIFY(body);
+        auto *cards = chooseTab<ReviewCardsMode>(*body, ReviewSetMode::cards, window);
+        QVERIFY(cards);
+        const qsizetype longWidgets = cards->findChildren<QWidget *>().size();
+        QVERIFY2(longWidgets <= shortWidgets + 5,
+                 qPrintable(u"%1 widgets for 1000 cards, %2 for 2"_s.arg(longWidgets).arg(shortWidgets)));
+
+        auto *cram = chooseTab<ReviewCramMode>(*body, ReviewSetMode::overview, window);
+        QVERIFY(cram);
+        test::saveWidgetPng(window, u"review_in_window-cram-long"_s);
+        const qsizetype opened = cram->pointButtons().size();
+        QVERIFY2(opened > 0 && opened <= 4 * ReviewCramMode::kRowsPerStep,
+                 qPrintable(u"%1 of 3000 points built at opening"_s.arg(opened)));
+        QVERIFY(cram->findChildren<QWidget *>().size() < 30 * ReviewCramMode::kRowsPerStep);
+        QCOMPARE(cram->shownSections().size(), ReviewGenerator::kResultItemLimit);
+        const auto lastPointShown = [cram] {
+            const QList<QAbstractButton *> points = cram->pointButtons();
+            const QLabel *text = points.isEmpty() ? nullptr : points.last()->findChild<QLabel *>(u"pointText"_s);
+            return text && text->text() == u"Point 1000.3"_s;
+        };
+        QVERIFY(!lastPointShown());
+
+        // Scrolled to the end again and again, as a reader goes down the page.
+        QAbstractScrollArea *page = nullptr;
+        for (QWidget *above = cram->parentWidget(); above && !page; above = above->parentWidget())
+            page = qobject_cast<QAbstractScrollArea *>(above);
+        QVERIFY(page);
+        QTRY_VERIFY_WITH_TIMEOUT(([&] {
+                                     page->verticalScrollBar()->setValue(page->verticalScrollBar()->maximum());
+                                     return lastPointShown();
+                                 }()),
+                                 test::kHangLimitMs);
+        QCOMPARE(cram->pointButtons().size(), 3 * ReviewGenerator::kResultItemLimit);
+        QCOMPARE(cram->pendingSections(), 0);
         window->close();
     }
 

@@ -1,7 +1,8 @@
 // A summarised recording's page in the main window, its tabs chosen by a click as the user chooses them: the
 // Glossary's count names one term in the singular and more in the plural, and the Review tab's error line, after
 // Make Review failed on the server, stands clear of the page's bottom edge; a job whose reply brings far more than a
-// review holds is refused with its own text and stores nothing. And the recording deleted from its card's
+// review holds is refused with its own text and stores nothing, and one as large as a review may hold is read while the
+// window answers, its set counted whole and built a card at a time. And the recording deleted from its card's
 // menu on the library page: the toast names one recording in the singular.
 #include "ai/review_generator.h"
 #include "app/main_window.h"
@@ -15,6 +16,7 @@
 #include "model/meeting_summary.h"
 #include "platform/api_base_url.h"
 #include "platform/keychain_store.h"
+#include "platform/network_policy.h"
 #include "review/review_store.h"
 #include "support/fake_server.h"
 #include "support/hang_limit.h"
@@ -25,17 +27,23 @@
 #include "ui/homepage/recording_card.h"
 #include "ui/review/lecture_review_pane.h"
 #include "ui/review/review_error_text.h"
+#include "ui/study/review_set_body.h"
 #include "ui/kit/styled_button.h"
 
 #include <QAbstractButton>
 #include <QApplication>
 #include <QJsonArray>
+#include <QJsonDocument>
 #include <QJsonObject>
 #include <QLabel>
 #include <QMenu>
+#include <QMetaObject>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
 #include <QScopeGuard>
 #include <QTest>
 #include <memory>
+#include <optional>
 
 using namespace Qt::StringLiterals;
 
@@ -204,6 +212,89 @@ private Q_SLOTS:
         QVERIFY(shown.app.review().sets().isEmpty());
         test::saveWidgetPng(shown.window, u"recording_tabs_in_window-review-too-large"_s);
         shown.window->close();
+    }
+
+    // A reply as large as a review may hold (1,000 cards, 1,000 questions, 1,000 cram sections) is read off the
+    // window's thread: between its arrival and the set's landing in the store the window answers its events. The
+    // set then shows its count, and its pages open with a screenful of rows.
+    void aLargeReviewReplyIsReadWhileTheWindowAnswers()
+    {
+        using namespace pelko;
+        constexpr int items = int(ReviewGenerator::kResultItemLimit);
+        QJsonArray cardList, questionList, cram;
+        for (int i = 1; i <= items; ++i) {
+            cardList.append(QJsonObject{{u"front"_s, u"Front %1"_s.arg(i)}, {u"back"_s, u"The back of card %1"_s.arg(i)}});
+            questionList.append(QJsonObject{{u"question"_s, u"Question %1?"_s.arg(i)},
+                                            {u"choices"_s, QJsonArray{u"Yes"_s, u"No"_s, u"Maybe"_s, u"Never"_s}},
+                                            {u"answer"_s, 0},
+                                            {u"explanation"_s, u"Because of the membrane."_s}});
+            QJsonArray points;
+            for (int point = 1; point <= 3; ++point)
+                points.append(QJsonObject{{u"kind"_s, u"key"_s}, {u"text"_s, u"Point %1.%2"_s.arg(i).arg(point)}});
+            cram.append(QJsonObject{{u"title"_s, u"Section %1"_s.arg(i)}, {u"points"_s, points},
+                                    {u"check"_s, QJsonArray{u"Why?"_s}}});
+        }
+        const QByteArray body = QJsonDocument(QJsonObject{{u"cards"_s, cardList}, {u"questions"_s, questionList},
+                                                          {u"cram"_s, cram}})
+                                    .toJson(QJsonDocument::Compact);
+        QVERIFY(body.size() <= ReviewGenerator::kReplyByteLimit);
+        m_server->route("POST", u"/v1/review/jobs"_s, test::FakeResponse::json(202, QJsonObject{{u"id"_s, u"j1"_s}}));
+        m_server->route("GET", u"/v1/review/jobs/j1"_s, test::FakeResponse::text(200, body, "application/json"));
+        tst_recording_tabs_in_window_detail::Window shown;
+        shown.open(1);
+        QVERIFY(!QTest::currentTestFailed());
+        const auto closeWindow = qScopeGuard([&shown] { shown.window->close(); });
+        shown.choose(ProjectDetailView::Tab::review);
+        QVERIFY(!QTest::currentTestFailed());
+        LectureReviewPane *pane = nullptr;
+        QTRY_VERIFY((pane = shown.page->findChild<LectureReviewPane *>()) && pane->makeButton()
+                    && pane->makeButton()->isVisible() && pane->makeButton()->isEnabled());
+
+        // The reply's arrival posts an event to the window's thread; whether it ran is looked at when the set lands.
+        bool arrived = false;
+        bool answered = false;
+        std::optional<bool> answeredWhenStored;
+        const QMetaObject::Connection finished = QObject::connect(
+            &NetworkPolicy::session(), &QNetworkAccessManager::finished, shown.window, [&](QNetworkReply *reply) {
+                if (reply->url().path() != u"/v1/review/jobs/j1"_s || arrived)
+                    return;
+                arrived = true;
+                QMetaObject::invokeMethod(shown.window, [&answered] { answered = true; }, Qt::QueuedConnection);
+            });
+        const QMetaObject::Connection stored
+            = QObject::connect(&shown.app.review(), &ReviewStore::setsChanged, shown.window, [&] {
+                  if (arrived && !answeredWhenStored && !shown.app.review().sets().isEmpty())
+                      answeredWhenStored = answered;
+              });
+        const auto disconnect = qScopeGuard([&] {
+            QObject::disconnect(finished);
+            QObject::disconnect(stored);
+        });
+        QTest::mouseClick(pane->makeButton(), Qt::LeftButton, {}, pane->makeButton()->rect().center());
+        QTRY_VERIFY_WITH_TIMEOUT(answeredWhenStored.has_value(), test::kHangLimitMs);
+        QVERIFY2(*answeredWhenStored, "the reply was read and stored without the window answering in between");
+        QCOMPARE(shown.app.review().sets().size(), 1);
+        const ReviewSet set = shown.app.review().sets().first();
+        QCOMPARE(set.cards.size(), items);
+        QCOMPARE(set.questions.size(), items);
+        QCOMPARE(set.cram.value_or(QList<ReviewCramSection>()).size(), items);
+        QVERIFY2(set.cards.last().id.startsWith(u"c1000"_s), qPrintable(set.cards.last().id));
+
+        // The set's page shows, counting every card, with one card built.
+        QTRY_VERIFY_WITH_TIMEOUT(pane->content() == LectureReviewPane::Content::body && pane->body()
+                                     && pane->body()->isVisible(),
+                                 test::kHangLimitMs);
+        const auto counted = [pane] {
+            for (const QLabel *label : pane->body()->findChildren<QLabel *>()) {
+                if (label->isVisible() && label->text() == u"1 / 1000"_s)
+                    return true;
+            }
+            return false;
+        };
+        QTRY_VERIFY(counted());
+        QVERIFY2(pane->findChildren<QWidget *>().size() < 1000,
+                 qPrintable(u"%1 widgets in the pane"_s.arg(pane->findChildren<QWidget *>().size())));
+        test::saveWidgetPng(shown.window, u"recording_tabs_in_window-review-large"_s);
     }
 
     void deleteFromTheCardNamesOneRecording()

@@ -2,9 +2,11 @@
 // with the server's clock 30 s ahead, the deletions made here that must not be undone by an unchanged server copy,
 // event marks, the appearance, the one timetable of an account, folders and their recordings, review progress
 // never agreed, and the items that are ignored or logged.
+#include "core/snackbar_center.h"
 #include "model/color_theme.h"
 #include "model/course_category.h"
 #include "model/meeting_project.h"
+#include "review/review_bounds.h"
 #include "review/review_progress.h"
 #include "review/review_set.h"
 #include "support/log_capture.h"
@@ -152,6 +154,65 @@ private Q_SLOTS:
         QVERIFY(f.review->loadFailed());
         f.apply(f.item(u"reviewset"_s, f.upper(id), f.bytes(server.toJson()), f.clock->now()));
         QVERIFY(f.review->findSet(id));
+    }
+
+    // A set the server sends is bound as a job's reply is: one at the limits is kept; one list past them, or a list
+    // inside an item past the nested limit, is refused before any item is read, neither kept nor agreed, and the
+    // user is told, the set's title shortened.
+    void aReviewSetPastTheLimitsIsRefused_data()
+    {
+        QTest::addColumn<int>("cards");
+        QTest::addColumn<int>("choices");
+        QTest::addColumn<int>("cramPoints");
+        QTest::addColumn<bool>("kept");
+        constexpr int items = int(review_bounds::kItemLimit);
+        constexpr int nested = int(review_bounds::kNestedItemLimit);
+        QTest::newRow("at the limits") << items << nested << nested << true;
+        QTest::newRow("a card past the limit") << items + 1 << 4 << 3 << false;
+        QTest::newRow("100,000 cards") << 100000 << 4 << 3 << false;
+        QTest::newRow("a question's choices past the limit") << 2 << nested + 1 << 3 << false;
+        QTest::newRow("a cram section's points past the limit") << 2 << 4 << nested + 1 << false;
+    }
+    void aReviewSetPastTheLimitsIsRefused()
+    {
+        using namespace tst_sync_apply_items_detail;
+        QFETCH(int, cards);
+        QFETCH(int, choices);
+        QFETCH(int, cramPoints);
+        QFETCH(bool, kept);
+        const QUuid id = QUuid::createUuid();
+        ReviewSet server = reviewSet(id, u"Membranes and the water that crosses them, week three of the term"_s);
+        for (int i = 1; i <= cards; ++i)
+            server.cards.append(ReviewCard{u"c%1"_s.arg(i), u"Front"_s, u"Back"_s, std::nullopt, std::nullopt,
+                                           std::nullopt, {}});
+        ReviewQuestion question;
+        question.id = u"q1"_s;
+        question.question = u"Which?"_s;
+        for (int i = 0; i < choices; ++i)
+            question.choices.append(u"Choice %1"_s.arg(i));
+        server.questions = {question};
+        ReviewCramSection section;
+        section.title = u"Osmosis"_s;
+        for (int i = 0; i < cramPoints; ++i)
+            section.points.append({u"key"_s, u"Point %1"_s.arg(i), QString()});
+        server.cram = QList<ReviewCramSection>{section};
+        SnackbarCenter::shared().dismiss(SnackbarCenter::shared().current() ? std::optional(SnackbarCenter::shared().current()->id)
+                                                                            : std::nullopt);
+        f.apply(f.item(u"reviewset"_s, f.upper(id), f.bytes(server.toJson()), f.clock->now()));
+        const std::optional<SnackbarCenter::Item> &told = SnackbarCenter::shared().current();
+        if (kept) {
+            QVERIFY(f.review->findSet(id));
+            QCOMPARE(f.review->findSet(id)->cards.size(), cards);
+            QVERIFY(f.state.hashes.contains(key(u"reviewset"_s, id)));
+            QVERIFY(!told);
+            return;
+        }
+        QVERIFY(!f.review->findSet(id));
+        QVERIFY(!f.state.hashes.contains(key(u"reviewset"_s, id)));
+        QVERIFY(told);
+        QCOMPARE(told->kind, SnackbarCenter::Kind::refusal);
+        QCOMPARE(told->message, u"The review set “Membranes and the water that crosses the…” synced from your "_s
+                                u"account holds far more than a review can, so it wasn’t kept."_s);
     }
 
     // The same for the account's timetable and a manual event, whose own upload comes back through the feed after

@@ -13,9 +13,11 @@
 #include "ui/review/review_text_label.h"
 #include "ui/review/review_ui.h"
 
+#include <QAbstractScrollArea>
 #include <QHBoxLayout>
 #include <QHash>
 #include <QLabel>
+#include <QMetaObject>
 #include <QPainter>
 #include <QSet>
 #include <QVBoxLayout>
@@ -166,6 +168,7 @@ void ReviewCramMode::setSet(const ReviewSet &set)
     if (set == m_set)
         return;
     m_set = set;
+    m_built = 0;
     rebuild();
 }
 
@@ -173,6 +176,7 @@ void ReviewCramMode::showEvent(QShowEvent *event)
 {
     QWidget::showEvent(event);
     load();
+    fillToView();
 }
 
 void ReviewCramMode::load()
@@ -223,6 +227,8 @@ void ReviewCramMode::rebuild()
         delete item;
     }
     m_emptyMessage = nullptr;
+    m_pending.clear();
+    m_pendingDue.clear();
     const QList<ReviewCramSection> sections = shownSections();
     const bool anyLecture = std::any_of(m_lectures.cbegin(), m_lectures.cend(),
                                         [](const Lecture &lecture) { return lecture.hasContent(); });
@@ -233,19 +239,69 @@ void ReviewCramMode::rebuild()
         m_emptyMessage->setContentsMargins(0, 40, 0, 0);
         m_column->addWidget(m_emptyMessage);
     }
-    if (!sections.isEmpty()) {
-        for (const ReviewCramSection &section : sections)
-            m_column->addWidget(makeSection(section));
-        QList<ActionItem> due;
-        for (const Lecture &lecture : std::as_const(m_lectures))
-            due += lecture.due;
-        if (!due.isEmpty())
-            m_column->addWidget(makeComingUp(due));
-    } else {
+    if (sections.isEmpty()) {
         for (const Lecture &lecture : std::as_const(m_lectures))
             m_column->addWidget(makeLecture(lecture, m_lectures.size() >= 2));
+        m_column->addStretch(1);
+        return;
     }
+    m_pending = sections;
+    for (const Lecture &lecture : std::as_const(m_lectures))
+        m_pendingDue += lecture.due;
     m_column->addStretch(1);
+    // As many as were built before, at least one step.
+    const qsizetype wanted = std::max(m_built, kRowsPerStep);
+    m_built = 0;
+    while (!m_pending.isEmpty() && m_built < wanted)
+        buildStep();
+    if (isVisible())
+        fillToView();
+}
+
+void ReviewCramMode::buildStep()
+{
+    qsizetype rows = 0;
+    while (!m_pending.isEmpty() && rows < kRowsPerStep) {
+        const ReviewCramSection section = m_pending.takeFirst();
+        // Before the closing stretch.
+        m_column->insertWidget(m_column->count() - 1, makeSection(section));
+        rows += 1 + section.points.size() + section.check.size();
+    }
+    if (m_pending.isEmpty() && !m_pendingDue.isEmpty()) {
+        m_column->insertWidget(m_column->count() - 1, makeComingUp(m_pendingDue));
+        m_pendingDue.clear();
+    }
+    m_built += rows;
+}
+
+void ReviewCramMode::fillToView()
+{
+    if (m_pending.isEmpty())
+        return;
+    QAbstractScrollArea *page = nullptr;
+    for (QWidget *above = parentWidget(); above && !page; above = above->parentWidget())
+        page = qobject_cast<QAbstractScrollArea *>(above);
+    if (!page) {
+        // Nothing scrolls: every section is in view.
+        while (!m_pending.isEmpty())
+            buildStep();
+        return;
+    }
+    QScrollBar *bar = page->verticalScrollBar();
+    if (m_followed != bar) {
+        if (m_followed)
+            disconnect(m_followed, nullptr, this, nullptr);
+        m_followed = bar;
+        // A step laid out changes the range, which asks again until the sections reach past the page's end.
+        connect(bar, &QScrollBar::valueChanged, this, &ReviewCramMode::fillToView);
+        connect(bar, &QScrollBar::rangeChanged, this, &ReviewCramMode::fillToView);
+    }
+    // The sections reach less than a page below what is shown: one step more.
+    if (bar->maximum() - bar->value() < 2 * std::max(page->viewport()->height(), 1)) {
+        buildStep();
+        // Looked at again once the step is laid out, should its sections leave the range as it was.
+        QMetaObject::invokeMethod(this, &ReviewCramMode::fillToView, Qt::QueuedConnection);
+    }
 }
 
 QAbstractButton *ReviewCramMode::makePointRow(QWidget *parent, bool exam, const std::optional<QString> &kindLabel,

@@ -13,6 +13,7 @@
 #include <QPointer>
 #include <QString>
 #include <QUuid>
+#include <QScrollBar>
 #include <QWidget>
 #include <optional>
 
@@ -26,10 +27,15 @@ class LibraryStore;
 class ReviewTranslator;
 class ReviewUI;
 
+// Inside a scrolling page the sections are built as they come into view, a step at a time, so that a set of any
+// length opens with about a screenful of them; outside one every section is built when the page is shown.
 class ReviewCramMode : public QWidget
 {
     Q_OBJECT
 public:
+    // Rows (section headers, points and questions) built at a time, at least one section.
+    static constexpr qsizetype kRowsPerStep = 40;
+
     struct Point {
         // The place among the lecture's marked points, or the section's title for a point taken without a marker.
         QString id;
@@ -69,12 +75,18 @@ public:
     // The task texts of each "Coming Up" block, in page order.
     QList<QStringList> comingUpBlocks() const;
     QStringList lectureTitles() const;
+    // Sections still to be built.
+    qsizetype pendingSections() const { return m_pending.size(); }
 
 protected:
     void showEvent(QShowEvent *event) override;
 
 private:
     void rebuild();
+    // Builds the next step of sections (and the Coming Up block after the last one), before the closing stretch.
+    void buildStep();
+    // Builds steps while the scrolling page shows its end, and follows its scrolling.
+    void fillToView();
     QWidget *makeSection(const ReviewCramSection &section);
     QWidget *makeLecture(const Lecture &lecture, bool titled);
     QWidget *makeComingUp(const QList<ActionItem> &items);
@@ -89,6 +101,12 @@ private:
     bool m_loaded = false;
     QVBoxLayout *m_column;
     QLabel *m_emptyMessage = nullptr;
+    QList<ReviewCramSection> m_pending;
+    // What is due soon, shown after the last section once it is built.
+    QList<ActionItem> m_pendingDue;
+    // Rows built so far since the last change of set; kept across rebuilds so rows once shown stay.
+    qsizetype m_built = 0;
+    QPointer<QScrollBar> m_followed;
 };
 
 } // namespace pelko
