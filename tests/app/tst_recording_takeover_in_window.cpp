@@ -28,6 +28,7 @@
 #include "sync/sync_engine.h"
 #include "sync/sync_state_file.h"
 #include "timetable/timetable_store.h"
+#include "ui/kit/snackbar_host.h"
 #include "ui/recording/finished_row.h"
 
 #include <QFile>
@@ -300,11 +301,16 @@ private Q_SLOTS:
             test::RecordingFixture::say(*scene.recorder, kRecordedHere, 1.0, 4.0);
             // The catch-up gives up: the user is told, and it is asked for again.
             const QString told = u"Couldn’t get what the other device recorded yet. Trying again."_s;
+            SnackbarToast *shown = nullptr;
             QVERIFY2(scene.passUntil([&] {
-                         const auto &toast = SnackbarCenter::shared().current();
-                         return toast && toast->message == told;
+                         for (SnackbarHost *host : scene.root->findChildren<SnackbarHost *>())
+                             if (host->toast() && host->toast()->isVisible() && host->toast()->message() == told)
+                                 shown = host->toast();
+                         return shown != nullptr;
                      }),
                      "nobody said that the other device's lines are still missing");
+            // What is still missing is a failure, and the toast says so with its mark.
+            QCOMPARE(shown->symbolName(), u"exclamationmark.circle.fill"_s);
             QCOMPARE(scene.server->requests("GET", eventsPath).size(), qsizetype(kCatchUpFailureBudget));
             QVERIFY2(scene.passUntil(
                          [&] { return scene.server->requests("GET", eventsPath).size() > kCatchUpFailureBudget; }, 60.0),
