@@ -2,6 +2,7 @@
 // device does: one caption of two million characters without a break, and a page of twenty thousand captions whose
 // starts fall one after another. The captions show in time order, the long one cut to the bound, and the window
 // answers; the caption rows lay out no more than the bound and the feed rewrites no caption's place per caption.
+// And a sign-out while another device's recording is followed: nothing more goes out with the session given up.
 #include "live/feed/live_feed.h"
 #include "live/handoff/live_ui.h"
 #include "live/watcher/live_watcher.h"
