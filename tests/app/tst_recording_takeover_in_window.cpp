@@ -10,6 +10,8 @@
 #include "app/recording_toolbar_buttons.h"
 #include "ui/kit/styled_button.h"
 #include "app/live_relay_wiring.h"
+#include "app/sync_engine_hooks.h"
+#include "recording/recording_line_files.h"
 #include "core/dialog_center.h"
 #include "core/snackbar_center.h"
 #include "core/stored_json.h"
@@ -224,6 +226,8 @@ private Q_SLOTS:
         ReviewStore review;
         review.load(kUser);
         SyncEngine engine;
+        // It reaches the recorder as the application wires it.
+        installSyncEngineRecordingHooks(engine);
         SyncEngine::setShared(&engine);
         engine.accountChanged(kUser);
         QObject::connect(&scene.store(), &LibraryStore::didSave, &engine,
@@ -378,6 +382,13 @@ private Q_SLOTS:
         QCOMPARE(texts(here), everything);
         for (qsizetype i = 0; i < here.size(); ++i)
             QCOMPARE(here[i].id, i);
+        // The journal of the lines recorded here numbers them as the record does now.
+        const QList<TranscriptSegment> journal = readTranscriptLines(kTranscriptLinesFile, project->id());
+        QVERIFY(!journal.isEmpty());
+        for (const TranscriptSegment &line : journal) {
+            QVERIFY2(line.id >= 0 && line.id < here.size(), qPrintable(QString::number(line.id)));
+            QCOMPARE(line.text, here[line.id].text);
+        }
         QCOMPARE(project->createdAt(), Date::fromReferenceSeconds(startedThere));
     }
 };
