@@ -1,7 +1,8 @@
 // The end of a recording as the user meets it, in the application's main window: start on the recording page,
 // speak for a while, pause and resume in the toolbar, End in the toolbar, "End and Summarize" in the dialog, the
 // summary made by the fake gateway, then "View Summary" on the result row opens the recording's page on its summary.
-// Every step is a mouse click on the button on screen.
+// Every step is a mouse click on the button on screen. And a sign-out while that summary is still being made: the
+// confirmation says so and the sign-out waits for it.
 #include "app/project_detail_container.h"
 #include "road_window.h"
 #include "support/gateway_replies.h"
@@ -12,11 +13,13 @@
 #include "ui/kit/styled_button.h"
 #include "ui/recording/finished_row.h"
 #include "ui/recording/recording_workspace_view.h"
+#include "ui/recording/live_scroll_view.h"
 #include "ui/recording/end_recording_confirm.h"
 
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QLineEdit>
+#include <QScrollBar>
 
 using namespace Qt::StringLiterals;
 
@@ -93,6 +96,16 @@ private Q_SLOTS:
         road.settle();
         QCOMPARE(recorder.phase(), Phase::finished);
         QCOMPARE(project->statusRaw(), u"completed"_s);
+        // The row stands over the list, which starts below it: the first line is drawn whole.
+        {
+            LiveScrollView *live = workspace->liveScroll();
+            const QList<qint64> ids = live->rowIDs();
+            QVERIFY(!ids.isEmpty());
+            const double lineTop = live->rowFrame(ids.first())->top() - live->verticalScrollBar()->value();
+            const double rowBottom = live->viewport()->mapFromGlobal(result->mapToGlobal(QPoint(0, result->height()))).y();
+            test::saveWidgetPng(road.window(), u"view_summary-ready-row"_s);
+            QVERIFY2(lineTop >= rowBottom, qPrintable(u"the first line starts at %1, the row ends at %2"_s.arg(lineTop).arg(rowBottom)));
+        }
         // The transcript is no longer live: the toolbar's field searches the recording.
         auto *searchField = road.row()->findChild<QLineEdit *>(u"searchField"_s);
         QVERIFY(searchField);
