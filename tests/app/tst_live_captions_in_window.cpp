@@ -6,6 +6,7 @@
 #include "live/feed/live_feed.h"
 #include "live/handoff/live_ui.h"
 #include "live/watcher/live_watcher.h"
+#include "live/wire/live_api.h"
 #include "live/wire/live_wire.h"
 #include "road_window.h"
 #include "support/hang_limit.h"
@@ -127,6 +128,8 @@ private Q_SLOTS:
         const qsizetype before = w.server->requests().size();
         test::confirmSignOut();
         QVERIFY(w.runUntil([&] { return !w.app->account().isSignedIn(); }, 10));
+        // The live client holds no token from then on: every live request would go out with it for half a minute.
+        QVERIFY2(!LiveAPI::cachedToken(), "the live client still holds the session given up");
         QVERIFY(w.runUntil([&] { return !w.server->requests("POST", u"/v1/auth/logout"_s).isEmpty(); }, 10));
         QVERIFY2(w.runUntil([] { return !LiveWatcher::shared().activeOther(); }, 10),
                  "the other device's recording is still followed signed out");
