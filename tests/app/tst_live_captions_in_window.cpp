@@ -6,6 +6,7 @@
 #include "live/feed/live_feed.h"
 #include "live/handoff/live_ui.h"
 #include "live/watcher/live_watcher.h"
+#include "sync/sync_engine.h"
 #include "live/wire/live_api.h"
 #include "live/wire/live_wire.h"
 #include "road_window.h"
@@ -20,6 +21,7 @@
 #include <QJsonArray>
 #include <QJsonObject>
 #include <QScopeGuard>
+#include <QUrlQuery>
 #include <QScrollBar>
 #include <QTest>
 #include <memory>
@@ -114,8 +116,14 @@ private Q_SLOTS:
         QJsonObject other = detail::session();
         other.insert(u"this_device"_s, false);
         other.insert(u"recording_id"_s, u"6F1C2A8E-2B3D-4C5E-8F90-1A2B3C4D5E6F"_s);
-        w.server->route("GET", u"/v1/live/active"_s,
-                        test::FakeResponse::json(200, QJsonObject{{u"state"_s, u"st-1"_s}, {u"session"_s, other}}));
+        // The first, immediate question is answered; the long polls after it wait, as the server holds them.
+        const auto polls = test::HeldReply::make();
+        const QJsonObject active{{u"state"_s, u"st-1"_s}, {u"session"_s, other}};
+        w.server->route("GET", u"/v1/live/active"_s, [polls, active](const test::RecordedRequest &request) {
+            if (request.query.queryItemValue(u"wait"_s) == u"0"_s)
+                return test::FakeResponse::json(200, active);
+            return test::FakeResponse::heldBy(polls);
+        });
         w.server->route("POST", u"/v1/auth/logout"_s, test::FakeResponse::json(200, QJsonObject{}));
         // The application comes to the front, as it does when the user turns to it: the watcher asks at once.
         LiveWatcher::shared().activate();
@@ -125,7 +133,17 @@ private Q_SLOTS:
         test::askToSignOut(w.router(), w.window());
         if (QTest::currentTestFailed())
             return;
-        const qsizetype before = w.server->requests().size();
+        // What went out before the confirmation has arrived (the account page's own questions among it), the
+        // sync is at rest and the watcher waits on its long poll: every request counted below went out after.
+        QVERIFY(w.runUntil([] { return !SyncEngine::shared().isSyncing(); }, 60));
+        QVERIFY(w.runUntil([&] { return polls->waiting() == 1; }, 60));
+        qsizetype before = -1;
+        QVERIFY(w.runUntil([&] {
+            const qsizetype arrived = w.server->requests().size();
+            const bool quiet = arrived == before;
+            before = arrived;
+            return quiet;
+        }, 60));
         test::confirmSignOut();
         QVERIFY(w.runUntil([&] { return !w.app->account().isSignedIn(); }, 10));
         // The live client holds no token from then on: every live request would go out with it for half a minute.
