@@ -206,12 +206,14 @@ void AccountStore::signOut()
     if (const std::optional<QString> kept = std::exchange(m_keptForUnsavedSession, std::nullopt))
         LibraryContainer::release(*kept);
     m_session.reset();
+    // The stored session goes before anyone hears of the change: whoever answers it (the live watcher, a viewer
+    // closing, the sync engine) reads the stored token, and must find none to send.
+    KeychainStore::remove(KeychainStore::Key::accountSession);
+    AccountSession::forgetProcessCopy();
     setUser(std::nullopt);
     TermsUpdatePrompt::shared().dismiss();
     ImproveConsent::shared().reset();
     setProfileReview(std::nullopt);
-    KeychainStore::remove(KeychainStore::Key::accountSession);
-    AccountSession::forgetProcessCopy();
 }
 
 QCoro::Task<AccountDone> AccountStore::startEmailSignIn(QString email)

@@ -23,6 +23,7 @@
 #include <QObject>
 #include <QSet>
 #include <QString>
+#include <QStringList>
 #include <QUrl>
 #include <QUuid>
 #include <chrono>
@@ -50,7 +51,12 @@ public:
         // Moves a running recording to on-device recognition with the notice (none: the recorder's own text);
         // nothing without one.
         std::function<void(const std::optional<QString> &notice)> turnOffCloudTranscription;
+        // What is still on its way to the server with the session (the end of a live session, a recording's audio,
+        // a summary being made), each in the user's words; empty when nothing is.
+        std::function<QStringList()> workBeingSent;
     };
+    // The longest the user's sign-out waits for what is being sent.
+    static constexpr double kSendWaitLimitSeconds = 300.0;
 
     // What a deleted account leaves behind beside the account: the review store's practice files and this device's
     // copy of its content. The review store sits beside the account, so the shell hands its side in; unset
@@ -143,6 +149,14 @@ public:
     void handleUnauthorized(const QString &token);
     // The user's own sign-out: local at once, then the token is revoked in a request nobody waits for.
     void signOutAndRevoke();
+    // What is being sent with the session now (EndingServices::workBeingSent).
+    QStringList workBeingSent() const;
+    // The user's own sign-out once what is being sent has gone, so that none of it is refused for want of the
+    // session and left for the next sign-in: at once when nothing is on its way; otherwise when the last of it has
+    // gone (looked at every second), at most kSendWaitLimitSeconds later. `signedOut` runs after that sign-out. A
+    // session that ends or changes meanwhile ends the wait without it.
+    void signOutAndRevokeWhenSent(std::function<void()> signedOut);
+    bool waitsToSignOut() const { return bool(m_sendWait); }
 
     // The profile operations. Those that return AccountDone fail with unauthorized when signed out.
     QCoro::Task<AccountDone> updateDisplayName(QString name);
@@ -230,6 +244,9 @@ private:
     EndingServices m_ending;
     DeletionServices m_deletion;
     std::unique_ptr<ScheduledCall> m_wipeCall;
+    // The user's sign-out waiting for what is being sent.
+    std::unique_ptr<ScheduledCall> m_sendWait;
+    void checkSendWait(QString token, Date giveUpAt, std::function<void()> signedOut);
     std::optional<AccountSession> m_session;
     // The account whose library is kept open signed out only because its session could not be saved; a sign-out
     // of this run gives the library back to the account alone.

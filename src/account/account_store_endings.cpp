@@ -5,6 +5,7 @@
 
 #include "account/sign_in_prompt.h"
 #include "core/bilingual_text.h"
+#include "core/clock.h"
 #include "core/detached_task.h"
 #include "core/dialog_center.h"
 #include "core/dialog_model.h"
@@ -170,6 +171,41 @@ void AccountStore::signOutAndRevoke()
         m_ending.turnOffCloudTranscription(account_store_endings_detail::signInForCloudNotice());
     if (token)
         revokeDetached(*token);
+}
+
+QStringList AccountStore::workBeingSent() const
+{
+    return m_ending.workBeingSent ? m_ending.workBeingSent() : QStringList();
+}
+
+void AccountStore::signOutAndRevokeWhenSent(std::function<void()> signedOut)
+{
+    m_sendWait.reset();
+    if (!m_session || workBeingSent().isEmpty()) {
+        signOutAndRevoke();
+        if (signedOut)
+            signedOut();
+        return;
+    }
+    const Date giveUpAt = Clock::shared().now().addingTimeInterval(kSendWaitLimitSeconds);
+    checkSendWait(m_session->sessionToken, giveUpAt, std::move(signedOut));
+}
+
+void AccountStore::checkSendWait(QString token, Date giveUpAt, std::function<void()> signedOut)
+{
+    m_sendWait.reset();
+    // Signed out or in again meanwhile: that sign-out or that session is not this wait's to end.
+    if (!m_session || m_session->sessionToken != token)
+        return;
+    if (workBeingSent().isEmpty() || !(Clock::shared().now() < giveUpAt)) {
+        signOutAndRevoke();
+        if (signedOut)
+            signedOut();
+        return;
+    }
+    m_sendWait = Clock::shared().callAfter(std::chrono::seconds(1), this, [this, token, giveUpAt, signedOut = std::move(signedOut)] {
+        checkSendWait(token, giveUpAt, signedOut);
+    });
 }
 
 void AccountStore::revokeDetached(const QString &token)

@@ -65,6 +65,10 @@
 #include "live/watcher/live_watcher.h"
 #include "model/appearance_mode.h"
 #include "model/meeting_project.h"
+#include "model/project_status.h"
+#include "model/transcription_engine.h"
+#include "core/localized_text.h"
+#include "library/library_store.h"
 #include "model/meeting_summary.h"
 #include "model/speech_language.h"
 #include "model/transcript_segment.h"
@@ -356,6 +360,32 @@ AccountLibrary &PelkoApp::library()
     return *m_library;
 }
 
+QStringList PelkoApp::workBeingSent()
+{
+    QStringList sending;
+    if (LiveRelay::shared().endsUnderWay())
+        sending.append(bilingualText(u"实时共享的结束"_s, u"the end of the live session"_s));
+    ProcessingCoordinator *coordinator = ProcessingCoordinator::current();
+    if (!coordinator || !m_library)
+        return sending;
+    for (const QUuid &id : coordinator->tasks()) {
+        const MeetingProject *project = library().store().project(id);
+        if (!project)
+            continue;
+        const QString status = project->statusRaw();
+        const QString title = project->title();
+        if (status == ProjectStatus(ProjectStatus::analyzing).toRaw())
+            sending.append(bilingualText(u"「%1」的 AI 总结"_s.arg(title),
+                                         LocalizedText(u"the AI summary of “%@”"_s, {title})));
+        else if ((status == ProjectStatus(ProjectStatus::extracting).toRaw()
+                  || status == ProjectStatus(ProjectStatus::transcribing).toRaw())
+                 && project->transcriptionEngineRaw() == TranscriptionEngine(TranscriptionEngine::cloud).toRaw())
+            sending.append(bilingualText(u"「%1」的音频"_s.arg(title),
+                                         LocalizedText(u"the audio of “%@”"_s, {title})));
+    }
+    return sending;
+}
+
 AccountStore &PelkoApp::account()
 {
     if (!m_account) {
@@ -369,6 +399,7 @@ AccountStore &PelkoApp::account()
             .isRecording = [this] { return recorder().isActive(); },
             .turnOffCloudTranscription =
                 [this](const std::optional<QString> &notice) { recorder().turnOffCloudTranscription(notice); },
+            .workBeingSent = [this] { return workBeingSent(); },
         });
         // A sign-in brings a recording that went to the device for want of an account back to the cloud.
         connect(m_account.get(), &AccountStore::userChanged, this, [this] {

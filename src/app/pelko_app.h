@@ -8,6 +8,7 @@
 
 #include <QObject>
 #include <QPointer>
+#include <QStringList>
 #include <functional>
 #include <memory>
 
@@ -61,6 +62,9 @@ public:
     RecordingController &recorder();
     TranslationCenter &translationCenter();
     AccountStore &account();
+    // What is on its way to the server with the account's session now, in the user's words (the account's sign-out
+    // waits for it).
+    QStringList workBeingSent();
     // The signed-in account's review sets and study progress; it follows the account as it signs in and out.
     ReviewStore &review();
     // Shows review sets in other languages and runs their translations into the review store.

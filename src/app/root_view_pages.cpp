@@ -4,6 +4,8 @@
 #include "app/project_detail_container.h"
 #include "app/project_detail_wiring.h"
 #include "app/app_router.h"
+#include "account/account_session.h"
+#include "library/library_container.h"
 
 #include "processing/processing_coordinator.h"
 #include "recording/recording_controller.h"
@@ -111,6 +113,9 @@ QWidget *makeHomePage(AppRouter &router, LibraryStore *context, qreal topInset, 
     sources.setFilterDate = [r](const std::optional<Date> &day) {
         if (r)
             r->setFilterDate(day);
+    };
+    sources.accountRecordingsHidden = [] {
+        return !AccountSession::storedUserID() && LibraryContainer::holdsAccountLibraries();
     };
     auto *home = new HomeView(std::move(sources), topInset, parent);
     home->setProperty(kUnderToolbarInsetProperty, topInset);

@@ -4,14 +4,17 @@
 #include "model/meeting_project.h"
 #include "processing/processing_coordinator.h"
 #include "recording/recording_controller.h"
+#include "recording/recording_line_files.h"
+#include "recording/recording_store.h"
 #include "sync/sync_engine.h"
 #include "ui/kit/theme_store.h"
 
+#include <QFileInfo>
 #include <QPointer>
 
 namespace pelko {
 
-void installSyncEngineHooks(SyncEngine &engine, ThemeStore &themes)
+void installSyncEngineRecordingHooks(SyncEngine &engine)
 {
     SyncEngine::Services services = engine.services();
     // Both are found anew on every question, through references that forget them when they go away.
@@ -26,8 +29,21 @@ void installSyncEngineHooks(SyncEngine &engine, ThemeStore &themes)
     };
     services.deleteRecordingLocally = &ProcessingCoordinator::deleteRecordingLocally;
     services.resumeInterruptedProcessing = &RecordingController::resumeInterruptedProcessing;
+    // A recording made here keeps its lines in journals numbered as the record is: a sync that renumbers the
+    // record's lines writes them anew, so that both say the same.
+    services.linesReplaced = [](const MeetingProject &project) {
+        const QString folder = RecordingStore::directory(project.id());
+        if (QFileInfo::exists(folder + u'/' + kTranscriptLinesFile))
+            (void)rewriteTranscriptFile(project.transcript(), QStringLiteral("transcript"), project.id());
+        if (QFileInfo::exists(folder + u'/' + kTranslationLinesFile))
+            (void)rewriteTranslationFile(project.translations(), QStringLiteral("translations"), project.id());
+    };
     engine.setServices(std::move(services));
+}
 
+void installSyncEngineHooks(SyncEngine &engine, ThemeStore &themes)
+{
+    installSyncEngineRecordingHooks(engine);
     const QPointer<ThemeStore> store(&themes);
     engine.setAppearance(SyncEngine::Appearance{
         .chosen = [store] { return store ? store->chosen().id : ColorTheme::kDefaultId.toString(); },

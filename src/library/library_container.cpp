@@ -10,6 +10,7 @@
 #include <QLoggingCategory>
 #include <QSet>
 #include <QStringList>
+#include <algorithm>
 
 Q_LOGGING_CATEGORY(lcLibraryContainer, "pelko.library")
 
@@ -104,6 +105,15 @@ std::optional<QString> LibraryContainer::keptAccount()
             return *it;
     }
     return std::nullopt;
+}
+
+bool LibraryContainer::holdsAccountLibraries()
+{
+    const QDir accounts(appSupportFolder() + QStringLiteral("/Accounts"));
+    const QStringList folders = accounts.entryList(QDir::Dirs | QDir::NoDotAndDotDot);
+    return std::ranges::any_of(folders, [&accounts](const QString &folder) {
+        return QFileInfo::exists(accounts.filePath(folder + u'/' + library_container_detail::kStoreFileName));
+    });
 }
 
 LibraryStore &LibraryContainer::signedOut()

@@ -46,6 +46,9 @@ public:
     LibraryStore &signedOut();
     // The account whose library signedOut() gives, if any.
     static std::optional<QString> keptAccount();
+    // Whether a library of some account is on this device: what an account keeps here while nobody is signed in
+    // to it, there again at its next sign-in.
+    static bool holdsAccountLibraries();
     // The account's library stays open to a signed-out user from now on (it becomes the newest kept one).
     static void keep(const QString &accountID);
     // Whether the account is among the kept ones, whether or not its store is still on this device.

@@ -116,7 +116,7 @@ void RecordingController::retryIncompleteSeed(const LiveTakeoverPlan &plan, cons
         SnackbarCenter::shared().show(
             bilingualText(u"还没能取回另一台设备已录的内容，稍后会再试。"_s,
                           u"Couldn’t get what the other device recorded yet. Trying again."_s),
-            {}, kSeedRetryNoticeSeconds);
+            {}, kSeedRetryNoticeSeconds, SnackbarCenter::Kind::refusal);
     m_seedRetry = Clock::shared().callAfter(kSeedRetryDelay, this,
                                             [this, plan, projectID, generation, notesFingerprint] {
                                                 seedRetryDue(plan, projectID, generation, notesFingerprint);

@@ -22,13 +22,13 @@ namespace recording_controller_ticker_detail {
 QString storageFullText()
 {
     return bilingualText(u"已暂停：录音写不进存储空间。请清出一些空间，再点「继续」。"_s,
-                         u"Paused: the recording couldn’t be saved. Free up some storage, then tap Continue."_s);
+                         u"Paused: the recording couldn’t be saved. Free up some storage, then click Resume."_s);
 }
 
 QString microphoneStoppedText()
 {
     return bilingualText(u"已暂停：麦克风停了。点「继续」重新打开"_s,
-                         u"Paused: the microphone stopped. Tap Continue to turn it back on"_s);
+                         u"Paused: the microphone stopped. Click Resume to turn it back on"_s);
 }
 
 QString interruptedText()
@@ -156,7 +156,7 @@ void RecordingController::handleCaptureEvent(AudioCaptureSink::CaptureEvent even
         if (m_phase == Phase::recording)
             pauseAutomatically(bilingualText(
                 u"已暂停：耳机断开了。点「继续」用这台设备的麦克风接着录"_s,
-                u"Paused: headphones disconnected. Tap Continue to keep recording with this device’s mic"_s));
+                u"Paused: headphones disconnected. Click Resume to keep recording with this device’s mic"_s));
         return;
     case Kind::restarted:
         m_lastWrittenChange = Clock::shared().now();
@@ -179,7 +179,7 @@ void RecordingController::handleCaptureEvent(AudioCaptureSink::CaptureEvent even
                 return;
         }
         setAutoPauseReason(bilingualText(u"打断结束了。点「继续」接着录（还是这一条）"_s,
-                                         u"The interruption ended. Tap Continue to keep recording this one"_s));
+                                         u"The interruption ended. Click Resume to keep recording this one"_s));
         return;
     }
 }

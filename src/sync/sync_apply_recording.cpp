@@ -20,6 +20,7 @@
 #include "sync/synced_notes.h"
 #include "sync/synced_summary.h"
 
+#include <QScopeGuard>
 #include <functional>
 
 using namespace Qt::StringLiterals;
@@ -278,6 +279,13 @@ void SyncEngine::applyRecording(const SyncAPI::Item &item, const QUuid &id, Sync
 
     RecordingPayload shared = std::move(*payload);
     shared.local.reset();
+    // Whatever the apply below does to the lines of a recording already here, its journals are told once it is done.
+    const std::optional<QList<TranscriptSegment>> linesBefore =
+        project ? std::optional(project->transcript()) : std::nullopt;
+    const auto linesFollow = qScopeGuard([&] {
+        if (project && linesBefore && project->transcript() != *linesBefore && m_services.linesReplaced)
+            m_services.linesReplaced(*project);
+    });
     std::optional<Date> resolved;
     std::optional<QByteArray> mergedNotes;
     std::optional<std::optional<QByteArray>> mergedSummary;

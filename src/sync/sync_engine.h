@@ -89,6 +89,9 @@ public:
         std::function<void(MeetingProject &, LibraryStore &, bool keepAudio)> deleteRecordingLocally;
         // After a pull: processing that a closed app left halfway is restarted or marked failed. Unset, nothing.
         std::function<void(LibraryStore &)> resumeInterruptedProcessing;
+        // A recording already here took the server's lines (or was joined with them): what this device keeps
+        // of its lines beside the record (the recorder's journals) follows. Unset, nothing.
+        std::function<void(const MeetingProject &)> linesReplaced;
     };
     // The colour theme the user chose here, as the synced appearance preference reads and writes it.
     struct Appearance {

@@ -1,6 +1,7 @@
 #include "transcription/audio_extraction.h"
 
 #include "core/bilingual_text.h"
+#include "core/localized_text.h"
 #include "core/module_loader.h"
 #include "library/file_store.h"
 #include "library/media_duration.h"
@@ -45,6 +46,17 @@ struct DurationWork {
 TranscriptionFailure exportFailed(int code)
 {
     return TranscriptionFailure::of(TranscriptionError::exportFailed(MediaAudioReader::errorText(code)));
+}
+
+// A failure to write the export names the folder it was written in: the system's words alone ("Read-only file
+// system") leave the user guessing which of their disks is meant.
+TranscriptionFailure writeFailed(const QString &folder, int code)
+{
+    const QString shown = QDir::toNativeSeparators(folder);
+    const QString reason = MediaAudioReader::errorText(code);
+    return TranscriptionFailure::of(TranscriptionError::exportFailed(
+        bilingualText(u"无法写入文件夹「%1」：%2"_s.arg(shown, reason),
+                      LocalizedText(u"cannot write in the folder “%@”: %@"_s, {shown, reason}))));
 }
 
 // The exports that exist now: from their creation (an export being written counts) until whoever asked for them
@@ -111,8 +123,8 @@ std::expected<QString, TranscriptionFailure> AudioExtraction::exportAudioNow(con
     if (range)
         (*reader)->limitTo(*range);
 
-    const QString path = QDir(FileStore::tempFolder())
-                             .filePath(QUuid::createUuid().toString(QUuid::WithoutBraces).toUpper() + u".m4a"_s);
+    const QString folder = FileStore::tempFolder();
+    const QString path = QDir(folder).filePath(QUuid::createUuid().toString(QUuid::WithoutBraces).toUpper() + u".m4a"_s);
     // Whatever of the file a failure leaves is deleted, after the encoder (destroyed first) has closed it.
     auto discard = qScopeGuard([&path] { removeTemporaryFile(path); });
     detail::watchQuit();
@@ -130,7 +142,7 @@ std::expected<QString, TranscriptionFailure> AudioExtraction::exportAudioNow(con
             exports.paths.insert(path);
     }
     if (!created)
-        return std::unexpected(detail::exportFailed(created.error()));
+        return std::unexpected(detail::writeFailed(folder, created.error()));
     MediaEncoder &writer = **created;
     // The encoder takes whole frames of its own size; what is left over waits for the next block.
     std::vector<float> pending;
@@ -148,7 +160,7 @@ std::expected<QString, TranscriptionFailure> AudioExtraction::exportAudioNow(con
         while (pending.size() - used >= frameSamples || (end && pending.size() > used)) {
             const size_t take = std::min(frameSamples, pending.size() - used);
             if (const int written = writer.write(pending.data() + used, int(take / size_t(channels))); written < 0)
-                return std::unexpected(detail::exportFailed(written));
+                return std::unexpected(detail::writeFailed(folder, written));
             used += take;
         }
         pending.erase(pending.begin(), pending.begin() + qsizetype(used));
@@ -156,7 +168,7 @@ std::expected<QString, TranscriptionFailure> AudioExtraction::exportAudioNow(con
             break;
     }
     if (const int finished = writer.finish(); finished < 0)
-        return std::unexpected(detail::exportFailed(finished));
+        return std::unexpected(detail::writeFailed(folder, finished));
     discard.dismiss();
     return path;
 }

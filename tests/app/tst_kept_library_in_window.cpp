@@ -37,6 +37,7 @@
 #include "ui/settings/data_export_section.h"
 #include "ui/settings/mac_delete_account_section.h"
 #include "ui/settings/sheet_parts.h"
+#include "core/app_language.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -44,8 +45,11 @@
 #include <QDir>
 #include <QJsonArray>
 #include <QJsonObject>
+#include <QLabel>
 #include <QProcess>
+#include <QScopeGuard>
 #include <QTest>
+#include <algorithm>
 
 using namespace Qt::StringLiterals;
 
@@ -156,6 +160,24 @@ bool packs(const QString &names, const QString &title)
     return false;
 }
 
+// The visible texts of the library page's empty block, top to bottom.
+QStringList emptyLibraryTexts(MainWindow *window)
+{
+    RootView *root = rootOf(window);
+    HomeView *home = root ? shownHome(*root) : nullptr;
+    if (!home || !home->isVisible() || home->content() != HomeView::Content::emptyLibrary)
+        return {};
+    QList<QLabel *> labels;
+    for (QLabel *label : home->findChildren<QLabel *>())
+        if (label->isVisible() && !label->text().isEmpty())
+            labels.append(label);
+    std::ranges::sort(labels, {}, [home](QLabel *label) { return label->mapTo(home, QPoint()).y(); });
+    QStringList texts;
+    for (QLabel *label : labels)
+        texts.append(label->text());
+    return texts;
+}
+
 } // namespace pelko::tst_kept_library_in_window_detail
 
 class KeptLibraryInWindowTest : public QObject
@@ -179,6 +201,55 @@ private Q_SLOTS:
         qunsetenv(pelko::kAPIBaseURLVariable);
         m_server.reset();
         pelko::LibraryContainer::resetForTesting();
+    }
+
+    // Signed out from the account sheet, the library is the empty one of nobody's account, and says that the
+    // account's recordings are not gone: they are on this computer until that account signs in again.
+    void signedOutLibrarySaysTheAccountsRecordingsAreKept_data()
+    {
+        QTest::addColumn<bool>("chinese");
+        QTest::addColumn<QStringList>("texts");
+        QTest::newRow("English") << false
+                                 << QStringList{u"Nothing here yet"_s,
+                                                u"The recordings of the account you signed out of are still on this "
+                                                u"computer and come back when you sign in again."_s};
+        QTest::newRow("Chinese") << true
+                                 << QStringList{u"还没有任何记录"_s,
+                                                u"退出登录前的录音都还在这台电脑上，重新登录那个账户就会回来。"_s};
+    }
+    void signedOutLibrarySaysTheAccountsRecordingsAreKept()
+    {
+        using namespace pelko;
+        namespace d = tst_kept_library_in_window_detail;
+        QFETCH(bool, chinese);
+        QFETCH(QStringList, texts);
+        AppLanguage::applyLive(chinese ? AppLanguage::zhHans : AppLanguage::en);
+        const auto language = qScopeGuard([] { AppLanguage::resetForTesting(); });
+        const QString user = u"leaving-user"_s;
+        const QString title = u"Plant cells lecture"_s;
+        test::saveAccountSession(u"tok-leaving"_s, user);
+        d::storedRecording(LibraryContainer::shared().container(user), title, u"completed"_s,
+                           {u"Plant cells have a wall."_s}, 4.0);
+
+        PelkoApp app;
+        QVERIFY(app.account().isSignedIn());
+        MainWindow *window = app.openMainWindow();
+        QVERIFY(QTest::qWaitForWindowExposed(window));
+        QApplication::setActiveWindow(window);
+        test::askToSignOut(app.router(), window);
+        if (QTest::currentTestFailed())
+            return;
+        test::confirmSignOut();
+        QTRY_VERIFY_WITH_TIMEOUT(!app.account().isSignedIn(), test::kHangLimitMs);
+        QApplication::setActiveWindow(window);
+        app.router().setLibraryFilter(LibraryFilter::all());
+        app.router().navigate(Route::home());
+        QStringList shown;
+        QTRY_VERIFY2_WITH_TIMEOUT((shown = d::emptyLibraryTexts(window)).size() >= 2,
+                                  "All Recordings does not show the empty library", test::kHangLimitMs);
+        QCOMPARE(shown.first(), texts.first());
+        QVERIFY2(shown.contains(texts.last()), qPrintable(shown.join(u" | "_s)));
+        window->close();
     }
 
     // Settings › Delete Account with the switch for this device's content left off. The dialogs say that the
@@ -215,6 +286,10 @@ private Q_SLOTS:
             QTRY_VERIFY_WITH_TIMEOUT(test::dialogButton(S::dialogTexts(2, false).destructive), test::kHangLimitMs);
             QCOMPARE(S::dialogTexts(2, false).message, u"Recordings on this device are kept unless you choose to delete them too."_s);
             test::clickDialogButton(S::dialogTexts(2, false).destructive);
+            // The last question names the button it shows, as a desktop's pointer presses it.
+            QTRY_VERIFY_WITH_TIMEOUT(test::dialogButton(u"Delete Account"_s), test::kHangLimitMs);
+            QVERIFY2(test::dialogShowsText(u"Clicking Delete Account signs you out right away."_s),
+                     "the last question does not say what clicking its button does");
             test::clickDialogButton(S::dialogTexts(3, false).destructive);
             QTRY_VERIFY_WITH_TIMEOUT(!app.account().isSignedIn(), test::kHangLimitMs);
             QCOMPARE(m_server->requests("DELETE", u"/v1/me"_s).size(), 1);

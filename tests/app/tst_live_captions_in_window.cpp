@@ -2,8 +2,12 @@
 // device does: one caption of two million characters without a break, and a page of twenty thousand captions whose
 // starts fall one after another. The captions show in time order, the long one cut to the bound, and the window
 // answers; the caption rows lay out no more than the bound and the feed rewrites no caption's place per caption.
+// And a sign-out while another device's recording is followed: nothing more goes out with the session given up.
 #include "live/feed/live_feed.h"
 #include "live/handoff/live_ui.h"
+#include "live/watcher/live_watcher.h"
+#include "sync/sync_engine.h"
+#include "live/wire/live_api.h"
 #include "live/wire/live_wire.h"
 #include "road_window.h"
 #include "support/hang_limit.h"
@@ -13,9 +17,11 @@
 #include "ui/live/live_host.h"
 #include "ui/live/live_transcript_view.h"
 
+#include <QApplication>
 #include <QJsonArray>
 #include <QJsonObject>
 #include <QScopeGuard>
+#include <QUrlQuery>
 #include <QScrollBar>
 #include <QTest>
 #include <memory>
@@ -94,6 +100,67 @@ private Q_SLOTS:
         list->verticalScrollBar()->setValue(0);
         QVERIFY(w.runUntil([&] { return list->row(u"s%1"_s.arg(kFalling - 1)) != nullptr; }, 10));
         QCOMPARE(list->row(u"s%1"_s.arg(kFalling - 1))->primaryText(), u"line %1"_s.arg(kFalling - 1));
+    }
+
+    // Following another device's recording (the sidebar shows it, the watcher asks after it) when the user signs
+    // out here: from the confirmation on, nothing goes to the server with the session given up but the one
+    // request that revokes it, and the other device's recording is no longer shown.
+    void signingOutStopsFollowingBeforeTheTokenGoes()
+    {
+        using namespace pelko;
+        namespace detail = tst_live_captions_in_window_detail;
+        test::RoadWindow w;
+        w.setUp();
+        if (QTest::currentTestFailed())
+            return;
+        QJsonObject other = detail::session();
+        other.insert(u"this_device"_s, false);
+        other.insert(u"recording_id"_s, u"6F1C2A8E-2B3D-4C5E-8F90-1A2B3C4D5E6F"_s);
+        // The first, immediate question is answered; the long polls after it wait, as the server holds them.
+        const auto polls = test::HeldReply::make();
+        const QJsonObject active{{u"state"_s, u"st-1"_s}, {u"session"_s, other}};
+        w.server->route("GET", u"/v1/live/active"_s, [polls, active](const test::RecordedRequest &request) {
+            if (request.query.queryItemValue(u"wait"_s) == u"0"_s)
+                return test::FakeResponse::json(200, active);
+            return test::FakeResponse::heldBy(polls);
+        });
+        w.server->route("POST", u"/v1/auth/logout"_s, test::FakeResponse::json(200, QJsonObject{}));
+        // The application comes to the front, as it does when the user turns to it: the watcher asks at once.
+        LiveWatcher::shared().activate();
+        QVERIFY2(w.runUntil([] { return LiveWatcher::shared().activeOther().has_value(); }, 60),
+                 qPrintable(u"the other device's recording was never seen; asked: "_s
+                            + QString::number(w.server->requests("GET", u"/v1/live/active"_s).size())));
+        test::askToSignOut(w.router(), w.window());
+        if (QTest::currentTestFailed())
+            return;
+        // What went out before the confirmation has arrived (the account page's own questions among it), the
+        // sync is at rest and the watcher waits on its long poll: every request counted below went out after.
+        QVERIFY(w.runUntil([] { return !SyncEngine::shared().isSyncing(); }, 60));
+        QVERIFY(w.runUntil([&] { return polls->waiting() == 1; }, 60));
+        qsizetype before = -1;
+        QVERIFY(w.runUntil([&] {
+            const qsizetype arrived = w.server->requests().size();
+            const bool quiet = arrived == before;
+            before = arrived;
+            return quiet;
+        }, 60));
+        test::confirmSignOut();
+        QVERIFY(w.runUntil([&] { return !w.app->account().isSignedIn(); }, 10));
+        // The live client holds no token from then on: every live request would go out with it for half a minute.
+        QVERIFY2(!LiveAPI::cachedToken(), "the live client still holds the session given up");
+        QVERIFY(w.runUntil([&] { return !w.server->requests("POST", u"/v1/auth/logout"_s).isEmpty(); }, 10));
+        QVERIFY2(w.runUntil([] { return !LiveWatcher::shared().activeOther(); }, 10),
+                 "the other device's recording is still followed signed out");
+        // Long enough for the watcher's loop to have asked again, more than once.
+        w.settle(90.0);
+        QStringList sent;
+        const QList<test::RecordedRequest> requests = w.server->requests();
+        for (qsizetype i = before; i < requests.size(); ++i) {
+            const test::RecordedRequest &request = requests[i];
+            if (request.header("authorization").contains("tok-1") && request.path != u"/v1/auth/logout"_s)
+                sent.append(QString::fromLatin1(request.method) + u' ' + request.path);
+        }
+        QVERIFY2(sent.isEmpty(), qPrintable(u"sent with the revoked session: "_s + sent.join(u", "_s)));
     }
 };
 

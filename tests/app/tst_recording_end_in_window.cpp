@@ -2,16 +2,20 @@
 // recording killed in a child process comes back at the next launch, and is either continued from its library
 // banner past 45 seconds and ended from the toolbar, or ended at once from the banner while it is still short;
 // and a recording in a language the device cannot transcribe, with the cloud refused, whose notice says why and
-// whose end keeps the audio for a transcript made afterwards.
+// whose end keeps the audio for a transcript made afterwards. A pause the program makes by itself names the button
+// the toolbar shows; the notices over the list, during the recording and once its summary is ready, leave its first
+// line whole.
 #include "app/project_detail_container.h"
 #include "app/recording_toolbar_buttons.h"
 #include "audio/speech_model.h"
 #include "core/app_paths.h"
 #include "core/bilingual_text.h"
 #include "core/snackbar_center.h"
+#include "audio/audio_capture_sink.h"
 #include "processing/summary_skip_reason.h"
 #include "recording/killed_child.h"
 #include "scene_fixture.h"
+#include "support/file_size_limit.h"
 #include "support/hang_limit.h"
 #include "support/required_tools.h"
 #include "support/test_registry.h"
@@ -24,9 +28,14 @@
 #include "ui/kit/styled_button.h"
 #include "ui/recording/notice_row.h"
 #include "ui/recording/notice_stack.h"
+#include "ui/recording/finished_row.h"
 #include "ui/today/today_recent.h"
 
 #include <QAbstractButton>
+#include <QScrollBar>
+#include <variant>
+#include "ui/recording/live_scroll_view.h"
+#include "ui/recording/recording_workspace_view.h"
 #include <QLabel>
 
 #include <QFile>
@@ -98,6 +107,26 @@ InterruptedBanner *shownBanner(test::Scene &scene, const MeetingProject *project
             return banner;
     }
     return nullptr;
+}
+
+// The first transcript line of the page, where it is drawn, against the bottom of the notices above the list: the
+// overlap in points (none when the line starts below them), or a text saying what is missing.
+std::variant<double, QString> firstLineUnderNotices(RecordingWorkspaceView *workspace)
+{
+    LiveScrollView *live = workspace->liveScroll();
+    const QList<qint64> ids = live->rowIDs();
+    if (ids.isEmpty())
+        return u"the list shows no line"_s;
+    const std::optional<QRectF> frame = live->rowFrame(ids.first());
+    if (!frame)
+        return u"the first line has no place"_s;
+    const double lineTop = frame->top() - live->verticalScrollBar()->value();
+    NoticeStack *notices = workspace->notices();
+    if (!notices->isVisible())
+        return u"no notice is shown"_s;
+    const double noticesBottom =
+        live->viewport()->mapFromGlobal(notices->mapToGlobal(QPoint(0, notices->height()))).y();
+    return std::max(0.0, noticesBottom - lineTop);
 }
 
 } // namespace pelko::tst_recording_end_in_window_detail
@@ -407,6 +436,112 @@ private Q_SLOTS:
         const auto &toast = SnackbarCenter::shared().current();
         QVERIFY(!toast || toast->message != appLocalized(u"录音已移到回收站"_s));
         QVERIFY(scene.server->requests("POST", test::Scene::kSummaryJobsPath).isEmpty());
+    }
+
+    // A recording the program paused by itself says why and how to go on: the button it names is the one the
+    // toolbar shows (Resume, not Continue), clicked with the pointer, never tapped.
+    void anAutomaticPauseNamesTheButtonShown_data()
+    {
+        QTest::addColumn<QString>("cause");
+        QTest::addColumn<QString>("reason");
+        QTest::addColumn<int>("width");
+        QTest::newRow("the microphone stopped")
+            << u"restart failed"_s << u"Paused: the microphone stopped. Click Resume to turn it back on"_s << 1240;
+        QTest::newRow("headphones unplugged")
+            << u"input lost"_s
+            << u"Paused: headphones disconnected. Click Resume to keep recording with this device’s mic"_s << 1240;
+        // In a narrow window the notice takes two lines.
+        QTest::newRow("headphones unplugged, a narrow window")
+            << u"input lost"_s
+            << u"Paused: headphones disconnected. Click Resume to keep recording with this device’s mic"_s << 640;
+        QTest::newRow("an interruption ended")
+            << u"interruption ended"_s << u"The interruption ended. Click Resume to keep recording this one"_s << 1240;
+        QTest::newRow("the disk is full")
+            << u"disk full"_s << u"Paused: the recording couldn’t be saved. Free up some storage, then click Resume."_s
+            << 1240;
+    }
+    void anAutomaticPauseNamesTheButtonShown()
+    {
+        using namespace pelko;
+        using Kind = AudioCaptureSink::CaptureEventKind;
+        QFETCH(QString, cause);
+        QFETCH(QString, reason);
+        QFETCH(int, width);
+        test::Scene scene;
+        scene.setUp();
+        if (QTest::currentTestFailed())
+            return;
+        scene.root->resize(width, 800);
+        RecordingWorkspaceView *workspace = tst_recording_end_in_window_detail::startRecording(scene);
+        QVERIFY(workspace);
+        tst_recording_end_in_window_detail::speak(scene, 2);
+        test::RecordingFixture::say(*scene.recorder, tst_recording_end_in_window_detail::kFirstLine, 0.5, 1.8);
+        AudioCaptureSink &sink = *scene.recorder->sink();
+        if (cause == u"restart failed") {
+            sink.onEvent({Kind::restartFailed});
+        } else if (cause == u"input lost") {
+            sink.onEvent({Kind::inputLost});
+        } else if (cause == u"interruption ended") {
+            sink.onEvent({Kind::interrupted});
+            scene.settle();
+            sink.onEvent({Kind::interruptionEnded});
+        } else {
+            const test::FileSizeLimit limit(256 * 1024);
+            QVERIFY(scene.runUntil([&] {
+                if (scene.recorder->phase() == RecordingController::Phase::recording)
+                    scene.recording.speak(16000);
+                return scene.recorder->phase() == RecordingController::Phase::paused;
+            }));
+        }
+        QVERIFY(scene.runUntil([&] { return scene.recorder->phase() == RecordingController::Phase::paused; }));
+        scene.settle();
+        NoticeRow *row = workspace->notices()->row(recording_status::Notice::automaticPause);
+        QVERIFY(row && row->isVisible());
+        QCOMPARE(row->text(), reason);
+        StyledButton *resume = scene.row->recordingButtons()->pauseButton();
+        QVERIFY(resume->isVisible());
+        QVERIFY2(row->text().contains(u"click "_s + resume->text(), Qt::CaseInsensitive),
+                 qPrintable(u"the notice names no button the toolbar shows (“%1”)"_s.arg(resume->text())));
+        // The list makes room for the notice: the line heard before it is not drawn under it.
+        const auto under = tst_recording_end_in_window_detail::firstLineUnderNotices(workspace);
+        const QString *missing = std::get_if<QString>(&under);
+        QVERIFY2(!missing, missing ? qPrintable(*missing) : "");
+        const double overlap = std::get<double>(under);
+        QVERIFY2(overlap == 0.0, qPrintable(u"the first line is %1 points under the notice"_s.arg(overlap)));
+    }
+
+    // The recording ended with a summary: the row that says the summary is ready stands over the list, and the
+    // list starts below it, its first line whole.
+    void theSummaryReadyRowLeavesTheFirstLineWhole()
+    {
+        using namespace pelko;
+        test::Scene scene;
+        scene.setUp();
+        if (QTest::currentTestFailed())
+            return;
+        RecordingWorkspaceView *workspace = tst_recording_end_in_window_detail::startRecording(scene);
+        QVERIFY(workspace);
+        tst_recording_end_in_window_detail::speak(scene, 50);
+        test::RecordingFixture::say(*scene.recorder, tst_recording_end_in_window_detail::kFirstLine, 1.0, 6.0);
+        test::RecordingFixture::say(*scene.recorder, tst_recording_end_in_window_detail::kSecondLine, 7.0, 12.0);
+        scene.settle();
+        test::Scene::click(scene.row->recordingButtons()->stopButton());
+        scene.settle(1.0);
+        QAbstractButton *endAndSummarize = scene.dialogButton(u"End and Summarize"_s);
+        QVERIFY2(endAndSummarize, "the end-recording dialog offers no \"End and Summarize\"");
+        test::Scene::click(endAndSummarize);
+        FinishedRow *result = nullptr;
+        QVERIFY(scene.passUntil([&] {
+            result = workspace->findChild<FinishedRow *>();
+            return result && result->isVisible() && result->state() == recording_status::FinishedState::summarized;
+        }, 600.0));
+        scene.settle();
+        test::saveWidgetPng(workspace, u"recording_end_in_window-summary-ready"_s);
+        const auto under = tst_recording_end_in_window_detail::firstLineUnderNotices(workspace);
+        const QString *missing = std::get_if<QString>(&under);
+        QVERIFY2(!missing, missing ? qPrintable(*missing) : "");
+        const double overlap = std::get<double>(under);
+        QVERIFY2(overlap == 0.0, qPrintable(u"the first line is %1 points under the row"_s.arg(overlap)));
     }
 };
 

@@ -10,6 +10,8 @@
 #include "app/recording_toolbar_buttons.h"
 #include "ui/kit/styled_button.h"
 #include "app/live_relay_wiring.h"
+#include "app/sync_engine_hooks.h"
+#include "recording/recording_line_files.h"
 #include "core/dialog_center.h"
 #include "core/snackbar_center.h"
 #include "core/stored_json.h"
@@ -28,6 +30,7 @@
 #include "sync/sync_engine.h"
 #include "sync/sync_state_file.h"
 #include "timetable/timetable_store.h"
+#include "ui/kit/snackbar_host.h"
 #include "ui/recording/finished_row.h"
 
 #include <QFile>
@@ -223,6 +226,8 @@ private Q_SLOTS:
         ReviewStore review;
         review.load(kUser);
         SyncEngine engine;
+        // It reaches the recorder as the application wires it.
+        installSyncEngineRecordingHooks(engine);
         SyncEngine::setShared(&engine);
         engine.accountChanged(kUser);
         QObject::connect(&scene.store(), &LibraryStore::didSave, &engine,
@@ -300,11 +305,16 @@ private Q_SLOTS:
             test::RecordingFixture::say(*scene.recorder, kRecordedHere, 1.0, 4.0);
             // The catch-up gives up: the user is told, and it is asked for again.
             const QString told = u"Couldn’t get what the other device recorded yet. Trying again."_s;
+            SnackbarToast *shown = nullptr;
             QVERIFY2(scene.passUntil([&] {
-                         const auto &toast = SnackbarCenter::shared().current();
-                         return toast && toast->message == told;
+                         for (SnackbarHost *host : scene.root->findChildren<SnackbarHost *>())
+                             if (host->toast() && host->toast()->isVisible() && host->toast()->message() == told)
+                                 shown = host->toast();
+                         return shown != nullptr;
                      }),
                      "nobody said that the other device's lines are still missing");
+            // What is still missing is a failure, and the toast says so with its mark.
+            QCOMPARE(shown->symbolName(), u"exclamationmark.circle.fill"_s);
             QCOMPARE(scene.server->requests("GET", eventsPath).size(), qsizetype(kCatchUpFailureBudget));
             QVERIFY2(scene.passUntil(
                          [&] { return scene.server->requests("GET", eventsPath).size() > kCatchUpFailureBudget; }, 60.0),
@@ -372,6 +382,13 @@ private Q_SLOTS:
         QCOMPARE(texts(here), everything);
         for (qsizetype i = 0; i < here.size(); ++i)
             QCOMPARE(here[i].id, i);
+        // The journal of the lines recorded here numbers them as the record does now.
+        const QList<TranscriptSegment> journal = readTranscriptLines(kTranscriptLinesFile, project->id());
+        QVERIFY(!journal.isEmpty());
+        for (const TranscriptSegment &line : journal) {
+            QVERIFY2(line.id >= 0 && line.id < here.size(), qPrintable(QString::number(line.id)));
+            QCOMPARE(line.text, here[line.id].text);
+        }
         QCOMPARE(project->createdAt(), Date::fromReferenceSeconds(startedThere));
     }
 };

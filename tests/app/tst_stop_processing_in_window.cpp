@@ -2,6 +2,7 @@
 // WAV file chosen on the Upload page goes to the cloud route, whose first chunk is ten minutes of it, or to the
 // on-device route, which extracts the whole file at the recogniser's rate before it cuts it into chunks; the user
 // presses Stop while that extraction reads the stored file, and the job ends there, not once the extraction is made.
+// And a title typed on the Upload page over the one filled in from the file's name: it stays the recording's title.
 #include "core/settings.h"
 #include "library/file_store.h"
 #include "model/meeting_project.h"
@@ -15,12 +16,17 @@
 #include "support/test_environment.h"
 #include "support/test_registry.h"
 #include "upload_page_steps.h"
+#include "support/gateway_replies.h"
+#include "ui/upload/upload_view.h"
 
 #include <QAbstractButton>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QJsonDocument>
 #include <QJsonObject>
+#include <QLineEdit>
+#include <QPointer>
 #include <QScopeGuard>
 #include <QSet>
 #include <QStringList>
@@ -112,6 +118,59 @@ class StopProcessingInWindowTest : public QObject
 private Q_SLOTS:
     void init() { m_window.setUp(); }
     void cleanup() { m_window.tearDown(); }
+
+    // A title the user types on the Upload page over the one filled in from the file's name is the recording's
+    // title: the summary's own title does not take its place.
+    void theTitleTypedOnTheUploadPageIsKept()
+    {
+        using namespace pelko;
+        const QString typed = u"Week 3: Membranes"_s;
+        const QJsonObject summary{{u"overview"_s, test::RoadWindow::kOverview},
+                                  {u"cardSummary"_s, u"Membranes"_s},
+                                  {u"basicInfo"_s, QJsonObject{{u"topic"_s, u"Cell Membranes and Transport"_s}}}};
+        m_window.server->route("POST", test::RoadWindow::kSummaryJobsPath,
+                               test::chatReply(QString::fromUtf8(QJsonDocument(summary).toJson(QJsonDocument::Compact)),
+                                               1200, 300));
+        const QString source = test::TestEnvironment::instance().current() + u"/membranes-week3.srt"_s;
+        {
+            QFile file(source);
+            QVERIFY(file.open(QIODevice::WriteOnly));
+            file.write("1\n00:00:01,000 --> 00:00:06,000\nWater crosses a membrane by osmosis.\n\n"
+                       "2\n00:00:07,000 --> 00:00:12,000\nProteins carry larger things across it.\n");
+        }
+        const auto removeSource = qScopeGuard([&source] { QFile::remove(source); });
+
+        m_window.router().navigate(Route::upload());
+        UploadView *page = nullptr;
+        QTRY_VERIFY((page = test::upload_page::shownUploadView(m_window)));
+        QWidget *area = page->findChild<QWidget *>(u"uploadDropArea"_s);
+        QVERIFY(area);
+        auto *choose = area->findChild<QAbstractButton *>(QString(), Qt::FindDirectChildrenOnly);
+        QVERIFY(choose);
+        QTRY_VERIFY(choose->isVisible());
+        QTest::mouseClick(choose, Qt::LeftButton);
+        test::chooseInDialog(test::shownFileDialog(), source);
+        if (QTest::currentTestFailed())
+            return;
+        auto *field = page->findChild<QLineEdit *>(u"uploadTitleField"_s);
+        QVERIFY(field);
+        QTRY_COMPARE(field->text(), u"membranes-week3"_s);
+        QTRY_VERIFY(field->isVisible());
+        QTest::mouseClick(field, Qt::LeftButton);
+        QTest::keyClick(field, Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClicks(field, typed);
+        QCOMPARE(field->text(), typed);
+        QTRY_VERIFY(page->startButton()->isEnabled());
+        QTest::mouseClick(page->startButton(), Qt::LeftButton);
+        QTRY_VERIFY_WITH_TIMEOUT(m_window.router().currentRoute().kind() == Route::Kind::detail, test::kHangLimitMs);
+
+        const auto projects = m_window.store().fetchProjects();
+        QVERIFY(projects && projects->size() == 1);
+        QPointer<MeetingProject> project = projects->first();
+        QVERIFY(m_window.runUntil([&] { return project && project->statusRaw() == u"completed"_s; }));
+        QVERIFY(project->summary());
+        QCOMPARE(project->title(), typed);
+    }
 
     void stopEndsAnImportWhileItsAudioIsExtracted_data()
     {

@@ -7,10 +7,14 @@
 #include "support/hang_limit.h"
 #include "ui/kit/dialog_host.h"
 #include "ui/settings/settings_view.h"
+#include "ui/account/manage/account_manage_view.h"
+#include "ui/kit/styled_button.h"
+#include "core/bilingual_text.h"
 
 #include <QAbstractButton>
 #include <QApplication>
 #include <QDialog>
+#include <QLabel>
 #include <QMessageBox>
 #include <QTest>
 
@@ -49,6 +53,26 @@ inline QAbstractButton *dialogButton(const QString &title)
     return nullptr;
 }
 
+// True when the dialog shown now, on the card over the main window or in a message box in front, reads `text` as
+// one of its lines (its title or its message).
+inline bool dialogShowsText(const QString &text)
+{
+    for (QWidget *top : QApplication::topLevelWidgets()) {
+        if (!top->isVisible())
+            continue;
+        if (auto *box = qobject_cast<QMessageBox *>(top); box && (box->text() == text || box->informativeText() == text))
+            return true;
+        for (DialogHost *host : top->findChildren<DialogHost *>()) {
+            if (!host->isVisible() || !host->card())
+                continue;
+            for (QLabel *label : host->card()->findChildren<QLabel *>())
+                if (label->isVisible() && label->text() == text)
+                    return true;
+        }
+    }
+    return false;
+}
+
 // A click where the user would click: the button must be on screen, at a size that can be seen, in a window that
 // takes input.
 inline void clickDialogButton(const QString &title)
@@ -82,6 +106,35 @@ inline QDialog *openSettingsSubpage(AppRouter &router, QWidget *window, const QS
         QVERIFY(QTest::qWaitForWindowExposed(settings->subpageSheet()));
     }();
     return QTest::currentTestFailed() ? nullptr : settings->subpageSheet();
+}
+
+// Settings, the account sheet by its button and its Sign Out, as the user clicks them: the sheet's confirmation is
+// up once this returns. Check QTest::currentTestFailed() after.
+inline void askToSignOut(AppRouter &router, QWidget *window)
+{
+    router.navigate(Route::settings());
+    SettingsView *settings = nullptr;
+    QTRY_VERIFY_WITH_TIMEOUT((settings = window->findChild<SettingsView *>()) && settings->isVisible(), kHangLimitMs);
+    auto *opener = settings->findChild<QAbstractButton *>(QStringLiteral("accountButton"));
+    QVERIFY(opener);
+    QTest::mouseClick(opener, Qt::LeftButton, {}, opener->rect().center());
+    QDialog *sheet = nullptr;
+    QTRY_VERIFY_WITH_TIMEOUT((sheet = settings->accountSheet()) && sheet->isVisible(), kHangLimitMs);
+    QVERIFY(QTest::qWaitForWindowExposed(sheet));
+    QApplication::setActiveWindow(sheet);
+    AccountManageView *manage = nullptr;
+    QTRY_VERIFY_WITH_TIMEOUT((manage = sheet->findChild<AccountManageView *>()) && manage->signOutButton()
+                                 && manage->signOutButton()->isVisible(),
+                             kHangLimitMs);
+    QTest::mouseClick(manage->signOutButton(), Qt::LeftButton, {}, manage->signOutButton()->rect().center());
+    QTRY_VERIFY_WITH_TIMEOUT(dialogButton(bilingualText(QStringLiteral("退出登录"), QStringLiteral("Sign Out"))),
+                             kHangLimitMs);
+}
+
+// The confirmation's Sign Out, clicked.
+inline void confirmSignOut()
+{
+    clickDialogButton(bilingualText(QStringLiteral("退出登录"), QStringLiteral("Sign Out")));
 }
 
 } // namespace pelko::test

@@ -136,7 +136,7 @@ private Q_SLOTS:
         m_fixture.advance(0.25);
         QCOMPARE(controller->phase(), Phase::paused);
         QCOMPARE(controller->autoPauseReason(),
-                 std::optional(u"Paused: the recording couldn’t be saved. Free up some storage, then tap Continue."_s));
+                 std::optional(u"Paused: the recording couldn’t be saved. Free up some storage, then click Resume."_s));
         QCOMPARE(sink.failedWrites(), 0);
         QVERIFY(!m_fixture.source->isRunning());
         QCOMPARE(project->statusRaw(), u"paused"_s);
@@ -185,7 +185,7 @@ private Q_SLOTS:
         QCOMPARE(source->startCount(), 3);
         QCOMPARE(controller->phase(), Phase::paused);
         QCOMPARE(controller->autoPauseReason(),
-                 std::optional(u"Paused: the microphone stopped. Tap Continue to turn it back on"_s));
+                 std::optional(u"Paused: the microphone stopped. Click Resume to turn it back on"_s));
         // While paused the watch rests.
         m_fixture.advance(10.0);
         QCOMPARE(source->startCount(), 3);
@@ -197,7 +197,7 @@ private Q_SLOTS:
         QTest::addColumn<Phase>("phase");
         QTest::addColumn<QString>("reason");
         const QString interrupted = u"Paused: interrupted by a call or another app"_s;
-        const QString ended = u"The interruption ended. Tap Continue to keep recording this one"_s;
+        const QString ended = u"The interruption ended. Click Resume to keep recording this one"_s;
         QTest::newRow("interrupted") << QStringList{u"interrupted"_s} << Phase::paused << interrupted;
         QTest::newRow("interruption over, the system resumes")
             << QStringList{u"interrupted"_s, u"ended, resume"_s} << Phase::recording << QString();
@@ -209,14 +209,14 @@ private Q_SLOTS:
             << QStringList{u"interrupted"_s, u"resume"_s, u"ended"_s} << Phase::recording << QString();
         QTest::newRow("headphones unplugged")
             << QStringList{u"input lost"_s} << Phase::paused
-            << u"Paused: headphones disconnected. Tap Continue to keep recording with this device’s mic"_s;
+            << u"Paused: headphones disconnected. Click Resume to keep recording with this device’s mic"_s;
         QTest::newRow("the input went away, another records")
             << QStringList{u"input switched"_s} << Phase::recording << QString();
         QTest::newRow("the input changed and came back")
             << QStringList{u"configuration change"_s} << Phase::recording << QString();
         QTest::newRow("the input changed and did not come back")
             << QStringList{u"configuration change, restart fails"_s} << Phase::paused
-            << u"Paused: the microphone stopped. Tap Continue to turn it back on"_s;
+            << u"Paused: the microphone stopped. Click Resume to turn it back on"_s;
     }
     void captureEvents()
     {

@@ -2,8 +2,10 @@
 #include "core/cancel_token.h"
 #include "support/hang_limit.h"
 #include "support/media_fixtures.h"
+#include "support/private_disk.h"
 #include "support/test_registry.h"
 #include "transcription/audio_extraction.h"
+#include "core/app_language.h"
 
 #include <QDir>
 #include <QFile>
@@ -398,6 +400,22 @@ private Q_SLOTS:
         QVERIFY2(!exported.value.has_value(), "the export ran to its end");
         QCOMPARE(exported.value.error(), TranscriptionFailure::cancelled());
         QCOMPARE(t::tempFiles(), QStringList{});
+    }
+
+    // A cache folder that takes no files: the failure says which folder, beside the system's words.
+    void anUnwritableCacheFolderIsNamed()
+    {
+        if (!test::onPrivateDisk(64))
+            return;
+        AppLanguage::applyLive(AppLanguage::en);
+        const auto language = qScopeGuard([] { AppLanguage::resetForTesting(); });
+        const QString folder = QDir::toNativeSeparators(FileStore::tempFolder());
+        QVERIFY(QFileInfo(folder).isDir());
+        QVERIFY(test::remountPrivateDiskReadOnly());
+        const auto exported = QCoro::waitFor(AudioExtraction::exportAudio(m_steps, MediaTimeRange::fromSeconds(0, 5)));
+        QVERIFY(!exported.value.has_value());
+        QCOMPARE(exported.value.error().description(),
+                 u"Couldn't prepare the audio: cannot write in the folder “%1”: Read-only file system"_s.arg(folder));
     }
 
     void twoExportsAtOnceWriteTwoFiles()

@@ -100,6 +100,8 @@ public:
     // Starts the loop, the start-up task and the quit observer; only the first call does anything.
     void start();
     bool isStarted() const { return m_started; }
+    // A session's end (its last lines, then the end itself) is on its way to the server.
+    bool endsUnderWay() const { return m_endsUnderWay > 0; }
     // Cycles the loop has run so far.
     quint64 cycles() const { return m_cycles; }
     // The recorder's phase changed: an active phase wakes the idle loop at once.
@@ -271,6 +273,7 @@ private:
     bool m_detached = false;
     std::optional<QUuid> m_handoffProjectID;
     bool m_started = false;
+    int m_endsUnderWay = 0;
     quint64 m_cycles = 0;
     RecorderSource m_recorder;
     HandoffShown m_handoffShown;

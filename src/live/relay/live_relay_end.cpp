@@ -13,6 +13,7 @@
 #include "model/project_status.h"
 
 #include <QJsonObject>
+#include <QScopeGuard>
 #include <algorithm>
 #include <cmath>
 
@@ -51,6 +52,11 @@ QCoro::Task<void> LiveRelay::finishSession(QString session)
     namespace detail = live_relay_end_detail;
     const std::shared_ptr<bool> alive = m_alive;
     const CancelToken lifetime = m_lifetime;
+    ++m_endsUnderWay;
+    const auto underWay = qScopeGuard([this, alive] {
+        if (*alive)
+            --m_endsUnderWay;
+    });
     // From here on the session is not the relay's: the loop may bind another recording while this end runs.
     setSessionID(std::nullopt);
 

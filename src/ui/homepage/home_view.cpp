@@ -581,6 +581,13 @@ QWidget *HomeView::makeEmptyLibrary()
                   appLocalized(u"点击上方「录音」开始实时录音和转录，或者「上传」已有的录音、视频、课件和字幕。"_s)};
     column->addWidget(home_view_detail::text(m_messages[0], 15, FontWeight::semibold, false, block));
     column->addWidget(home_view_detail::text(m_messages[1], 13, FontWeight::regular, true, block));
+    // Signed out, an empty library is not the account's: its recordings are only out of sight until it is back.
+    if (m_sources.accountRecordingsHidden && m_sources.accountRecordingsHidden()) {
+        m_messages.append(bilingualText(u"退出登录前的录音都还在这台电脑上，重新登录那个账户就会回来。"_s,
+                                        u"The recordings of the account you signed out of are still on this "
+                                        u"computer and come back when you sign in again."_s));
+        column->addWidget(home_view_detail::text(m_messages[2], 13, FontWeight::regular, true, block));
+    }
     auto *row = new QHBoxLayout;
     row->setContentsMargins(0, 4, 0, 0);
     row->setSpacing(8);

@@ -90,6 +90,9 @@ public:
         // The shell stores a new folder filter (the page resets it when its folder disappears) or a picked day.
         std::function<void(const LibraryFilter &)> setLibraryFilter;
         std::function<void(const std::optional<Date> &)> setFilterDate;
+        // True while nobody is signed in and an account's recordings wait on this device for its next sign-in:
+        // the empty library says they are kept.
+        std::function<bool()> accountRecordingsHidden;
     };
 
     explicit HomeView(Sources sources, qreal topInset = 0, QWidget *parent = nullptr);

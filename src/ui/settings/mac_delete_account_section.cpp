@@ -115,7 +115,7 @@ MacDeleteAccountSection::DialogTexts MacDeleteAccountSection::dialogTexts(int st
                 wipe ? bilingualText(u"点「删除账户和本机内容」后会立刻退出登录。"_s,
                                      u"Clicking Delete Account and Local Content signs you out right away."_s)
                      : bilingualText(u"点「删除账户」后会立刻退出登录。"_s,
-                                     u"Tapping Delete Account signs you out right away."_s),
+                                     u"Clicking Delete Account signs you out right away."_s),
                 bilingualText(u"保留账户"_s, u"Keep Account"_s),
                 wipe ? bilingualText(u"删除账户和本机内容"_s, u"Delete Account and Local Content"_s)
                      : bilingualText(u"删除账户"_s, u"Delete Account"_s)};

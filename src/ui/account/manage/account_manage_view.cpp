@@ -28,6 +28,7 @@
 #include "ui/kit/tinted_symbol.h"
 #include "ui/kit/visibility_fade.h"
 
+#include <QStringList>
 #include <QHBoxLayout>
 #include <QJsonObject>
 #include <QScrollArea>
@@ -608,6 +609,14 @@ void AccountManageView::requestSignOut()
     model.title = bilingualText(u"确定要退出登录吗？"_s, u"Sign out?"_s);
     model.message = bilingualText(u"退出后需要重新登录才能录音和使用 AI。"_s,
                                   u"You’ll need to sign in again to record and use AI."_s);
+    // What still goes to the server with this session is named: the sign-out waits for it rather than leave it
+    // refused until the next sign-in.
+    if (const QStringList sending = account ? account->workBeingSent() : QStringList(); !sending.isEmpty()) {
+        const QString list = sending.join(bilingualText(u"、"_s, u", "_s));
+        model.message += u"\n\n"_s
+            + bilingualText(u"还在发送：%1。发送完就会退出登录。"_s.arg(list),
+                            LocalizedText(u"Still being sent: %@. You’re signed out as soon as it has gone."_s, {list}));
+    }
     const auto settle = [self] {
         if (self)
             self->m_askSignOut = false;
@@ -617,9 +626,20 @@ void AccountManageView::requestSignOut()
     model.actions.append(DialogAction{QUuid::createUuid(), bilingualText(u"退出登录"_s, u"Sign Out"_s),
                                       DialogAction::Kind::destructive, [settle, account, onClose] {
         settle();
-        if (account)
+        const auto signedOut = [] {
+            SnackbarCenter::shared().show(bilingualText(u"已退出登录"_s, u"Signed out"_s), {}, kToastSeconds);
+        };
+        if (!account) {
+            signedOut();
+        } else if (account->workBeingSent().isEmpty()) {
             account->signOutAndRevoke();
-        SnackbarCenter::shared().show(bilingualText(u"已退出登录"_s, u"Signed out"_s), {}, kToastSeconds);
+            signedOut();
+        } else {
+            SnackbarCenter::shared().show(bilingualText(u"发送完就会退出登录"_s,
+                                                        u"You’ll be signed out once it has been sent"_s),
+                                          {}, kToastSeconds);
+            account->signOutAndRevokeWhenSent(signedOut);
+        }
         if (onClose)
             onClose();
     }});
