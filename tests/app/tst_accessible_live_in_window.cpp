@@ -1,11 +1,21 @@
 // What a screen reader is told while a recording runs in the application's own window, read from the events the
 // application sends (an update handler records them) and the elements it exposes: the live transcript reads as a
 // list of its lines under the recording's title, and a line that ends is told once (the words still being heard
-// are not); the Transcript tab of a recording reads as a list of its lines too; the toolbar's search field and its
-// Clear button say nothing while the recording clock runs, since what they say does not change.
+// are not); the Transcript tab of a recording reads as a list of its lines too; a banner under the recording's
+// header, each step of the summary after the end, and a toast are said as they come up, and Pause turning into
+// Resume is told as a change of the button's name; the toolbar's search field and its Clear button say nothing
+// while the recording clock runs, since what they say does not change.
 #include "accessible_event_log.h"
 #include "road_window.h"
+#include "app/recording_toolbar_buttons.h"
 #include "app/toolbar_search.h"
+#include "audio/live_engine_error.h"
+#include "core/snackbar_center.h"
+#include "ui/kit/snackbar_host.h"
+#include "ui/kit/styled_button.h"
+#include "ui/recording/finished_row.h"
+#include "ui/recording/notice_row.h"
+#include "ui/recording/notice_stack.h"
 #include "support/hang_limit.h"
 #include "support/test_registry.h"
 #include "ui/detail/detail_title_bar.h"
@@ -19,6 +29,7 @@
 #include <QAbstractButton>
 #include <QLineEdit>
 #include <QTest>
+#include <expected>
 
 using namespace Qt::StringLiterals;
 
@@ -66,6 +77,21 @@ QStringList lineNames(QAccessibleInterface *list)
         QAccessibleInterface *child = list->child(i);
         if (child && child->isValid() && child->role() == QAccessible::StaticText)
             names.append(child->text(QAccessible::Name));
+    }
+    return names;
+}
+
+// The alerts sent for `object`, by the name the object had as each was sent; each must come from an element read as
+// a notification or an alert.
+QStringList alertsOf(const test::AccessibleEventLog &log, const QObject *object)
+{
+    QStringList names;
+    for (const test::AccessibleEventLog::Entry &entry : log.of(QAccessible::Alert, object)) {
+        [&] {
+            QVERIFY2(entry.role == QAccessible::Notification || entry.role == QAccessible::AlertMessage,
+                     qPrintable(u"an alert from an element of role %1"_s.arg(int(entry.role))));
+        }();
+        names.append(entry.name);
     }
     return names;
 }
@@ -139,6 +165,133 @@ private Q_SLOTS:
         QCOMPARE(log.of(QAccessible::TextInserted).size(), 2);
         QVERIFY(log.of(QAccessible::TextInserted).last().inserted.contains(u"Then they grow."_s));
         QCOMPARE(d::lineNames(list).size(), 2);
+        QCOMPARE(log.invalid().size(), 0);
+    }
+
+    // The cloud engine drops out in the middle of a recording and cannot come back at once: the banner that says
+    // so under the header is a notification named by its text, said once as it comes up.
+    void aBannerIsSaidAsItComesUp()
+    {
+        using namespace pelko;
+        namespace d = tst_accessible_live_in_window_detail;
+        test::RoadWindow road;
+        road.setUp();
+        if (QTest::currentTestFailed())
+            return;
+        QVERIFY(d::startRecording(road));
+        auto *workspace = qobject_cast<RecordingWorkspaceView *>(road.page());
+        QVERIFY(workspace && workspace->notices());
+        test::AccessibleEventLog log;
+        for (int i = 0; i < 8; ++i)
+            road.factory->cloudResults.push_back(std::unexpected(LiveEngineError{LiveEngineError::Kind::server, u"gone"_s}));
+        auto *engine = dynamic_cast<test::ScriptedCloudEngine *>(road.recorder().transcriber());
+        QVERIFY2(engine, "the recording does not run on the cloud engine");
+        engine->fail(LiveEngineError{LiveEngineError::Kind::server, u"connection lost"_s});
+        NoticeRow *row = nullptr;
+        QVERIFY(road.runUntil([&] {
+            row = workspace->notices()->row(recording_status::Notice::transcriptionWarning);
+            return row && row->isVisible();
+        }, 60));
+        road.settle();
+        QVERIFY2(row->text().startsWith(u"Cloud transcription disconnected"_s), qPrintable(row->text()));
+        QAccessibleInterface *element = QAccessible::queryAccessibleInterface(row);
+        QCOMPARE(element->role(), QAccessible::Notification);
+        QCOMPARE(element->text(QAccessible::Name), row->text());
+        QCOMPARE(d::alertsOf(log, row), QStringList{row->text()});
+    }
+
+    // A recording paused and resumed from the toolbar, then ended and summarised: the button's change of name is
+    // told each time, once, and the summary's steps are said as they come (it takes minutes, then it is ready).
+    void theSummaryStepsAndPauseAreSaid()
+    {
+        using namespace pelko;
+        namespace d = tst_accessible_live_in_window_detail;
+        using Phase = RecordingController::Phase;
+        test::RoadWindow road;
+        road.setUp();
+        if (QTest::currentTestFailed())
+            return;
+        QVERIFY(d::startRecording(road));
+        test::AccessibleEventLog log;
+        StyledButton *pause = road.row()->recordingButtons()->pauseButton();
+        for (int second = 0; second < 50; ++second) {
+            road.speak(16000);
+            road.advance(1.0);
+            if (second == 10)
+                road.say(u"Today we plan the release of the new version."_s, 2.0, 9.0);
+            if (second == 30)
+                road.say(u"The beta goes out to testers on Friday."_s, 20.0, 29.0);
+            if (second == 35) {
+                log.clear();
+                test::RoadWindow::click(pause);
+                QTRY_COMPARE(road.recorder().phase(), Phase::paused);
+                road.settle(2.0);
+                QCOMPARE(QAccessible::queryAccessibleInterface(pause)->text(QAccessible::Name), u"Resume"_s);
+                QList<test::AccessibleEventLog::Entry> renamed = log.of(QAccessible::NameChanged, pause);
+                QCOMPARE(renamed.size(), 1);
+                QCOMPARE(renamed.first().name, u"Resume"_s);
+                test::RoadWindow::click(pause);
+                QTRY_COMPARE(road.recorder().phase(), Phase::recording);
+                QTRY_VERIFY(road.source && road.source->isRunning());
+                renamed = log.of(QAccessible::NameChanged, pause);
+                QCOMPARE(renamed.size(), 2);
+                QCOMPARE(renamed.last().name, u"Pause"_s);
+            }
+        }
+        road.settle(double(RecordingController::kJoinerFlushDelay.count()) / 1000.0 + 1.0);
+        log.clear();
+        test::RoadWindow::click(road.row()->recordingButtons()->stopButton());
+        road.settle(1.0);
+        QAbstractButton *endAndSummarize = test::dialogButton(u"End and Summarize"_s);
+        QVERIFY2(endAndSummarize, "the end-recording dialog offers no \"End and Summarize\"");
+        test::RoadWindow::click(endAndSummarize);
+        FinishedRow *result = nullptr;
+        QVERIFY(road.runUntil([&] {
+            result = road.page()->findChild<FinishedRow *>();
+            return result && result->state() == recording_status::FinishedState::summarized;
+        }));
+        road.settle();
+        QCOMPARE(d::alertsOf(log, result),
+                 (QStringList{u"The AI summary takes a few minutes. You can go back to Home; it appears in the list "
+                              u"when it is ready."_s,
+                              u"AI summary is ready"_s}));
+        QCOMPARE(QAccessible::queryAccessibleInterface(result)->role(), QAccessible::Notification);
+
+        QCOMPARE(log.invalid().size(), 0);
+    }
+
+    // A toast is a notification named by its message, said once as it comes up.
+    void aToastIsSaidAsItComesUp_data()
+    {
+        QTest::addColumn<QString>("message");
+        QTest::newRow("saved") << u"Timetable saved"_s;
+        QTest::newRow("new") << u"New timetable saved"_s;
+    }
+    void aToastIsSaidAsItComesUp()
+    {
+        using namespace pelko;
+        namespace d = tst_accessible_live_in_window_detail;
+        QFETCH(QString, message);
+        test::RoadWindow road;
+        road.setUp();
+        if (QTest::currentTestFailed())
+            return;
+        road.settle();
+        test::AccessibleEventLog log;
+        SnackbarCenter::shared().show(message, {}, 4);
+        const auto shownToast = [&] {
+            for (SnackbarToast *shown : road.window()->findChildren<SnackbarToast *>())
+                if (shown->isVisible() && shown->message() == message)
+                    return shown;
+            return static_cast<SnackbarToast *>(nullptr);
+        };
+        SnackbarToast *toast = nullptr;
+        QTRY_VERIFY((toast = shownToast()));
+        road.settle(0.2);
+        QAccessibleInterface *element = QAccessible::queryAccessibleInterface(toast);
+        QCOMPARE(element->role(), QAccessible::Notification);
+        QCOMPARE(element->text(QAccessible::Name), message);
+        QCOMPARE(d::alertsOf(log, toast), QStringList{message});
         QCOMPARE(log.invalid().size(), 0);
     }
 

@@ -1,6 +1,7 @@
 #include "ui/recording/notice_row.h"
 
 #include "core/bilingual_text.h"
+#include "ui/kit/accessible_notice.h"
 #include "ui/kit/app_font.h"
 #include "ui/kit/appearance.h"
 #include "ui/kit/button_styles.h"
@@ -40,6 +41,8 @@ NoticeRow::NoticeRow(const QString &icon, const AdaptiveColor &color, const QStr
         row->addWidget(m_close, 0, Qt::AlignTop);
     }
     repaintOnColorChange(this);
+    // A notice comes on its own while the user is elsewhere on the page: a screen reader says it as it shows.
+    accessible_notice::tell(this, text);
 }
 
 QString NoticeRow::text() const
@@ -50,6 +53,7 @@ QString NoticeRow::text() const
 void NoticeRow::setText(const QString &text)
 {
     m_text->setText(text);
+    accessible_notice::tell(this, text);
 }
 
 void NoticeRow::paintEvent(QPaintEvent *)
