@@ -158,6 +158,7 @@ private Q_SLOTS:
         QCOMPARE(element->textInterface()->text(0, element->textInterface()->characterCount()), lines.first());
         QVERIFY(!element->rect().isEmpty());
         QVERIFY(QAccessible::queryAccessibleInterface(road.window())->rect().contains(element->rect()));
+        QCOMPARE(list->childAt(element->rect().center().x(), element->rect().center().y()), element);
 
         // A second line: told once more, and only it.
         road.say(u"Then they grow."_s, 4.0, 6.0);

@@ -36,6 +36,8 @@ QAccessibleInterface *factory(const QString &, QObject *object)
 
 void sendAlert(QWidget *widget)
 {
+    if (!QAccessible::isActive())
+        return;
     QAccessibleEvent alert(widget, QAccessible::Alert);
     QAccessible::updateAccessibility(&alert);
 }

@@ -65,7 +65,8 @@ void OneLineText::setText(const QString &text)
     m_text = text;
     updateGeometry();
     update();
-    if (accessibleName().isEmpty()) {
+    // Qt makes a widget's element for any event about it: none is sent while nothing listens.
+    if (QAccessible::isActive() && accessibleName().isEmpty()) {
         QAccessibleEvent renamed(this, QAccessible::NameChanged);
         QAccessible::updateAccessibility(&renamed);
     }

@@ -1,5 +1,6 @@
 #include "ui/transcript/accessible_lines.h"
 
+#include <QAbstractScrollArea>
 #include <QAccessible>
 #include <QAccessibleWidget>
 #include <QAccessibleInterface>
@@ -128,6 +129,22 @@ public:
         if (index >= lines)
             return QAccessibleWidget::child(index - lines);
         return line(source()->accessibleLineID(index));
+    }
+    QAccessibleInterface *childAt(int x, int y) const override
+    {
+        // A control over the lines (on the viewport or beside it) comes first; the viewport itself, on which the
+        // lines are drawn, gives way to the line there.
+        QAccessibleInterface *widgetAt = QAccessibleWidget::childAt(x, y);
+        const auto *area = qobject_cast<const QAbstractScrollArea *>(widget());
+        if (!widgetAt || (area && widgetAt->object() == area->viewport() && !widgetAt->childAt(x, y))) {
+            const QPoint local = widget()->mapFromGlobal(QPoint(x, y));
+            AccessibleLineSource *lines = source();
+            for (qsizetype i = 0, count = lines->accessibleLineCount(); i < count; ++i) {
+                if (lines->accessibleLineRect(i).contains(local))
+                    return line(lines->accessibleLineID(i));
+            }
+        }
+        return widgetAt;
     }
     int indexOfChild(const QAccessibleInterface *child) const override
     {

@@ -131,6 +131,8 @@ private Q_SLOTS:
         QCOMPARE(list->indexOfChild(first), 0);
         QCOMPARE(first->parent(), list);
         QCOMPARE(first->rect().topLeft(), m_view->viewport()->mapToGlobal(m_view->rowFrame(0)->topLeft().toPoint()));
+        const QRect firstRect = first->rect();
+        QCOMPARE(list->childAt(firstRect.center().x(), firstRect.center().y()), first);
         QAccessibleInterface *fifth = list->child(4);
         QVERIFY(fifth->isValid());
         const QAccessible::Id firstID = QAccessible::uniqueId(first);
