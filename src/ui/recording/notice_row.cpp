@@ -1,7 +1,6 @@
 #include "ui/recording/notice_row.h"
 
 #include "core/bilingual_text.h"
-#include "ui/kit/accessible_notice.h"
 #include "ui/kit/app_font.h"
 #include "ui/kit/appearance.h"
 #include "ui/kit/button_styles.h"
@@ -42,7 +41,7 @@ NoticeRow::NoticeRow(const QString &icon, const AdaptiveColor &color, const QStr
     }
     repaintOnColorChange(this);
     // A notice comes on its own while the user is elsewhere on the page: a screen reader says it as it shows.
-    accessible_notice::tell(this, text);
+    accessible_notice::tell(this, text, m_urgency);
 }
 
 QString NoticeRow::text() const
@@ -53,7 +52,13 @@ QString NoticeRow::text() const
 void NoticeRow::setText(const QString &text)
 {
     m_text->setText(text);
-    accessible_notice::tell(this, text);
+    accessible_notice::tell(this, text, m_urgency);
+}
+
+void NoticeRow::setUrgency(accessible_notice::Urgency urgency)
+{
+    m_urgency = urgency;
+    accessible_notice::tell(this, text(), m_urgency);
 }
 
 void NoticeRow::paintEvent(QPaintEvent *)
