@@ -10,10 +10,10 @@ ControllerToolbarRecorder::ControllerToolbarRecorder(RecordingController &contro
     , m_controller(controller)
     , m_actions(std::move(actions))
 {
-    for (auto signal : {&RecordingController::projectChanged, &RecordingController::elapsedChanged,
-                        &RecordingController::timerOffsetChanged})
-        connect(&m_controller, signal, this, &ToolbarRecorder::changed);
+    connect(&m_controller, &RecordingController::projectChanged, this, &ToolbarRecorder::changed);
     connect(&m_controller, &RecordingController::phaseChanged, this, &ToolbarRecorder::changed);
+    for (auto signal : {&RecordingController::elapsedChanged, &RecordingController::timerOffsetChanged})
+        connect(&m_controller, signal, this, &ToolbarRecorder::clockChanged);
 }
 
 ToolbarRecorder::Phase ControllerToolbarRecorder::phase() const

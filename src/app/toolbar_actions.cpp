@@ -99,7 +99,9 @@ ToolbarActions::ToolbarActions(AppRouter &router, ToolbarRecorder &recorder, boo
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(m_record);
     connect(m_record, &QAbstractButton::clicked, this, &ToolbarActions::tapRecord);
-    connect(&m_recorder, &ToolbarRecorder::changed, this, &ToolbarActions::refresh);
+    // The record pill shows the recording clock.
+    for (auto signal : {&ToolbarRecorder::changed, &ToolbarRecorder::clockChanged})
+        connect(&m_recorder, signal, this, &ToolbarActions::refresh);
     connect(&NotificationHub::shared(), &NotificationHub::posted, this, [this](const QString &name) {
         if (name == QLatin1StringView(kLanguageChangedNotification))
             refresh();

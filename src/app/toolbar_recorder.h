@@ -36,8 +36,11 @@ public:
     }
 
 Q_SIGNALS:
-    // Anything above changed.
+    // The phase or the project changed.
     void changed();
+    // The recording clock moved on: several times a second while a recording runs. Only what shows the time
+    // listens; the rest of the toolbar does not set its texts again on every tick.
+    void clockChanged();
 };
 
 } // namespace pelko

@@ -228,9 +228,13 @@ void ToolbarSearch::refresh()
     // Rewriting the text the user is typing would move the cursor.
     if (m_field->text() != query)
         m_field->setText(query);
-    m_field->setPlaceholderText(prompt());
-    // A placeholder reaches a screen reader only as the description; the field is named by it.
-    m_field->setAccessibleName(m_field->placeholderText());
+    const QString placeholder = prompt();
+    if (m_field->placeholderText() != placeholder)
+        m_field->setPlaceholderText(placeholder);
+    // A placeholder reaches a screen reader only as the description; the field is named by it. Qt tells assistive
+    // technology of every name set, the same one too, so a name is set only when it says something new.
+    if (m_field->accessibleName() != placeholder)
+        m_field->setAccessibleName(placeholder);
     QPalette palette = m_field->palette();
     const ColorScheme scheme = Appearance::currentColorScheme();
     palette.setColor(QPalette::Base, Qt::transparent);
@@ -241,8 +245,10 @@ void ToolbarSearch::refresh()
     const bool collapsed = isCollapsed();
     m_field->setVisible(!collapsed);
     m_clear->setVisible(!collapsed && !query.isEmpty());
-    m_clear->setToolTip(appLocalized(u"清除"_s));
-    m_clear->setAccessibleName(appLocalized(u"清除搜索"_s));
+    if (const QString tip = appLocalized(u"清除"_s); m_clear->toolTip() != tip)
+        m_clear->setToolTip(tip);
+    if (const QString name = appLocalized(u"清除搜索"_s); m_clear->accessibleName() != name)
+        m_clear->setAccessibleName(name);
     m_hint->setVisible(!collapsed && query.isEmpty());
     const int margin = collapsed ? 0 : 12;
     layout()->setContentsMargins(margin, 0, margin, 0);

@@ -5,6 +5,8 @@
 #include "ui/kit/symbol_icon.h"
 #include "ui/kit/theme_colors.h"
 
+#include <QAccessible>
+#include <QAccessibleWidget>
 #include <QFontInfo>
 #include <QFontMetricsF>
 #include <QHBoxLayout>
@@ -14,9 +16,40 @@
 
 namespace pelko {
 
+namespace page_header_detail {
+
+// A drawn line of text reads as a static text of its whole text (a name given to the widget wins), not as a
+// nameless filler: a page's title is where a screen reader finds what the page is about.
+class OneLineTextAccessible : public QAccessibleWidget
+{
+public:
+    explicit OneLineTextAccessible(OneLineText *line) : QAccessibleWidget(line, QAccessible::StaticText) {}
+    QString text(QAccessible::Text kind) const override
+    {
+        const QString given = QAccessibleWidget::text(kind);
+        if (kind != QAccessible::Name || !given.isEmpty())
+            return given;
+        return static_cast<const OneLineText *>(widget())->text();
+    }
+};
+
+QAccessibleInterface *oneLineTextFactory(const QString &className, QObject *object)
+{
+    if (className == QLatin1String(OneLineText::staticMetaObject.className()) && object && object->isWidgetType())
+        return new OneLineTextAccessible(static_cast<OneLineText *>(object));
+    return nullptr;
+}
+
+} // namespace page_header_detail
+
 OneLineText::OneLineText(const QString &text, TextStyle style, const AdaptiveColor &color, QWidget *parent)
     : QWidget(parent), m_text(text), m_style(style), m_color(color)
 {
+    static const bool factoryInstalled = [] {
+        QAccessible::installFactory(page_header_detail::oneLineTextFactory);
+        return true;
+    }();
+    Q_UNUSED(factoryInstalled);
     setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
     connect(&Appearance::shared(), &Appearance::colorsChanged, this, [this] {
         // The dark look sets text a point smaller.
@@ -32,6 +65,11 @@ void OneLineText::setText(const QString &text)
     m_text = text;
     updateGeometry();
     update();
+    // Qt makes a widget's element for any event about it: none is sent while nothing listens.
+    if (QAccessible::isActive() && accessibleName().isEmpty()) {
+        QAccessibleEvent renamed(this, QAccessible::NameChanged);
+        QAccessible::updateAccessibility(&renamed);
+    }
 }
 
 QString OneLineText::shownText() const

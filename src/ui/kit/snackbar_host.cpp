@@ -2,6 +2,7 @@
 
 #include "core/bilingual_text.h"
 #include "core/snackbar_center.h"
+#include "ui/kit/accessible_notice.h"
 #include "ui/kit/appearance.h"
 #include "ui/kit/dynamic_color.h"
 #include "ui/kit/painted_text.h"
@@ -75,6 +76,9 @@ SnackbarToast::SnackbarToast(const QString &message, bool hasUndo, QWidget *pare
         m_undo->setSymbolName(u"arrow.uturn.backward"_s);
     }
     elevationShadow(this, 2, kCornerRadius);
+    // The toast is drawn, not made of labels: its message is its name, said as it comes up.
+    accessible_notice::tell(this, message,
+                            refusal ? accessible_notice::Urgency::alert : accessible_notice::Urgency::notification);
 }
 
 QString SnackbarToast::symbolName() const

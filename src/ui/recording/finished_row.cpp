@@ -6,6 +6,7 @@
 #include "model/meeting_project.h"
 #include "processing/processing_coordinator.h"
 #include "processing/summary_skip_reason.h"
+#include "ui/kit/accessible_notice.h"
 #include "ui/kit/app_font.h"
 #include "ui/kit/appearance.h"
 #include "ui/kit/button_styles.h"
@@ -125,6 +126,10 @@ void FinishedRow::rebuild()
         break;
     }
     }
+    // Each step of the summary is said as it comes: it is being made (which takes minutes), made, skipped, failed.
+    accessible_notice::tell(this, m_message->text(),
+                            state == FinishedState::failed ? accessible_notice::Urgency::alert
+                                                           : accessible_notice::Urgency::notification);
 }
 
 void FinishedRow::paintEvent(QPaintEvent *)

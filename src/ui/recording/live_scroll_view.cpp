@@ -95,6 +95,8 @@ LiveScrollView::LiveScrollView(RecordingController &recorder, QWidget *parent)
     m_dotsElement->setAttribute(Qt::WA_TransparentForMouseEvents);
     m_dotsElement->hide();
     setFocusPolicy(Qt::StrongFocus);
+    setAccessibleName(bilingualText(u"实时转录"_s, u"Live Transcript"_s));
+    accessible_lines::expose(this);
     m_toolbarView->hide();
     connect(&ChatQuoteState::shared(), &ChatQuoteState::quoteChanged, viewport(), qOverload<>(&QWidget::update));
     connect(m_selection, &TranscriptSelectionModel::selectedChanged, this, &LiveScrollView::selectionChanged);
@@ -215,10 +217,16 @@ void LiveScrollView::segmentsChanged()
     const bool grows = segments.size() >= m_segmentCount
                        && (m_segmentCount == 0 || segments.at(m_segmentCount - 1).id == m_lastSegmentID);
     const qsizetype before = m_segmentCount;
-    if (grows)
+    const size_t linesBefore = m_rows.size();
+    if (grows) {
         appendRows(m_segmentCount);
-    else
+        // Each line that ended is told once, as it comes.
+        for (size_t line = linesBefore; line < m_rows.size(); ++line)
+            accessible_lines::announceLine(this, qsizetype(line));
+    } else {
         rebuildRows();
+        accessible_lines::linesReplaced(this);
+    }
     if (segments.size() != before)
         followNewLine();
     viewport()->update();
@@ -352,6 +360,19 @@ QRectF LiveScrollView::dotsRect() const
 double LiveScrollView::visibleTop() const
 {
     return verticalScrollBar()->value();
+}
+
+QString LiveScrollView::accessibleLineText(qsizetype index) const
+{
+    const Row &row = m_rows.at(size_t(index));
+    const QList<TranscriptSegment> &segments = m_recorder.segments();
+    return row.segment < segments.size() ? lineRow(segments.at(row.segment)).accessibleText() : QString();
+}
+
+QRect LiveScrollView::accessibleLineRect(qsizetype index) const
+{
+    const QRectF frame = frameOfRow(m_rows.at(size_t(index))).translated(0, -visibleTop());
+    return frame.toAlignedRect().translated(viewport()->pos());
 }
 
 QList<qint64> LiveScrollView::rowIDs() const

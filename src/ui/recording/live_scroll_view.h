@@ -11,7 +11,11 @@
 // Lines are selected as in the transcript tab, without handles: a marquee from beside the texts picks whole lines
 // for the floating Ask AI and copy bar and the chat's quote (Escape lets go), and text selected in the lines is
 // offered to the chat as its quote.
+//
+// A screen reader reads the final lines as a list (accessible_lines.h), and hears each line once as it ends; the
+// words still being heard are not read out one by one.
 #include "model/transcript_segment.h"
+#include "ui/transcript/accessible_lines.h"
 #include "ui/transcript/transcript_quote_source.h"
 #include "ui/transcript/transcript_text_picker.h"
 
@@ -35,7 +39,7 @@ class SpringAnimation;
 class StyledButton;
 struct TranscriptLineRow;
 
-class LiveScrollView : public QAbstractScrollArea, public TranscriptTextLines
+class LiveScrollView : public QAbstractScrollArea, public TranscriptTextLines, public AccessibleLineSource
 {
     Q_OBJECT
 public:
@@ -98,6 +102,13 @@ public:
     const LineTextSelection &textSelection() const { return m_textPicker.selection(); }
     QList<Line> selectedTextLines() const override;
     bool pressPickedWholeLines() const override { return m_pickedWholeLines; }
+
+    // The final lines as assistive technology reads them.
+    qsizetype accessibleLineCount() const override { return qsizetype(m_rows.size()); }
+    qint64 accessibleLineID(qsizetype index) const override { return m_rows.at(size_t(index)).id; }
+    qsizetype accessibleLineIndex(qint64 id) const override { return m_rowIndex.value(id, -1); }
+    QString accessibleLineText(qsizetype index) const override;
+    QRect accessibleLineRect(qsizetype index) const override;
 
 Q_SIGNALS:
     void followingChanged(bool following);

@@ -40,6 +40,8 @@ NoticeRow::NoticeRow(const QString &icon, const AdaptiveColor &color, const QStr
         row->addWidget(m_close, 0, Qt::AlignTop);
     }
     repaintOnColorChange(this);
+    // A notice comes on its own while the user is elsewhere on the page: a screen reader says it as it shows.
+    accessible_notice::tell(this, text, m_urgency);
 }
 
 QString NoticeRow::text() const
@@ -50,6 +52,13 @@ QString NoticeRow::text() const
 void NoticeRow::setText(const QString &text)
 {
     m_text->setText(text);
+    accessible_notice::tell(this, text, m_urgency);
+}
+
+void NoticeRow::setUrgency(accessible_notice::Urgency urgency)
+{
+    m_urgency = urgency;
+    accessible_notice::tell(this, text(), m_urgency);
 }
 
 void NoticeRow::paintEvent(QPaintEvent *)

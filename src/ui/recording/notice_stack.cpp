@@ -49,6 +49,7 @@ NoticeRow *NoticeStack::makeRow(recording_status::Notice notice)
     switch (notice) {
     case Notice::error: {
         auto *row = new NoticeRow(u"exclamationmark.triangle"_s, systemRedColor(), {}, true, this);
+        row->setUrgency(accessible_notice::Urgency::alert);
         connect(row, &NoticeRow::closeRequested, this, [this] {
             if (m_recorder)
                 m_recorder->clearErrorMessage();

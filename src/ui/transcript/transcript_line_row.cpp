@@ -13,6 +13,7 @@
 #include <QGuiApplication>
 #include <QPainter>
 #include <QPainterPath>
+#include <QStringList>
 #include <algorithm>
 #include <cmath>
 #if defined(__SSE2__)
@@ -116,6 +117,19 @@ QString TranscriptLineRow::timeLabel(const TranscriptSegment &segment)
     if (segment.page)
         return u"p."_s + QString::number(*segment.page);
     return u"#"_s + QString::number(segment.id);
+}
+
+QString TranscriptLineRow::accessibleText() const
+{
+    QStringList parts;
+    if (speakerLabel)
+        parts.append(SpeakerTag::label(*speakerLabel));
+    parts.append(timeLabel(segment));
+    parts.append(segment.text);
+    if (translationBlock() == TranslationBlock::text)
+        parts.append(translation->text);
+    parts.removeAll(QString());
+    return parts.join(u'\n');
 }
 
 QString TranscriptLineRow::anchor() const

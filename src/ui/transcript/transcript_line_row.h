@@ -52,6 +52,9 @@ struct TranscriptLineRow {
 
     // "01:02:05" from the start, else "p.3" from the page, else "#12" from the line number.
     static QString timeLabel(const TranscriptSegment &segment);
+    // What a screen reader reads of the row: the speaker of a new turn, the time, the text and the translation
+    // shown under it, one to a line.
+    QString accessibleText() const;
     // This line's find-in-page anchor.
     QString anchor() const;
     TranslationBlock translationBlock() const;

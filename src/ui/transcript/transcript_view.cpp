@@ -83,6 +83,8 @@ TranscriptView::TranscriptView(MeetingProject &project, TranscriptPlayer *player
     connect(&ChatQuoteState::shared(), &ChatQuoteState::quoteChanged, viewport(), qOverload<>(&QWidget::update));
     setFrameShape(QFrame::NoFrame);
     setFocusPolicy(Qt::StrongFocus);
+    setAccessibleName(appLocalized(u"转录"_s));
+    accessible_lines::expose(this);
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     viewport()->setMouseTracking(true);
@@ -152,6 +154,7 @@ void TranscriptView::setSegments(const QList<TranscriptSegment> &segments)
     m_textPicker.clear();
     m_quoteSource->setSegments(segments);
     rebuildRows();
+    accessible_lines::linesReplaced(this);
     if (m_follower)
         m_follower->setSegments(shownLines());
 }
@@ -446,6 +449,22 @@ void TranscriptView::measureNear()
             break;
     }
     m_measuring = false;
+}
+
+qint64 TranscriptView::accessibleLineID(qsizetype index) const
+{
+    return shownLines().at(m_rows.at(size_t(index)).line).id;
+}
+
+QString TranscriptView::accessibleLineText(qsizetype index) const
+{
+    return lineRow(shownLines().at(m_rows.at(size_t(index)).line)).accessibleText();
+}
+
+QRect TranscriptView::accessibleLineRect(qsizetype index) const
+{
+    const QRectF frame = contentRect(m_rows.at(size_t(index))).translated(0, -verticalScrollBar()->value());
+    return frame.toAlignedRect().translated(viewport()->pos());
 }
 
 QRectF TranscriptView::contentRect(const Row &row) const

@@ -8,9 +8,11 @@
 // measured once per width and painted (the rows above the view that grow move the view with them, so nothing on
 // screen jumps), so ten thousand lines open and scroll like a hundred; the playing and jumped-to marks repaint
 // only the two rows whose mark changes. The list follows the playing line except within four seconds of the
-// user's own scrolling (wheel or scroll bar); jumps always run.
+// user's own scrolling (wheel or scroll bar); jumps always run. A screen reader reads the lines as a list
+// (accessible_lines.h).
 #include "model/transcript_segment.h"
 #include "model/translation_segment.h"
+#include "ui/transcript/accessible_lines.h"
 #include "ui/transcript/transcript_line_marks.h"
 #include "ui/transcript/transcript_line_row.h"
 #include "ui/transcript/transcript_quote_source.h"
@@ -35,7 +37,7 @@ class TranscriptPlayer;
 class TranscriptSelectionModel;
 struct TranscriptLineRow;
 
-class TranscriptView : public QAbstractScrollArea, public TranscriptTextLines
+class TranscriptView : public QAbstractScrollArea, public TranscriptTextLines, public AccessibleLineSource
 {
     Q_OBJECT
 public:
@@ -97,6 +99,13 @@ public:
     const LineTextSelection &textSelection() const { return m_textPicker.selection(); }
     QList<Line> selectedTextLines() const override;
     bool pressPickedWholeLines() const override { return m_pickedWholeLines; }
+
+    // The shown lines as assistive technology reads them.
+    qsizetype accessibleLineCount() const override { return qsizetype(m_rows.size()); }
+    qint64 accessibleLineID(qsizetype index) const override;
+    qsizetype accessibleLineIndex(qint64 id) const override { return rowOfLine(id).value_or(-1); }
+    QString accessibleLineText(qsizetype index) const override;
+    QRect accessibleLineRect(qsizetype index) const override;
 
 Q_SIGNALS:
     void scrollTargetChanged(std::optional<qint64> line);

@@ -32,6 +32,8 @@
 #include <QLabel>
 #include <QMenu>
 #include <QSignalSpy>
+#include <QAccessible>
+#include <QAccessibleInterface>
 #include <QTest>
 
 using namespace Qt::StringLiterals;
@@ -256,6 +258,14 @@ private Q_SLOTS:
         recorder.setErrorMessage(u"Disk full"_s);
         using recording_status::Notice;
         QCOMPARE(stack.notices(), (QList<Notice>{Notice::error, Notice::automaticPause}));
+        // A screen reader is told the error as an alert and the pause as a notification, by their texts.
+        const auto told = [&stack](Notice notice) {
+            QAccessibleInterface *element = QAccessible::queryAccessibleInterface(stack.row(notice));
+            return std::pair(element->role(), element->text(QAccessible::Name));
+        };
+        QCOMPARE(told(Notice::error), std::pair(QAccessible::AlertMessage, u"Disk full"_s));
+        QCOMPARE(told(Notice::automaticPause).first, QAccessible::Notification);
+        QCOMPARE(told(Notice::automaticPause).second, stack.row(Notice::automaticPause)->text());
         // The engine's fall-back banner leaves with the recording it speaks of.
         recorder.setTranscriptionWarning(u"Cloud transcription disconnected"_s);
         QVERIFY(stack.notices().contains(Notice::transcriptionWarning));

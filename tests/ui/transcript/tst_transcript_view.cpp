@@ -11,6 +11,8 @@
 #include "ui/transcript/transcript_tools.h"
 #include "ui/transcript/transcript_view.h"
 
+#include <QAccessible>
+#include <QAccessibleInterface>
 #include <QClipboard>
 #include <QGuiApplication>
 #include <QScrollBar>
@@ -107,6 +109,41 @@ private Q_SLOTS:
         m_project->setTranslationLanguageRaw(u"es"_s);
         QCOMPARE(m_view->lineRow(two.at(2)).translation->text, u"Línea dos"_s);
         QCOMPARE(m_view->lineRow(two.at(0)).translationBlock(), Block::none);
+    }
+
+    // A screen reader reads the shown lines as a list of static texts (speaker of a new turn, time, words), each
+    // at its row; an element whose line went reads as gone, and the elements go with the view.
+    void theLinesReadAsAListAndGoWithTheirLines()
+    {
+        makeView(transcript_view_test::lines(8));
+        QAccessibleInterface *list = QAccessible::queryAccessibleInterface(m_view.get());
+        QVERIFY(list);
+        QCOMPARE(list->role(), QAccessible::List);
+        const qsizetype shown = m_view->shownLines().size();
+        QCOMPARE(shown, 7);
+        QVERIFY(list->childCount() >= shown);
+        QAccessibleInterface *first = list->child(0);
+        QCOMPARE(first->role(), QAccessible::StaticText);
+        QCOMPARE(first->text(QAccessible::Name),
+                 u"Speaker 1\n00:00:00\nLine 0: we walked from the old café to the station and talked about the plan."_s);
+        QCOMPARE(list->child(1)->text(QAccessible::Name),
+                 u"00:00:05\nLine 1: we walked from the old café to the station and talked about the plan."_s);
+        QCOMPARE(list->indexOfChild(first), 0);
+        QCOMPARE(first->parent(), list);
+        QCOMPARE(first->rect().topLeft(), m_view->viewport()->mapToGlobal(m_view->rowFrame(0)->topLeft().toPoint()));
+        const QRect firstRect = first->rect();
+        QCOMPARE(list->childAt(firstRect.center().x(), firstRect.center().y()), first);
+        QAccessibleInterface *fifth = list->child(4);
+        QVERIFY(fifth->isValid());
+        const QAccessible::Id firstID = QAccessible::uniqueId(first);
+
+        m_view->setSegments(transcript_view_test::lines(3));
+        QVERIFY(!fifth->isValid());
+        QVERIFY(fifth->text(QAccessible::Name).isEmpty());
+        QVERIFY(fifth->rect().isEmpty());
+        QVERIFY(first->isValid());
+        m_view.reset();
+        QCOMPARE(QAccessible::accessibleInterface(firstID), nullptr);
     }
 
     void aJumpCentresItsLineEvenAfterAUserScroll()
