@@ -16,6 +16,8 @@
 #include <mutex>
 #include <string>
 
+using namespace Qt::StringLiterals;
+
 namespace pelko {
 namespace app_font_detail {
 
@@ -50,10 +52,12 @@ std::string languageTag(AppLanguage language)
     return language.toRaw().toLower().toStdString();
 }
 
-// The families of the interface's text in one language: the system family as fontconfig picks it for text in that
-// language (never in the process's locale, whose language may be another), then the one it picks for English,
-// then for Simplified Chinese. A run of text takes the first that has its script (Latin, Han, ...), so each run is
-// set in a font of its own script, and punctuation that both scripts share (’ …) in the interface language's form.
+// The families of the interface's text in one language, each as fontconfig's configuration orders the system family
+// for text in that language (never in the process's locale, whose language may be another): a Latin face first
+// (the language's own when its alphabet is not Chinese, Japanese or Korean, then the one for English), then the
+// language's own Chinese, Japanese or Korean face, then the Simplified Chinese one. A run of text takes the first
+// family that has its script, so Latin runs keep the Latin face with its own apostrophes and ellipses, and the
+// punctuation of a Han run comes in the Chinese, Japanese or Korean forms of the interface language's face.
 QStringList familiesFor(AppLanguage language)
 {
     static std::mutex lock;
@@ -62,9 +66,19 @@ QStringList familiesFor(AppLanguage language)
     if (const auto found = made.constFind(language.value()); found != made.cend())
         return *found;
     const std::string system = systemFamily().toStdString();
+    const std::string own = languageTag(language);
+    const bool eastAsian = language == AppLanguage::zhHans || language == AppLanguage::ja || language == AppLanguage::ko;
+    QStringList tags;
+    if (!eastAsian)
+        tags.append(QString::fromStdString(own));
+    tags.append(u"en"_s);
+    if (eastAsian)
+        tags.append(QString::fromStdString(own));
+    tags.append(u"zh-cn"_s);
     QStringList families;
-    for (const std::string &tag : {languageTag(language), std::string("en"), std::string("zh-cn")}) {
-        const QString family = QString::fromStdString(font_configuration::familyForLanguage(system, tag));
+    for (const QString &tag : std::as_const(tags)) {
+        const QString family =
+            QString::fromStdString(font_configuration::familyForLanguage(system, tag.toStdString()));
         if (!family.isEmpty() && !families.contains(family))
             families.append(family);
     }

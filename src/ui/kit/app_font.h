@@ -28,8 +28,9 @@ int cssWeight(FontWeight weight);
 // interpolation; the CSS weight is clamped to 100 ... 900.
 double fallbackFontWeight(double css);
 
-// The families the interface's text is set in, in the order of the interface language (never the system locale's):
-// its own font first, then the Latin and the Chinese ones; each run of text takes the first that has its script.
+// The families the interface's text is set in, picked for the interface language (never the system locale's): a
+// Latin face, then the language's own Chinese, Japanese or Korean face, then the Chinese one; each run of text takes
+// the first that has its script.
 QStringList appFontFamilies();
 // The font of `size` points and `weight`, for the dark look when `dark` (the size given is already the one to use).
 // Qt sets numeric weights directly, so the dark look's lighter weight is asked for as the number itself.
