@@ -55,6 +55,32 @@ const CachedDateFormatter &keptFormatter(const QString &key, Make make)
     return *entry;
 }
 
+std::mutex &desktopClockMutex()
+{
+    static std::mutex mutex;
+    return mutex;
+}
+
+std::optional<QLocale> &desktopClockOverride()
+{
+    static std::optional<QLocale> locale;
+    return locale;
+}
+
+std::optional<QLocale> desktopClockLocale()
+{
+    const std::lock_guard lock(desktopClockMutex());
+    return desktopClockOverride();
+}
+
+// The skeleton with its locale-preferred hour "j" made the desktop clock's hour.
+QString withDesktopHour(const QString &skeleton)
+{
+    QString out = skeleton;
+    out.replace(u'j', desktopClockIsTwelveHour() ? u'h' : u'H');
+    return out;
+}
+
 QString datePart(Date date, Date reference, const Calendar &calendar)
 {
     const bool sameYear = calendar.year(date) == calendar.year(reference);
@@ -103,6 +129,38 @@ const icu::Locale &appLanguageLocale()
         return locales;
     }();
     return others[language.value()];
+}
+
+bool desktopClockIsTwelveHour()
+{
+    const QLocale locale = date_formatters_detail::desktopClockLocale().value_or(QLocale::system());
+    const QString format = locale.timeFormat(QLocale::ShortFormat);
+    // Qt writes the day period as "AP", "ap", "A" or "a"; a 12-hour hour without one still counts twelve.
+    return format.contains(u'a', Qt::CaseInsensitive) || (format.contains(u'h') && !format.contains(u'H'));
+}
+
+void setDesktopClockLocaleForTesting(const std::optional<QLocale> &locale)
+{
+    const std::lock_guard lock(date_formatters_detail::desktopClockMutex());
+    date_formatters_detail::desktopClockOverride() = locale;
+}
+
+QString clockTimePattern(bool chinese)
+{
+    if (!desktopClockIsTwelveHour())
+        return u"HH:mm"_s;
+    return chinese ? u"ah:mm"_s : u"h:mm a"_s;
+}
+
+QString timeOfDayText(qint64 minutes)
+{
+    if (!desktopClockIsTwelveHour())
+        return QString::asprintf("%02d:%02d", int(minutes / 60), int(minutes % 60));
+    // The time on a day without clock changes (UTC), in the language's own words for the day period.
+    static const Calendar utc(u"gregorian"_s, u"UTC"_s);
+    const qint64 wrapped = ((minutes % 1440) + 1440) % 1440;
+    const Date time = Date::fromUnixSeconds(double(wrapped * 60));
+    return cachedDateFormatter(utc, clockTimePattern(true), clockTimePattern(false)).string(time);
 }
 
 QString clockText(double seconds)
@@ -273,8 +331,9 @@ QString weekdayText(Date date, const Calendar &calendar)
         .string(date);
 }
 
-QString skeletonDateText(Date date, const QString &skeleton, const Calendar &calendar)
+QString skeletonDateText(Date date, const QString &givenSkeleton, const Calendar &calendar)
 {
+    const QString skeleton = date_formatters_detail::withDesktopHour(givenSkeleton);
     const QString key = QStringList{u"skeleton"_s, skeleton, calendar.identifier(), calendar.timeZoneIdentifier(),
                                     QString::fromUtf8(appLanguageLocale().getName())}
                             .join(u'|');
@@ -294,11 +353,21 @@ QString skeletonDateText(Date date, const QString &skeleton, const Calendar &cal
         .string(date);
 }
 
+QString skeletonDateText(Date date, const QString &skeleton, Date reference, const Calendar &calendar)
+{
+    const bool sameYear = calendar.year(date) == calendar.year(reference);
+    return skeletonDateText(date, sameYear ? skeleton : u'y' + skeleton, calendar);
+}
+
 QString dateTimeLine(Date date, Date reference, const Calendar &calendar)
 {
     const bool sameYear = calendar.year(date) == calendar.year(reference);
-    return sameYear ? cachedDateFormatter(calendar, u"M月d日 · HH:mm"_s, u"MMM d · HH:mm"_s).string(date)
-                    : cachedDateFormatter(calendar, u"yyyy年M月d日 · HH:mm"_s, u"MMM d, yyyy · HH:mm"_s).string(date);
+    const QString chineseTime = clockTimePattern(true);
+    const QString englishTime = clockTimePattern(false);
+    return sameYear
+        ? cachedDateFormatter(calendar, u"M月d日 · "_s + chineseTime, u"MMM d · "_s + englishTime).string(date)
+        : cachedDateFormatter(calendar, u"yyyy年M月d日 · "_s + chineseTime, u"MMM d, yyyy · "_s + englishTime)
+              .string(date);
 }
 
 QString dayLabel(Date date, Date now, const Calendar &calendar)

@@ -6,9 +6,11 @@
 #include "core/calendar.h"
 #include "core/date.h"
 
+#include <QLocale>
 #include <QString>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <unicode/uversion.h>
 
 U_NAMESPACE_BEGIN
@@ -22,6 +24,18 @@ namespace pelko {
 bool isOtherLanguage();
 // zh_CN for Chinese (one shared locale), en_US for English, else the language code.
 const icu::Locale &appLanguageLocale();
+
+// Whether the desktop's clock (the time format of the system's locale, as the desktop session sets it) counts twelve
+// hours with a day-period marker; else it counts 24. Every time of day the program writes follows it, in the
+// in-app language.
+bool desktopClockIsTwelveHour();
+// Stands in for the system's locale in desktopClockIsTwelveHour(); nothing gives the system's own back.
+void setDesktopClockLocaleForTesting(const std::optional<QLocale> &locale);
+// The LDML pattern of an hour and minute on the desktop's clock: "HH:mm", or "h:mm a" ("ah:mm" in Chinese).
+QString clockTimePattern(bool chinese);
+// Minutes after midnight as the desktop's clock writes them in the in-app language: "14:05" (not wrapped past a
+// day: 1500 gives "25:00"), or "2:05 PM" / "下午2:05" (wrapped: 1500 gives "1:00 AM").
+QString timeOfDayText(qint64 minutes);
 
 // "05:07" under an hour, "1:02:03" from an hour on; "00:00" for anything not finite, huge or negative.
 QString clockText(double seconds);
@@ -56,8 +70,11 @@ int cachedDateFormatterCount();
 // ICU has no pattern for it.
 QString skeletonDateText(Date date, const icu::Locale &locale, const QString &skeleton);
 // `date` in the best pattern the in-app language's locale (appLanguageLocale) has for an ICU skeleton ("jm",
-// "MMMdjmm", "yMMMd"), on `calendar`. One formatter per skeleton, locale and calendar, kept for the process.
+// "MMMdjmm", "yMMMd"), on `calendar`; the hour "j" counts as the desktop's clock does. One formatter per skeleton, locale and calendar, kept for the process.
 QString skeletonDateText(Date date, const QString &skeleton, const Calendar &calendar);
+// The same with the year added ("y" before the skeleton) when `date` lies in another year of `calendar` than
+// `reference`: "12月30日周三" this year, "2025年12月30日周二" for another.
+QString skeletonDateText(Date date, const QString &skeleton, Date reference, const Calendar &calendar);
 
 // The platform's own date and time styles in the in-app language's locale and the process's zone; `none` leaves
 // that part out.

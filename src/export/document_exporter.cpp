@@ -14,6 +14,7 @@
 #include <QFileInfo>
 #include <QRegularExpression>
 #include <QSaveFile>
+#include <algorithm>
 #include <cmath>
 #include <memory>
 #include <unicode/datefmt.h>
@@ -47,6 +48,16 @@ std::optional<SummaryDocument> writtenNotes(const MeetingProject &project)
     if (notes && notes->plainText().trimmed().isEmpty())
         return std::nullopt;
     return notes;
+}
+
+// The space between a line's time and its words, in the words' own script: the ideographic space before Chinese,
+// Japanese or Korean, an ordinary space before anything else.
+QString separatorBefore(const QString &words)
+{
+    // The zero-width space that shields a line's block marker is no letter of either script.
+    const QList<uint> scalars = words.left(3).toUcs4();
+    const auto first = std::find_if(scalars.cbegin(), scalars.cend(), [](uint c) { return c != 0x200B; });
+    return first != scalars.cend() && ExportTypesetter::isCJK(char32_t(*first)) ? QString(QChar(0x3000)) : u" "_s;
 }
 
 QString timeStamp(double start)
@@ -227,12 +238,15 @@ QString DocumentExporter::transcriptText(const MeetingProject &project, const QL
         if (text.isEmpty())
             continue;
         anySegment = true;
+        QString words;
+        if (segment.speaker && !segment.speaker->trimmed().isEmpty())
+            words += escapeBlockMarkers(segment.speaker->trimmed()) + bilingualPlainText(u"："_s, u": "_s);
+        words += escapeBlockMarkers(text);
         QString line;
         if (segment.start)
-            line += u"**"_s + document_exporter_detail::timeStamp(*segment.start) + u"**"_s + QChar(0x3000);
-        if (segment.speaker && !segment.speaker->trimmed().isEmpty())
-            line += escapeBlockMarkers(segment.speaker->trimmed()) + bilingualPlainText(u"："_s, u": "_s);
-        lines.append(line + escapeBlockMarkers(text));
+            line += u"**"_s + document_exporter_detail::timeStamp(*segment.start) + u"**"_s
+                  + document_exporter_detail::separatorBefore(words);
+        lines.append(line + words);
         const auto translation = translations.constFind(segment.id);
         if (translation != translations.cend() && translation->state == TranslationSegment::State::done
             && !translation->text.isEmpty())

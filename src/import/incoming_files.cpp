@@ -221,9 +221,9 @@ void IncomingFiles::discardCopyIn(const QString &parentFolder, const QUrl &file)
 
 TimetableImporter::Kind IncomingFiles::importKind(const QList<QUrl> &calendarFiles)
 {
-    // One-off events are an exam schedule; a file with no event at all says nothing of exams, and its failure
-    // belongs with the timetable it was handed in as.
-    bool events = false;
+    // A recurrence rule in a file that reads means weekly classes; anything else (one-off events, a file with no
+    // event at all, no file that reads, no file) is taken as an exam schedule, whose import then fails for the
+    // file itself when it holds nothing to read.
     for (const QUrl &url : calendarFiles) {
         QFile file(url.toLocalFile());
         // A file larger than any timetable is never read whole; it is unreadable to the import as well.
@@ -233,12 +233,10 @@ TimetableImporter::Kind IncomingFiles::importKind(const QList<QUrl> &calendarFil
         const QString text = decoder.decode(file.readAll());
         if (decoder.hasError())
             continue;
-        // A recurrence rule means weekly classes; one-off events are an exam schedule.
         if (text.contains(u"RRULE:"_s))
             return TimetableImporter::Kind::classes;
-        events = events || text.contains(u"BEGIN:VEVENT"_s, Qt::CaseInsensitive);
     }
-    return events ? TimetableImporter::Kind::exams : TimetableImporter::Kind::classes;
+    return TimetableImporter::Kind::exams;
 }
 
 QString IncomingFiles::missingText(const QString &fileName)

@@ -74,9 +74,8 @@ public:
     static void discardCopy(const QUrl &file);
     // The same for a copy made by copyIntoNewFolder() inside `parent`.
     static void discardCopyIn(const QString &parent, const QUrl &file);
-    // Classes when any of the calendar files (read as UTF-8) holds a recurrence rule; else exams when any holds an
-    // event; else (nothing a calendar program would write, or nothing readable) classes. A file that cannot be read
-    // as UTF-8 is skipped.
+    // Classes when any of the calendar files (read as UTF-8) holds a recurrence rule; else exams, also when none
+    // holds an event, none reads or there is none. A file that cannot be read as UTF-8 is skipped.
     static TimetableImporter::Kind importKind(const QList<QUrl> &calendarFiles);
 
 Q_SIGNALS:

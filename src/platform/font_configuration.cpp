@@ -511,6 +511,50 @@ void awaitRead()
         state.done.wait();
 }
 
+std::string familyForLanguage(const std::string &family, const std::string &language)
+{
+    FcPattern *pattern = FcPatternCreate();
+    if (!pattern)
+        return {};
+    FcPatternAddString(pattern, FC_FAMILY, reinterpret_cast<const FcChar8 *>(family.c_str()));
+    FcPatternAddString(pattern, FC_LANG, reinterpret_cast<const FcChar8 *>(language.c_str()));
+    const auto *tag = reinterpret_cast<const FcChar8 *>(language.c_str());
+    // The substitution adds the languages of the process's locale beside the one named, and rules for those (a
+    // Chinese locale puts the Chinese faces first for every text) reorder the list: of the fonts in the order the
+    // configuration gives, the first that is made for the language wins, and for a language of Latin, Cyrillic or
+    // another alphabet one that is no Chinese, Japanese or Korean face (those carry Latin letters too, in their own
+    // forms and widths).
+    const bool eastAsian = language.starts_with("zh") || language.starts_with("ja") || language.starts_with("ko");
+    const auto coversEastAsian = [](const FcLangSet *languages) {
+        for (const char *other : {"zh-cn", "zh-tw", "ja", "ko"})
+            if (FcLangSetHasLang(languages, reinterpret_cast<const FcChar8 *>(other)) != FcLangDifferentLang)
+                return true;
+        return false;
+    };
+    std::string found;
+    if (FcConfigSubstitute(nullptr, pattern, FcMatchPattern)) {
+        FcDefaultSubstitute(pattern);
+        FcResult result = FcResultNoMatch;
+        if (FcFontSet *fonts = FcFontSort(nullptr, pattern, FcFalse, nullptr, &result)) {
+            for (int i = 0; i < fonts->nfont && found.empty(); ++i) {
+                FcLangSet *languages = nullptr;
+                FcChar8 *name = nullptr;
+                if (FcPatternGetLangSet(fonts->fonts[i], FC_LANG, 0, &languages) != FcResultMatch
+                    || FcPatternGetString(fonts->fonts[i], FC_FAMILY, 0, &name) != FcResultMatch || !name)
+                    continue;
+                if (FcLangSetHasLang(languages, tag) == FcLangDifferentLang)
+                    continue;
+                if (!eastAsian && coversEastAsian(languages))
+                    continue;
+                found = reinterpret_cast<const char *>(name);
+            }
+            FcFontSetDestroy(fonts);
+        }
+    }
+    FcPatternDestroy(pattern);
+    return found;
+}
+
 } // namespace pelko::font_configuration
 
 // A configuration is made by the first FcInit (or any call that needs one) and only one is kept: two threads that

@@ -22,6 +22,13 @@ void substituteAhead();
 // Writes this run's patterns when it substituted any the file did not hold; whether it wrote.
 bool saveSubstitutions();
 
+// The family for `family` (a name, or an alias such as "Sans Serif") for text in `language` (an RFC 3066 tag as
+// fontconfig writes it: "en", "zh-cn"), whatever the locale of the process: the first font of the configuration's
+// order for that family that is made for the language, and for a language other than Chinese, Japanese or Korean
+// no face of those. Empty when none is.
+
+std::string familyForLanguage(const std::string &family, const std::string &language);
+
 namespace font_configuration_detail {
 // fontconfig's own FcFontMatch, which this program's FcFontMatch answers in its stead when the font is named by file.
 FcPattern *libraryFontMatch(FcConfig *config, FcPattern *pattern, FcResult *result);

@@ -528,9 +528,9 @@ private Q_SLOTS:
         window->close();
     }
 
-    // Home's Recent cards give a recording's length to the nearest minute: 90 s reads 2m and 150 s 3m (whole
-    // minutes cut them to 1m and 2m).
-    void homeCardsRoundTheMinutes()
+    // Home's Recent cards give a recording's length as every other place does: 90 s reads 1 min and 150 s 2 min
+    // (whole minutes), not 2m and 3m.
+    void homeCardsGiveTheLengthAsEverywhere()
     {
         using namespace pelko;
         KeychainStore::remove(KeychainStore::Key::accountSession);
@@ -564,7 +564,8 @@ private Q_SLOTS:
         const auto shows = [&metas](const QString &length) {
             return std::any_of(metas.cbegin(), metas.cend(), [&](const QString &m) { return m.endsWith(length); });
         };
-        QVERIFY2(shows(u" · 2m"_s) && shows(u" · 3m"_s) && !shows(u" · 1m"_s), qPrintable(metas.join(u" | "_s)));
+        QVERIFY2(shows(u" · 1 min"_s) && shows(u" · 2 min"_s) && !shows(u"m"_s) && !shows(u" · 3 min"_s),
+                 qPrintable(metas.join(u" | "_s)));
         window->close();
     }
 

@@ -7,22 +7,27 @@
 #include "app/pelko_app.h"
 #include "app/root_view.h"
 #include "core/calendar.h"
+#include "core/app_language.h"
 #include "core/clock.h"
 #include "events/events_state.h"
 #include "platform/api_base_url.h"
 #include "platform/keychain_store.h"
 #include "support/fake_server.h"
 #include "support/test_registry.h"
+#include "support/time_zone_override.h"
 #include "support/widget_snapshot.h"
 #include "timetable/import/timetable_import_center.h"
 #include "ui/events/events_view.h"
+#include "ui/events/month_calendar.h"
 #include "ui/events/new_event_sheet.h"
 #include "ui/kit/styled_button.h"
+#include "ui/today/app_clock.h"
 
 #include <QFontMetrics>
 #include <QImage>
 #include <QLineEdit>
 #include <QDateEdit>
+#include <QDateTime>
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QScopeGuard>
@@ -210,6 +215,63 @@ private Q_SLOTS:
         QVERIFY(notesLabel && notesLabel->isVisible());
         QTRY_COMPARE(notesLabel->text(), u"Exam\nSubmit online"_s);
         test::saveWidgetPng(window, u"events_in_window-exam"_s);
+        window->close();
+    }
+
+    // The page stays open over midnight: its date line, the calendar's month and the list turn with the clock, as
+    // the classes beside them do, without leaving the page.
+    void theDayTurnsAtMidnightOnTheOpenPage()
+    {
+        using namespace pelko;
+        const test::TimeZoneOverride zone(u"Europe/Berlin"_s);
+        const auto lateOn = Date::fromDateTime(QDateTime(QDate(2026, 12, 31), QTime(23, 59, 40), Qt::LocalTime));
+        auto clock = std::make_shared<ManualClock>(lateOn);
+        Clock::setShared(clock);
+        AppClock::shared().trigger();
+        const auto realClock = qScopeGuard([] {
+            Clock::setShared(nullptr);
+            AppClock::shared().trigger();
+        });
+        AppLanguage::applyLive(AppLanguage::en);
+        PelkoApp app;
+        MainWindow *window = app.openMainWindow();
+        window->resize(1240, 800);
+        QVERIFY(QTest::qWaitForWindowExposed(window));
+        auto *root = qobject_cast<RootView *>(window->centralWidget());
+        QVERIFY(root);
+        // An exam on New Year's Day: tomorrow before midnight, today after it.
+        TimetableImporter::ExamItem exam;
+        exam.title = u"Calculus final"_s;
+        exam.day = Calendar::current().startOfDay(lateOn).addingTimeInterval(86400.0 + 9 * 3600.0);
+        const QList<QUuid> added = TimetableImportCenter::shared().addExamEvents({exam}, TimetableImporter::Kind::exams);
+        QCOMPARE(added.size(), 1);
+        const auto remove = qScopeGuard([&] { EventsState::shared().removeManualEvent(added.first()); });
+        app.router().navigate(Route::events());
+        EventsView *view = nullptr;
+        QTRY_VERIFY(root->page() && (view = root->page()->findChild<EventsView *>()) && view->isVisible());
+        auto *date = view->findChild<QLabel *>(u"EventsDate"_s);
+        QVERIFY(date);
+        QCOMPARE(date->text(), u"Thursday, December 31"_s);
+        const Calendar calendar = Calendar::current();
+        QCOMPARE(calendar.month(view->monthCalendar()->month()), 12);
+        const auto sectionOfExam = [view] {
+            for (const EventSection &section : view->lists().sections)
+                for (const EventUnit &unit : section.units)
+                    for (const StudyEvent &event : unit.events)
+                        if (event.task == u"Calculus final"_s)
+                            return std::optional<EventGroup>(section.group);
+            return std::optional<EventGroup>();
+        };
+        QCOMPARE(sectionOfExam(), std::optional<EventGroup>(EventGroup::week));
+
+        for (int step = 0; step < 8; ++step) {
+            clock->advance(std::chrono::seconds(5));
+            QCoreApplication::processEvents();
+        }
+        QTRY_COMPARE(date->text(), u"Friday, January 1"_s);
+        QCOMPARE(calendar.year(view->monthCalendar()->month()), 2027);
+        QCOMPARE(calendar.month(view->monthCalendar()->month()), 1);
+        QCOMPARE(sectionOfExam(), std::optional<EventGroup>(EventGroup::today));
         window->close();
     }
 };

@@ -34,6 +34,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QLabel>
 #include <QDateEdit>
 #include <QEvent>
 #include <QFile>
@@ -481,6 +482,52 @@ private Q_SLOTS:
         QVERIFY2(saved, "nothing was saved");
         QCOMPARE(saved->first.time(), start);
         QCOMPARE(saved->second.time(), end);
+    }
+
+    // A class's start typed past its end: Save keeps the sheet open on that class, whose card says what is wrong,
+    // and stores nothing else than what the fields show; once the end is after the start, that is what is stored.
+    void aStartTypedPastTheEndIsNotStoredAsAnotherTime_data()
+    {
+        QTest::addColumn<Place>("place");
+        QTest::newRow("timetable review") << Place::timetableReview;
+        QTest::newRow("Edit Timetable") << Place::editTimetable;
+    }
+    void aStartTypedPastTheEndIsNotStoredAsAnotherTime()
+    {
+        using namespace pelko;
+        namespace d = tst_time_typing_in_window_detail;
+        QFETCH(Place, place);
+        d::Window window;
+        QVERIFY(window.show());
+        const std::optional<d::Opened> opened = window.open(place, m_folder);
+        QVERIFY(opened);
+        const QString clickFailure = d::clickSection(opened->start, Section::HourSection);
+        QVERIFY2(clickFailure.isEmpty(), qPrintable(clickFailure));
+        QTest::keyClicks(QApplication::focusWidget(), u"1400"_s);
+        QCOMPARE(opened->start->time(), QTime(14, 0));
+        QCOMPARE(opened->end->time(), QTime(11, 40));
+        QTest::mouseClick(opened->save, Qt::LeftButton, {}, opened->save->rect().center());
+        QCoreApplication::processEvents();
+        QVERIFY2(opened->sheet && opened->sheet->isVisible(), "the sheet closed over a time it would not store");
+        QVERIFY2(!opened->saved() || opened->saved()->first.time() != QTime(14, 0),
+                 "a start of 14:00 was stored with another end than the one shown");
+        QLabel *warning = nullptr;
+        for (QLabel *label : opened->sheet->findChildren<QLabel *>())
+            if (label->text() == u"End time must be after start time"_s && label->isVisible())
+                warning = label;
+        QVERIFY2(warning, "the class does not say what is wrong");
+
+        // The end set after the start: saved as shown.
+        const QString endFailure = d::clickSection(opened->end, Section::HourSection);
+        QVERIFY2(endFailure.isEmpty(), qPrintable(endFailure));
+        QTest::keyClicks(QApplication::focusWidget(), u"1545"_s);
+        QCOMPARE(opened->end->time(), QTime(15, 45));
+        QTest::mouseClick(opened->save, Qt::LeftButton, {}, opened->save->rect().center());
+        QTRY_VERIFY_WITH_TIMEOUT(!opened->sheet || !opened->sheet->isVisible(), test::kHangLimitMs);
+        const auto saved = opened->saved();
+        QVERIFY2(saved, "nothing was saved");
+        QCOMPARE(saved->first.time(), QTime(14, 0));
+        QCOMPARE(saved->second.time(), QTime(15, 45));
     }
 
     void typedDate_data()

@@ -84,8 +84,8 @@ private Q_SLOTS:
         const QString text = DocumentExporter::transcriptText(*m_project, segments, translations);
         const QString z(QChar(0x200B));
         const QString expected = u"# Heat · 转录\n\n*"_s + DocumentExporter::metaLine(*m_project)
-            + u"*\n\n**00:00:59**\u3000Bo：hello\n\n*你好*\n\n"_s + z + u"> quote me\n\n**01:02:05**\u3000"_s + z
-            + u"12) step\n\n**00:00:00**\u3000"_s + z + u"#1 fan\n"_s;
+            + u"*\n\n**00:00:59** Bo：hello\n\n*你好*\n\n"_s + z + u"> quote me\n\n**01:02:05** "_s + z
+            + u"12) step\n\n**00:00:00** "_s + z + u"#1 fan\n"_s;
         QCOMPARE(text, expected);
         // The shielded lines read back as paragraphs, never as a quote, a list or a heading.
         for (const ExportBlock &block : ExportMarkdownParser::parse(text).mid(2))

@@ -28,8 +28,8 @@ using namespace Qt::StringLiterals;
 
 namespace tst_export_read_back_detail {
 
-// The text a reader of the file gets, without Markdown's marks, its white space runs made single spaces.
-QString readBack(DocumentExporter::Format format, const QString &path)
+// The text a reader of the file gets, without Markdown's marks, its white space as the file holds it.
+QString readBackExactly(DocumentExporter::Format format, const QString &path)
 {
     QString text;
     switch (format) {
@@ -56,7 +56,13 @@ QString readBack(DocumentExporter::Format format, const QString &path)
         text = QString::fromUtf8(test::runExportTool(u"pdftotext"_s, {u"-enc"_s, u"UTF-8"_s, path, u"-"_s}).output);
         break;
     }
-    return text.simplified();
+    return text;
+}
+
+// The same with its white space runs made single spaces.
+QString readBack(DocumentExporter::Format format, const QString &path)
+{
+    return readBackExactly(format, path).simplified();
 }
 
 } // namespace tst_export_read_back_detail
@@ -162,6 +168,44 @@ private Q_SLOTS:
                 QVERIFY2(own.contains(part.simplified()), qPrintable(part + u"\n---\n"_s + own));
             for (const QString &part : absent)
                 QVERIFY2(!own.contains(part), qPrintable(part + u"\n---\n"_s + own));
+        }
+    }
+
+    // The space between a transcript line's time and its words is the one of the words' script, in the interface
+    // language of either kind.
+    void aLinesTimeIsSetOffInItsWordsScript_data()
+    {
+        QTest::addColumn<bool>("chinese");
+        QTest::addColumn<QString>("speaker");
+        QTest::addColumn<QString>("words");
+        QTest::addColumn<QString>("line");
+        QTest::newRow("English words, English interface")
+            << false << QString() << u"Heat it to 373 K."_s << u"00:00:03 Heat it to 373 K."_s;
+        QTest::newRow("English words, Chinese interface")
+            << true << QString() << u"Heat it to 373 K."_s << u"00:00:03 Heat it to 373 K."_s;
+        QTest::newRow("English speaker and words")
+            << true << u"Ann"_s << u"Heat it."_s << u"00:00:03 Ann：Heat it."_s;
+        QTest::newRow("Chinese words, English interface")
+            << false << QString() << u"加热到 373 K。"_s << u"00:00:03\u3000加热到 373 K。"_s;
+        QTest::newRow("Chinese speaker") << true << u"安"_s << u"Heat it."_s << u"00:00:03\u3000安：Heat it."_s;
+    }
+    void aLinesTimeIsSetOffInItsWordsScript()
+    {
+        QFETCH(bool, chinese);
+        QFETCH(QString, speaker);
+        QFETCH(QString, words);
+        QFETCH(QString, line);
+        AppLanguage::applyLive(chinese ? AppLanguage::zhHans : AppLanguage::en);
+        TranscriptSegment segment{.id = 0, .start = 3.2, .end = 6.0, .text = words};
+        if (!speaker.isEmpty())
+            segment.speaker = speaker;
+        const QString markdown = DocumentExporter::transcriptText(*m_project, {segment}, {});
+        for (const DocumentExporter::Format format : {DocumentExporter::Format::word, DocumentExporter::Format::markdown}) {
+            QTemporaryDir dir;
+            const QString path = dir.filePath(u"export."_s + DocumentExporter::fileExtension(format));
+            QVERIFY(DocumentExporter::write(format, markdown, path));
+            const QString read = tst_export_read_back_detail::readBackExactly(format, path);
+            QVERIFY2(read.contains(line), qPrintable(DocumentExporter::fileExtension(format) + u"\n---\n"_s + read));
         }
     }
 };

@@ -210,11 +210,12 @@ private Q_SLOTS:
         const QByteArray once = "BEGIN:VEVENT\r\nDTSTART:20270110T090000\r\nEND:VEVENT\r\n";
         QTest::newRow("recurring") << QList<QByteArray>{once, weekly} << u"classes"_s;
         QTest::newRow("one-off") << QList<QByteArray>{once} << u"exams"_s;
-        // Nothing that names an event says nothing of exams: the timetable's card takes it (and its failure).
-        QTest::newRow("none") << QList<QByteArray>{} << u"classes"_s;
-        QTest::newRow("not UTF-8 is skipped") << QList<QByteArray>{weekly + "\xFF\xFE"} << u"classes"_s;
+        // Classes only for a weekly rule in a file that reads; exams for everything else.
+        QTest::newRow("none") << QList<QByteArray>{} << u"exams"_s;
+        QTest::newRow("not UTF-8 is skipped") << QList<QByteArray>{weekly + "\xFF\xFE"} << u"exams"_s;
         QTest::newRow("not UTF-8 beside one-off") << QList<QByteArray>{weekly + "\xFF\xFE", once} << u"exams"_s;
-        QTest::newRow("no event at all") << QList<QByteArray>{QByteArray("not a calendar at all")} << u"classes"_s;
+        QTest::newRow("not UTF-8 beside recurring") << QList<QByteArray>{"\xFF\xFE", weekly} << u"classes"_s;
+        QTest::newRow("no event at all") << QList<QByteArray>{QByteArray("not a calendar at all")} << u"exams"_s;
         QTest::newRow("no event beside one-off") << QList<QByteArray>{QByteArray("junk"), once} << u"exams"_s;
     }
     void importKind()

@@ -26,6 +26,9 @@ TestEnvironment::TestEnvironment()
     // The program's daily update check runs on the real clock wherever a test opens the main window; it must never
     // reach the real web site. A port nobody listens on answers at once with a refused connection.
     qputenv(kSiteOriginVariable, kClosedSiteOrigin);
+    // Times of day follow the desktop's clock (the system locale's time format): every test program starts on the
+    // same 24-hour clock whatever the machine's locale; tests of another clock hand in its locale.
+    qputenv("LC_TIME", "C.UTF-8");
     // Test programs run side by side on one throw-away keyring; each keeps its items under a service of its own,
     // so one program's sign-in or practice key never replaces another's halfway through a test.
     // The launch card would cover the first main window of every test program for over a second; its own tests

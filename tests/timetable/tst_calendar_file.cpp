@@ -286,6 +286,25 @@ private Q_SLOTS:
             << QList<QStringList>{series, moved(u"RECURRENCE-ID:20251229T110000"_s)}
             << QStringList{u"2025-12-15 10:00"_s, u"2025-12-22 10:00"_s, u"2025-12-29 10:00"_s,
                            u"2026-01-05 10:00"_s, u"2025-12-29 14:00"_s};
+        // A cancelled meeting (STATUS:CANCELLED, as calendar programs write one) meets neither where it stood nor
+        // where its own start says; a cancelled series meets nowhere.
+        QStringList cancelled = moved(u"RECURRENCE-ID:20251229T100000"_s);
+        cancelled.append(u"STATUS:CANCELLED"_s);
+        QTest::newRow("cancelled meeting")
+            << QList<QStringList>{series, cancelled}
+            << QStringList{u"2025-12-15 10:00"_s, u"2025-12-22 10:00"_s, u"2026-01-05 10:00"_s};
+        QStringList cancelledAtItsStart{u"UID:seminar-1"_s, u"RECURRENCE-ID:20251222T100000"_s,
+                                        u"SUMMARY:Seminar"_s, u"DTSTART:20251222T100000"_s,
+                                        u"DTEND:20251222T113000"_s, u"status:cancelled"_s};
+        QTest::newRow("cancelled at its own start, before the series")
+            << QList<QStringList>{cancelledAtItsStart, series}
+            << QStringList{u"2025-12-15 10:00"_s, u"2025-12-29 10:00"_s, u"2026-01-05 10:00"_s};
+        QTest::newRow("cancelled series") << QList<QStringList>{series + QStringList{u"STATUS:CANCELLED"_s}}
+                                          << QStringList{};
+        QTest::newRow("confirmed meeting stays")
+            << QList<QStringList>{series + QStringList{u"STATUS:CONFIRMED"_s}}
+            << QStringList{u"2025-12-15 10:00"_s, u"2025-12-22 10:00"_s, u"2025-12-29 10:00"_s,
+                           u"2026-01-05 10:00"_s};
         QTest::newRow("another series' UID")
             << QList<QStringList>{series, moved(u"RECURRENCE-ID:20251229T100000"_s, u"lab-2"_s)}
             << QStringList{u"2025-12-15 10:00"_s, u"2025-12-22 10:00"_s, u"2025-12-29 10:00"_s,
@@ -482,6 +501,13 @@ private Q_SLOTS:
         const Result missing = coursesFromICS(
             detail::calendar({detail::event({u"RRULE:FREQ=WEEKLY;COUNT=5"_s, u"EXDATE:20250317T080000"_s})}));
         QCOMPARE(missing.courses.value(0).weeks, QList<qint64>({1, 2, 4, 5}));
+        // A cancelled meeting leaves its week out as an excluded date does: no class that day.
+        const Result cancelled = coursesFromICS(detail::calendar(
+            {detail::event({u"UID:calc"_s, u"RRULE:FREQ=WEEKLY;COUNT=5"_s}),
+             {u"UID:calc"_s, u"RECURRENCE-ID:20250317T080000"_s, u"SUMMARY:Calculus"_s, u"DTSTART:20250317T080000"_s,
+              u"DTEND:20250317T094000"_s, u"STATUS:CANCELLED"_s}}));
+        QCOMPARE(cancelled.courses.size(), 1);
+        QCOMPARE(cancelled.courses.value(0).weeks, QList<qint64>({1, 2, 4, 5}));
     }
 
     void exams()

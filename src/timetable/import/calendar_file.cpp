@@ -566,6 +566,11 @@ QList<ICSOccurrence> expandEvent(const ICSProperties &properties, const QStringL
     const QString title = detail::unescapedTrimmed(properties, u"SUMMARY"_s);
     if (title.isEmpty())
         return {};
+    // A cancelled event meets nowhere: a cancelled series not at all, and a cancelled meeting of a series (an event
+    // of the series' UID with the RECURRENCE-ID of that meeting) neither where it stood, which the series leaves
+    // out as it leaves out every meeting moved elsewhere, nor as a meeting of its own.
+    if (detail::unescapedTrimmed(properties, u"STATUS"_s).compare(u"CANCELLED"_s, Qt::CaseInsensitive) == 0)
+        return {};
     const QString location = detail::unescapedTrimmed(properties, u"LOCATION"_s);
     const double length = end.timeIntervalSince(*start);
 

@@ -56,7 +56,7 @@ QList<ICSOccurrence> icsOccurrences(const QString &text);
 Result coursesFromICS(const QString &text);
 // One exam item per meeting, in exam order.
 QList<ExamItem> examsFromICS(const QString &text);
-// The meetings of one event; none when it lacks a usable timed start or a title. `defaultZone` is the calendar's
+// The meetings of one event; none when it lacks a usable timed start or a title, or is cancelled (STATUS). `defaultZone` is the calendar's
 // default zone identifier, used for starts written in UTC. `movedStarts` are the starts (whole seconds since 1970)
 // of the meetings that other events of the file move elsewhere: those are left out.
 QList<ICSOccurrence> expandEvent(const ICSProperties &properties, const QStringList &excludedDates,

@@ -82,8 +82,11 @@ QWidget *metaItem(const QString &symbol, const QString &text, bool iconOnly = fa
     auto *icon = new TextLabel;
     icon->setPixmap(symbolIcon(symbol).pixmap(14, 14));
     layout->addWidget(icon);
-    if (!iconOnly)
-        layout->addWidget(metaLabel(text));
+    if (!iconOnly) {
+        QLabel *label = metaLabel(text);
+        label->setObjectName(u"metaText"_s);
+        layout->addWidget(label);
+    }
     item->setToolTip(plainToolTip(text));
     return item;
 }
@@ -324,9 +327,8 @@ void DetailTitleBlock::refresh()
     const double seconds = m_project->durationSeconds();
     const QString duration = durationText(seconds);
     for (QWidget *item : m_durationItems) {
-        for (QLabel *label : item->findChildren<QLabel *>(Qt::FindDirectChildrenOnly)) {
-            if (!label->pixmap().isNull())
-                continue; // the clock
+        // The text beside the clock, never the clock's own label (which holds no text even without its picture).
+        if (auto *label = item->findChild<QLabel *>(u"metaText"_s, Qt::FindDirectChildrenOnly)) {
             label->setText(duration);
             label->setToolTip(plainToolTip(duration));
         }

@@ -2,6 +2,7 @@
 
 #include "model/document/chained_notes.h"
 #include "ui/editor/editor_key.h"
+#include "ui/kit/app_font.h"
 #include "ui/kit/appearance.h"
 #include "ui/kit/dynamic_color.h"
 #include "ui/kit/theme_colors.h"
@@ -83,12 +84,6 @@ std::optional<QString> linkAddress(const QTextCharFormat &run)
     return std::nullopt;
 }
 
-const QString &systemFamily()
-{
-    static const QString family = QFontDatabase::systemFont(QFontDatabase::GeneralFont).family();
-    return family;
-}
-
 // The platform's fixed font when it is one; some platforms (the offscreen one among them) answer with a
 // proportional face, so then the face fontconfig picks for a typewriter hint.
 const QString &codeFamily()
@@ -143,7 +138,11 @@ QFont DocStyle::font(bool code, qreal size, QFont::Weight weight)
 {
     QFont font;
     const qreal pixels = code ? size * 0.92 : size;
-    font.setFamilies({code ? doc_style_detail::codeFamily() : doc_style_detail::systemFamily(), u"Noto Sans CJK SC"_s});
+    // The interface's families, in its language's order; code first in the fixed face.
+    QStringList families = appFontFamilies();
+    if (code)
+        families.prepend(doc_style_detail::codeFamily());
+    font.setFamilies(families);
     font.setPixelSize(std::max(1, int(std::lround(pixels))));
     font.setWeight(weight);
     return font;

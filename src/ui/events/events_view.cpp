@@ -2,6 +2,7 @@
 
 #include "core/bilingual_text.h"
 #include "core/calendar.h"
+#include "core/clock.h"
 #include "core/date_formatters.h"
 #include "events/events_state.h"
 #include "events/google_calendar_store.h"
@@ -26,6 +27,7 @@
 #include "ui/kit/plain_text_label.h"
 #include "ui/kit/spring.h"
 #include "ui/kit/status_badge.h"
+#include "ui/today/app_clock.h"
 #include "ui/kit/styled_button.h"
 #include "ui/kit/symbol_icon.h"
 #include "ui/kit/text_label.h"
@@ -57,6 +59,7 @@
 #include <QSizePolicy>
 #include <QTimer>
 #include <QVBoxLayout>
+#include <algorithm>
 #include <cmath>
 
 using namespace Qt::StringLiterals;
@@ -98,7 +101,8 @@ QString dueText(const StudyEvent &event)
 {
     if (!event.due)
         return {};
-    return skeletonDateText(*event.due, event.hasTime ? u"EEEMMMdjmm"_s : u"EEEMMMd"_s, Calendar::current());
+    return skeletonDateText(*event.due, event.hasTime ? u"EEEMMMdjmm"_s : u"EEEMMMd"_s, Clock::shared().now(),
+                            Calendar::current());
 }
 
 // At most `lines` lines of `text` as the label's font lays them out, the last one ending in an ellipsis when more
@@ -313,7 +317,7 @@ EventCard::EventCard(EventsView &page, const StudyEvent &event, bool done, bool 
     auto *dueLine = new QHBoxLayout;
     dueLine->setSpacing(8);
     if (event.due) {
-        const bool overdue = eventGroup(event, Date::now()) == EventGroup::overdue;
+        const bool overdue = eventGroup(event, Clock::shared().now()) == EventGroup::overdue;
         const AdaptiveColor color = overdue ? systemRedColor().withOpacity(0.8) : secondaryTextColor();
         dueLine->addWidget(d::symbolLabel(u"calendar"_s, d::dueText(event), 13.5, color, &m_date, this));
         m_date->setProperty("overdue", overdue);
@@ -446,7 +450,7 @@ RecordingUnitCard::RecordingUnitCard(EventsView &page, const EventUnit &unit, Ev
     const QString key = unitKey(section, recording);
     m_expanded = page.expandedGroups().contains(key);
     const auto [doneCount, total] = recordingUnitCounts(page.lists().visible, page.events().done(), recording,
-                                                        section, page.lists().newRecordingIDs, Date::now());
+                                                        section, page.lists().newRecordingIDs, Clock::shared().now());
 
     auto *column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
@@ -461,7 +465,7 @@ RecordingUnitCard::RecordingUnitCard(EventsView &page, const EventUnit &unit, Ev
     auto *texts = new QVBoxLayout;
     texts->setSpacing(8);
     row->addLayout(texts, 1);
-    const bool overdue = first.due && eventGroup(first, Date::now()) == EventGroup::overdue;
+    const bool overdue = first.due && eventGroup(first, Clock::shared().now()) == EventGroup::overdue;
     texts->addWidget(d::symbolLabel(u"calendar"_s,
                                     first.due ? d::dueText(first) : bilingualText(u"未定日期"_s, u"No Date"), 13.5,
                                     overdue ? systemRedColor().withOpacity(0.8) : secondaryTextColor(), nullptr,
@@ -534,7 +538,8 @@ EventsView::EventsView(Sources sources, const QString &searchText, OpenHandler o
 {
     setObjectName(u"EventsView"_s);
     const Calendar calendar = Calendar::current();
-    const Date now = Date::now();
+    const Date now = Clock::shared().now();
+    m_today = calendar.startOfDay(now);
     m_month = calendar.startOfDay(calendar.addingDays(1 - calendar.dayOfMonth(now), now).value_or(now));
 
     auto *outer = new QVBoxLayout(this);
@@ -584,8 +589,45 @@ EventsView::EventsView(Sources sources, const QString &searchText, OpenHandler o
     }
     connect(&IncomingFiles::shared(), &IncomingFiles::calendarFilesChanged, this, &EventsView::takeCalendarFiles);
     connect(&ThemeStore::shared(), &ThemeStore::currentChanged, this, &EventsView::scheduleRefresh);
+    // The application clock wakes on every minute, a clock set and a wake from sleep: the page's "today" turns
+    // with the day.
+    connect(&AppClock::shared(), &AppClock::nowChanged, this, &EventsView::followToday);
+    AppClock::shared().start();
+    scheduleDayTurn();
     refresh();
     takeCalendarFiles();
+}
+
+void EventsView::scheduleDayTurn()
+{
+    // The next midnight by the wall clock, a moment after it so that the new day has begun.
+    const Calendar calendar = Calendar::current();
+    const Date now = Clock::shared().now();
+    const Date next = calendar.addingDays(1, calendar.startOfDay(now)).value_or(now.addingTimeInterval(86400));
+    const auto delay = Milliseconds(std::max<qint64>(1000, qint64(std::ceil(next.timeIntervalSince(now) * 1000)) + 500));
+    m_dayTurn = Clock::shared().callAfter(delay, this, [this] {
+        followToday();
+        scheduleDayTurn();
+    });
+}
+
+void EventsView::followToday()
+{
+    const Calendar calendar = Calendar::current();
+    const Date now = Clock::shared().now();
+    const Date today = calendar.startOfDay(now);
+    if (today == m_today)
+        return;
+    const Date oldToday = m_today;
+    m_today = today;
+    m_dateLabel->setText(skeletonDateText(today, u"MMMMEEEEd"_s, calendar));
+    // The month of the old today gives way to the new one; a month the user turned to stays.
+    if (calendar.year(m_month) == calendar.year(oldToday) && calendar.month(m_month) == calendar.month(oldToday))
+        m_calendar->setMonth(calendar.startOfDay(calendar.addingDays(1 - calendar.dayOfMonth(now), now).value_or(now)));
+    m_calendar->update();
+    if (!m_selectedDay)
+        m_courses->setDate(today);
+    refresh();
 }
 
 EventsView::~EventsView() = default;
@@ -617,10 +659,10 @@ void EventsView::buildHeader(QVBoxLayout *column)
     titleColumn->addWidget(title);
     auto *dateRow = new QHBoxLayout;
     dateRow->setSpacing(8);
-    QLabel *date = makePlainTextLabel(skeletonDateText(Date::now(), u"MMMMEEEEd"_s, Calendar::current()), 13,
-                                      FontWeight::regular, secondaryTextColor(), titleBlock);
-    date->setObjectName(u"EventsDate"_s);
-    dateRow->addWidget(date);
+    m_dateLabel = makePlainTextLabel(skeletonDateText(m_today, u"MMMMEEEEd"_s, Calendar::current()), 13,
+                                     FontWeight::regular, secondaryTextColor(), titleBlock);
+    m_dateLabel->setObjectName(u"EventsDate"_s);
+    dateRow->addWidget(m_dateLabel);
     QHBoxLayout *todayLayout = nullptr;
     auto *today = d::capsule(themeBrandColor().withOpacity(0.12), 20, 8, titleBlock, &todayLayout);
     todayLayout->addWidget(
@@ -740,7 +782,7 @@ void EventsView::buildCalendarRow(QVBoxLayout *column)
     card->installEventFilter(this);
     row->addWidget(card, 0, Qt::AlignTop);
 
-    m_courses = new TimetableCoursesCard(*m_importer, Date::now(), TimetableCardSources{m_timetable, nullptr}, this);
+    m_courses = new TimetableCoursesCard(*m_importer, Clock::shared().now(), TimetableCardSources{m_timetable, nullptr}, this);
     row->addWidget(m_courses, 1, Qt::AlignTop);
     column->addLayout(row);
     measure();
@@ -761,7 +803,7 @@ void EventsView::setSelectedDay(const std::optional<Date> &day)
     m_selectedDay = day;
     if (m_calendar->selected() != day)
         m_calendar->setSelected(day);
-    m_courses->setDate(day.value_or(Date::now()));
+    m_courses->setDate(day.value_or(Clock::shared().now()));
     refresh();
 }
 
@@ -797,7 +839,7 @@ void EventsView::startAdding()
 {
     if (m_addSheet)
         return;
-    auto *sheet = new NewEventSheet(m_selectedDay.value_or(Date::now()), std::nullopt, std::nullopt,
+    auto *sheet = new NewEventSheet(m_selectedDay.value_or(Clock::shared().now()), std::nullopt, std::nullopt,
                                     m_sources.library,
                                     [this](const ManualEvent &event) {
                                         if (m_events)
@@ -817,7 +859,7 @@ void EventsView::editEvent(const StudyEvent &event)
     std::optional<ManualEvent> existing;
     if (event.manualID && m_events)
         existing = m_events->manualEvent(*event.manualID);
-    auto *sheet = new NewEventSheet(event.due.value_or(Date::now()), existing, event, m_sources.library,
+    auto *sheet = new NewEventSheet(event.due.value_or(Clock::shared().now()), existing, event, m_sources.library,
                                     [this, event](const ManualEvent &edited) { saveEdit(edited, event); }, this);
     sheet->setAttribute(Qt::WA_DeleteOnClose);
     connect(sheet, &QObject::destroyed, this, [this] { m_editingEvent.reset(); });
@@ -914,7 +956,7 @@ void EventsView::refresh()
     }
     const QList<StudyEvent> rows = m_events ? m_events->studyEvents(projects) : QList<StudyEvent>();
     m_lists = buildEventsPageLists(rows, m_events ? m_events->done() : QSet<QString>(), m_recordings, m_searchText,
-                                   m_selectedDay, Date::now(), Calendar::current());
+                                   m_selectedDay, Clock::shared().now(), Calendar::current());
     m_calendar->setMarked(m_lists.markedDays);
     const int counts[] = {m_lists.stats.overdue, m_lists.stats.week, m_lists.stats.list};
     for (int i = 0; i < 3; ++i)
@@ -1204,7 +1246,7 @@ QWidget *EventsView::makeDayHeader(Date day)
     row->setContentsMargins(0, 0, 0, 0);
     row->setSpacing(6);
     const Calendar calendar = Calendar::current();
-    const Date now = Date::now();
+    const Date now = Clock::shared().now();
     const QString text = calendar.isDate(day, now) ? dayLabel(day, now, calendar) : dateWeekdayText(day, now, calendar);
     QLabel *title = makePlainTextLabel(text, 19, FontWeight::semibold, primaryTextColor(), header);
     title->setObjectName(u"DayTitle"_s);

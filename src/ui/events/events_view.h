@@ -15,6 +15,7 @@
 #include <QUuid>
 #include <QWidget>
 #include <functional>
+#include <memory>
 #include <optional>
 
 class QLabel;
@@ -30,6 +31,7 @@ class CalendarSyncButton;
 class LibraryStore;
 class MonthCalendar;
 class NewEventSheet;
+class ScheduledCall;
 class StyledButton;
 class TimetableCoursesCard;
 class TimetableImportPresenter;
@@ -191,6 +193,10 @@ private:
     };
     std::optional<ListFocus> listFocus() const;
     void restoreListFocus(const ListFocus &focus);
+    // Turns the page's "today" (its date line, the calendar's today, the lists' groups) when the day has changed.
+    void followToday();
+    // Calls followToday() just after the next midnight, and again after each.
+    void scheduleDayTurn();
     void buildHeader(QVBoxLayout *column);
     void buildCalendarRow(QVBoxLayout *column);
     void scheduleRefresh();
@@ -218,6 +224,10 @@ private:
     QHash<QUuid, QPair<QString, std::optional<QUuid>>> m_recordingInfo;
     QHash<QUuid, QString> m_courseNames;
     Date m_month;
+    // The start of the day the page shows as today.
+    Date m_today;
+    QLabel *m_dateLabel = nullptr;
+    std::unique_ptr<ScheduledCall> m_dayTurn;
     std::optional<Date> m_selectedDay;
     std::optional<StudyEvent> m_editingEvent;
     bool m_showDone = false;

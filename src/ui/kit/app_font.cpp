@@ -1,15 +1,22 @@
 #include "ui/kit/app_font.h"
 
+#include "core/app_language.h"
 #include "core/start_up_workers.h"
 #include "platform/font_configuration.h"
 #include "ui/kit/appearance.h"
 
 #include <QFontDatabase>
+#include <QHash>
+#include <QStringList>
 #include <QWidget>
 #include <algorithm>
 #include <array>
 #include <atomic>
 #include <cmath>
+#include <mutex>
+#include <string>
+
+using namespace Qt::StringLiterals;
 
 namespace pelko {
 namespace app_font_detail {
@@ -35,6 +42,50 @@ const QString &systemFamily()
 {
     static const QString family = QFontDatabase::systemFont(QFontDatabase::GeneralFont).family();
     return family;
+}
+
+// fontconfig's tag for the interface language's text.
+std::string languageTag(AppLanguage language)
+{
+    if (language == AppLanguage::zhHans)
+        return "zh-cn";
+    return language.toRaw().toLower().toStdString();
+}
+
+// The families of the interface's text in one language, each as fontconfig's configuration orders the system family
+// for text in that language (never in the process's locale, whose language may be another): a Latin face first
+// (the language's own when its alphabet is not Chinese, Japanese or Korean, then the one for English), then the
+// language's own Chinese, Japanese or Korean face, then the Simplified Chinese one. A run of text takes the first
+// family that has its script, so Latin runs keep the Latin face with its own apostrophes and ellipses, and the
+// punctuation of a Han run comes in the Chinese, Japanese or Korean forms of the interface language's face.
+QStringList familiesFor(AppLanguage language)
+{
+    static std::mutex lock;
+    static QHash<int, QStringList> made;
+    const std::lock_guard guard(lock);
+    if (const auto found = made.constFind(language.value()); found != made.cend())
+        return *found;
+    const std::string system = systemFamily().toStdString();
+    const std::string own = languageTag(language);
+    const bool eastAsian = language == AppLanguage::zhHans || language == AppLanguage::ja || language == AppLanguage::ko;
+    QStringList tags;
+    if (!eastAsian)
+        tags.append(QString::fromStdString(own));
+    tags.append(u"en"_s);
+    if (eastAsian)
+        tags.append(QString::fromStdString(own));
+    tags.append(u"zh-cn"_s);
+    QStringList families;
+    for (const QString &tag : std::as_const(tags)) {
+        const QString family =
+            QString::fromStdString(font_configuration::familyForLanguage(system, tag.toStdString()));
+        if (!family.isEmpty() && !families.contains(family))
+            families.append(family);
+    }
+    if (families.isEmpty())
+        families.append(systemFamily());
+    made.insert(language.value(), families);
+    return families;
 }
 
 std::atomic<bool> &preparing()
@@ -84,6 +135,7 @@ void prepareFontsInBackground()
         font_configuration::awaitRead();
         (void)QFontDatabase::families();
         (void)app_font_detail::systemFamily();
+        (void)appFontFamilies();
         app_font_detail::preparing().store(false);
     });
     // Beside Qt's list: the substitutions of the font sizes the last start opened, which the first text asks for.
@@ -95,9 +147,15 @@ bool fontsBeingPrepared()
     return app_font_detail::preparing().load();
 }
 
+QStringList appFontFamilies()
+{
+    return app_font_detail::familiesFor(AppLanguage::current());
+}
+
 QFont makeAppFont(bool dark, qreal size, FontWeight weight)
 {
-    QFont font(app_font_detail::systemFamily());
+    QFont font;
+    font.setFamilies(appFontFamilies());
     font.setPixelSize(std::max(1, int(std::lround(size))));
     const int css = dark ? cssWeight(weight) - 40 : cssWeight(weight);
     font.setWeight(QFont::Weight(css));

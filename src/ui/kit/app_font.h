@@ -7,6 +7,7 @@
 #include <QFont>
 #include <QObject>
 #include <QPointer>
+#include <QStringList>
 
 class QWidget;
 
@@ -27,6 +28,10 @@ int cssWeight(FontWeight weight);
 // interpolation; the CSS weight is clamped to 100 ... 900.
 double fallbackFontWeight(double css);
 
+// The families the interface's text is set in, picked for the interface language (never the system locale's): a
+// Latin face, then the language's own Chinese, Japanese or Korean face, then the Chinese one; each run of text takes
+// the first that has its script.
+QStringList appFontFamilies();
 // The font of `size` points and `weight`, for the dark look when `dark` (the size given is already the one to use).
 // Qt sets numeric weights directly, so the dark look's lighter weight is asked for as the number itself.
 QFont makeAppFont(bool dark, qreal size, FontWeight weight);

@@ -266,9 +266,8 @@ void ensureIconTheme()
     Q_UNUSED(done);
 }
 
-// The picture the desktop's icon theme (or our resources) has for a symbol, in whatever colour it was drawn.
-// Made once per name: each new QIcon looks its file up in the theme again and parses the picture again for every
-// size it is asked for, while one kept keeps its pictures (a theme icon follows a change of theme by itself).
+// The picture our resources have for a symbol, in whatever colour it was drawn. Made once per name: each new QIcon
+// parses the picture again for every size it is asked for, while one kept keeps its pictures.
 QIcon sourceIcon(const QString &name)
 {
     static QHash<QString, QIcon> made;
@@ -277,14 +276,13 @@ QIcon sourceIcon(const QString &name)
     const QString source = table().value(name);
     if (source.isEmpty())
         return {};
-    QIcon icon;
-    if (source.startsWith(u":/")) {
-        icon = QIcon(source);
-    } else {
-        ensureIconTheme();
-        icon = QIcon::fromTheme(source);
-    }
+    // Every symbol is our own picture: a freedesktop name is drawn from the copy of its symbolic icon we ship, since
+    // the desktop's icon theme may name a theme that is not installed or lack the name, and the symbols stand for
+    // the program's own controls whatever the desktop looks like.
+    const QIcon icon(source.startsWith(u":/") ? source : u":/icons/symbolic/"_s + source + u".svg"_s);
     made.insert(name, icon);
+    // Qt's own dialogs and the style still draw the desktop's theme, with the one we install behind it.
+    ensureIconTheme();
     return icon;
 }
 
@@ -308,26 +306,12 @@ QString stampOf(const QFileInfo &info)
            QString::number(info.lastModified().toMSecsSinceEpoch());
 }
 
-// What the kept pictures were drawn from: this program (its symbol table and resources), Qt's drawing of them and
-// the icon themes' files as they are now (a theme's update rewrites its index or its cache).
+// What the kept pictures were drawn from: this program (its symbol table and the pictures in its resources) and
+// Qt's drawing of them.
 QString keptSymbolsStamp()
 {
-    ensureIconTheme();
-    QStringList parts{QString::fromLatin1(qVersion()), stampOf(QFileInfo(QCoreApplication::applicationFilePath()))};
-    QStringList themes{QIcon::themeName(), QIcon::fallbackThemeName(), u"hicolor"_s};
-    themes.removeAll(QString());
-    themes.removeDuplicates();
-    parts << themes.join(u',');
-    for (const QString &folder : QIcon::themeSearchPaths()) {
-        for (const QString &theme : std::as_const(themes)) {
-            for (const QString &file : {u"index.theme"_s, u"icon-theme.cache"_s}) {
-                const QFileInfo info(folder + u'/' + theme + u'/' + file);
-                if (info.exists())
-                    parts << stampOf(info);
-            }
-        }
-    }
-    return parts.join(u'\n');
+    return QStringList{QString::fromLatin1(qVersion()), stampOf(QFileInfo(QCoreApplication::applicationFilePath()))}
+        .join(u'\n');
 }
 
 SymbolPixmapFile *keptFile()

@@ -1,6 +1,7 @@
 #pragma once
-// Symbol names ("checkmark.circle.fill") mapped to icons of the desktop's icon theme by their
-// freedesktop names, with a few icons of our own where no standard one fits. Symbols are one-colour shapes that
+// Symbol names ("checkmark.circle.fill") mapped to pictures in our resources: the symbolic icons of the freedesktop
+// names that fit (the copies we ship of the Adwaita theme's, whatever theme the desktop names), and a few drawings
+// of our own where no standard one fits. Symbols are one-colour shapes that
 // take the colour of the text beside them, so they are painted tinted.
 #include <QIcon>
 #include <QImage>
@@ -17,7 +18,8 @@ namespace pelko {
 // colour when disabled, the highlighted text colour on a selected row); a null icon for a name the table does not
 // know or whose picture is missing.
 QIcon symbolIcon(const QString &name);
-// The freedesktop icon name or resource path a symbol name maps to; empty when unknown.
+// The freedesktop icon name (drawn from our copy of its symbolic icon) or resource path a symbol name maps to; empty
+// when unknown.
 QString symbolIconSource(const QString &name);
 // Paints the symbol into `rect` (kept square and centred) in `color`.
 void paintSymbol(QPainter &painter, const QRectF &rect, const QString &name, const QColor &color);
@@ -26,8 +28,8 @@ void paintSymbol(QPainter &painter, const QRectF &rect, const QString &name, con
 // `color` faded) where it is drawn disabled.
 QIcon tintedSymbolIcon(const QString &name, int size, const QColor &color, const QColor &active = {},
                        const QColor &disabled = {});
-// Keeps the tinted symbols drawn in a run in the file `path`, so that the next run draws them without reading the
-// icon theme (the file is read when a symbol is first needed, and written by saveKeptSymbolPixmaps() when the
+// Keeps the tinted symbols drawn in a run in the file `path`, so that the next run draws them without reading their
+// pictures (the file is read when a symbol is first needed, and written by saveKeptSymbolPixmaps() when the
 // application quits). An empty path keeps none.
 void keepSymbolPixmapsIn(const QString &path);
 // Another picture the kit makes the same way on every start (a shadow's blur), kept in the same file under `key`

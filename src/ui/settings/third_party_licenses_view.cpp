@@ -199,6 +199,10 @@ const QList<ThirdPartyLicensesView::Entry> &ThirdPartyLicensesView::entries()
          bilingualText(u"默认头像里的 3D 动物图片。"_s, u"The 3D animal images in the default avatars."_s),
          u"https://github.com/microsoft/fluentui-emoji"_s, QString(),
          licenseResourceText(u":/legal/fluent-emoji-license.txt"_s), {}},
+        {u"Adwaita Icon Theme"_s,
+         bilingualText(u"界面里的符号图标。"_s, u"The symbol icons of the interface."_s),
+         u"https://gitlab.gnome.org/GNOME/adwaita-icon-theme"_s, u"43"_s,
+         notice({u"adwaita-icon-theme"_s}, {u"LGPL-3"_s}), {}},
     };
     return list;
 }

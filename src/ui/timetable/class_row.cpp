@@ -1,6 +1,7 @@
 #include "ui/timetable/class_row.h"
 
 #include "core/bilingual_text.h"
+#include "core/date_formatters.h"
 #include "timetable/course_keys.h"
 #include "timetable/course_palette.h"
 #include "ui/kit/painted_text.h"
@@ -16,6 +17,8 @@
 #include <QGraphicsDropShadowEffect>
 #include <QMouseEvent>
 #include <QPainter>
+#include <algorithm>
+#include <cmath>
 
 using namespace Qt::StringLiterals;
 
@@ -74,11 +77,18 @@ QAccessibleInterface *factory(const QString &className, QObject *object)
     return nullptr;
 }
 
+// The time column: as wide as the widest start the desktop's clock writes ("22:45", "10:45 PM"), at least 48.
+qreal timeColumn()
+{
+    const QFontMetricsF metrics(appFont(13.5, FontWeight::semibold));
+    return std::max<qreal>(kTimeColumn, std::ceil(metrics.horizontalAdvance(classTimeText(22 * 60 + 45))));
+}
+
 } // namespace class_row_detail
 
 QString classTimeText(qint64 minutes)
 {
-    return QString::asprintf("%02d:%02d", int(minutes / 60), int(minutes % 60));
+    return timeOfDayText(minutes);
 }
 
 QColor classColor(const TimetableCourse &course)
@@ -142,7 +152,7 @@ void ClassRow::setNow(bool now)
 qreal ClassRow::titleRoom() const
 {
     using namespace class_row_detail;
-    const qreal textX = kHorizontalPadding + kBarWidth + kSpacing + kTimeColumn + kSpacing;
+    const qreal textX = kHorizontalPadding + kBarWidth + kSpacing + timeColumn() + kSpacing;
     const qreal textWidth = std::max<qreal>(0, width() - kHorizontalPadding - textX);
     return std::max<qreal>(0, textWidth - (m_now ? badgeWidth(true) + 6 : 0));
 }
@@ -201,15 +211,16 @@ void ClassRow::paintEvent(QPaintEvent *)
     const QFontMetricsF startMetrics(startFont);
     const QFontMetricsF endMetrics(endFont);
     const qreal timeX = content.left() + kBarWidth + kSpacing;
+    const qreal column = timeColumn();
     const qreal timeHeight = startMetrics.height() + 2 + endMetrics.height();
     qreal y = content.center().y() - timeHeight / 2;
     painter.setFont(startFont);
     painter.setPen(primary);
-    drawTabularText(painter, QRectF(timeX, y, kTimeColumn, startMetrics.height()), Qt::AlignLeft | Qt::AlignVCenter,
+    drawTabularText(painter, QRectF(timeX, y, column, startMetrics.height()), Qt::AlignLeft | Qt::AlignVCenter,
                     classTimeText(m_course.start));
     painter.setFont(endFont);
     painter.setPen(secondary);
-    drawTabularText(painter, QRectF(timeX, y + startMetrics.height() + 2, kTimeColumn, endMetrics.height()),
+    drawTabularText(painter, QRectF(timeX, y + startMetrics.height() + 2, column, endMetrics.height()),
                     Qt::AlignLeft | Qt::AlignVCenter, classTimeText(m_course.end));
 
     // Text column.
@@ -218,7 +229,7 @@ void ClassRow::paintEvent(QPaintEvent *)
     const QFontMetricsF titleMetrics(titleFont);
     const QFontMetricsF detailMetrics(detailFont);
     const QString details = classDetailsText(m_course);
-    const qreal textX = timeX + kTimeColumn + kSpacing;
+    const qreal textX = timeX + column + kSpacing;
     const qreal textWidth = std::max<qreal>(0, content.right() - textX);
     const qreal titleLine = std::max(titleMetrics.height(), m_now ? 18.0 : 0.0);
     const qreal textHeight = titleLine + (details.isEmpty() ? 0 : 3 + detailMetrics.height());

@@ -13,7 +13,8 @@ class QGraphicsDropShadowEffect;
 
 namespace pelko {
 
-// "%02d:%02d" of whole hours and the minutes left, not wrapped past a day: 1500 gives "25:00".
+// Minutes after midnight on the desktop's clock (timeOfDayText): "09:05" or "9:05 AM"; a 24-hour clock is not
+// wrapped past a day (1500 gives "25:00").
 QString classTimeText(qint64 minutes);
 // The stored palette colour, else the colour of the title's match key.
 QColor classColor(const TimetableCourse &course);

@@ -119,7 +119,10 @@ QString timetableHeaderDateText(Date day, const Calendar &calendar)
 
 QString timetableClockText(Date now, const Calendar &calendar)
 {
-    return cachedDateFormatter(calendar, u"M月d日 EEE HH:mm"_s, u"EEE, MMM d h:mm a"_s).string(now);
+    // The time on the desktop's clock, the one the class times beside it are written in.
+    return cachedDateFormatter(calendar, u"M月d日 EEE "_s + clockTimePattern(true),
+                               u"EEE, MMM d "_s + clockTimePattern(false))
+        .string(now);
 }
 
 std::optional<QString> timetableWeekBadgeText(const Timetable &timetable, Date day)

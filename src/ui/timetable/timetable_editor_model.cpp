@@ -296,6 +296,16 @@ bool TimetableEditorModel::save()
         snackbar().show(bilingualText(u"这节课还没有名称"_s, u"This class needs a name"_s), {}, kNameToastSeconds);
         return false;
     }
+    // A meeting time that ends before it starts is never stored as another time than the one shown: the class opens
+    // on its times, whose card says what is wrong, until the user sets an end after the start.
+    const auto backwards = std::find_if(m_t.courses.cbegin(), m_t.courses.cend(),
+                                        [this](const TimetableCourse &course) { return hasInvalidTime(course); });
+    if (backwards != m_t.courses.cend()) {
+        setExpanded(backwards->id);
+        snackbar().show(bilingualText(u"下课时间要晚于上课时间"_s, u"End time must be after start time"_s), {},
+                        kNameToastSeconds);
+        return false;
+    }
 
     QList<TimetableCourse> rows;
     for (const TimetableCourse &course : std::as_const(m_t.courses))

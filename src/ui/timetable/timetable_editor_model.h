@@ -154,8 +154,8 @@ public:
     void addClass();
     // The stored courses one class becomes: one per day of each meeting time, Monday first.
     QList<TimetableCourse> classRows(const TimetableCourse &course) const;
-    // Stores the timetable and asks to close; false (and the unnamed class opened, with its toast) while a class
-    // has no name.
+    // Stores the timetable and asks to close; false (and the class opened, with its toast) while a class has no
+    // name or a meeting time that does not end after its start.
     bool save();
     // Removes the stored timetable, with Undo on a toast, and asks to close; nothing when none is stored.
     void deleteTimetable();

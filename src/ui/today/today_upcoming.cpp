@@ -163,7 +163,7 @@ QString TodayView::dueText(const StudyEvent &event, Date now, const Calendar &ca
         return {};
     const Date due = *event.due;
     QString text = calendar.isDate(due, now) ? bilingualText(u"今天"_s, LocalizedText(u"Today"_s))
-                                             : skeletonDateText(due, u"EEEMMMd"_s, calendar);
+                                             : skeletonDateText(due, u"EEEMMMd"_s, now, calendar);
     if (event.hasTime)
         text += u' ' + skeletonDateText(due, u"jmm"_s, calendar);
     if (isOverdue(event, now, calendar)) {

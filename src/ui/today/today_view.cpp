@@ -475,12 +475,9 @@ QString TodayView::recordingMetaLine(const MeetingProject &recording, Date now)
 {
     QString line = dateTimeLine(recording.createdAt(), now, Calendar::current());
     const double seconds = recording.durationSeconds();
-    if (seconds > 0) {
-        // The nearest whole minute (std::round takes halves away from zero), at least one. The library's cards
-        // keep their own rule (whole minutes, truncated).
-        const QString minutes = QString::number(std::max<qint64>(1, qint64(std::round(seconds / 60.0))));
-        line += u" · "_s + bilingualText(minutes + u" 分钟"_s, LocalizedText(u"%@m"_s, {minutes}));
-    }
+    // The length as every other place shows it, by the one rule of durationText.
+    if (seconds > 0)
+        line += u" · "_s + durationText(seconds);
     return line;
 }
 

@@ -275,7 +275,8 @@ public:
     // A folder's colour, or the theme's brand colour when its index gives none.
     static AdaptiveColor folderTint(const CourseCategory &folder);
 
-    // A recording's date and, for a measured length, its minutes: "3月4日 · 09:30 · 12 分钟" / "… · 12m".
+    // A recording's date and, for a measured length, that length as durationText() gives it everywhere:
+    // "3月4日 09:30 · 12 分钟" / "… · 24 sec".
     static QString recordingMetaLine(const MeetingProject &recording, Date now);
 
 Q_SIGNALS:

@@ -2,6 +2,7 @@
 // name, the one-line preview of the body, and the sender picture's fallback to the logo.
 #include "core/app_language.h"
 #include "core/calendar.h"
+#include "core/date_formatters.h"
 #include "core/internet_date.h"
 #include "platform/api_base_url.h"
 #include "support/fake_server.h"
@@ -13,6 +14,8 @@
 
 #include <QBuffer>
 #include <QImage>
+#include <QLocale>
+#include <QScopeGuard>
 #include <QSignalSpy>
 #include <QTest>
 #include <unicode/locid.h>
@@ -107,20 +110,28 @@ private Q_SLOTS:
     void dateText_data()
     {
         QTest::addColumn<bool>("chinese");
+        QTest::addColumn<QString>("desktop");
         QTest::addColumn<QString>("created");
         QTest::addColumn<QString>("expected");
-        QTest::newRow("en today") << false << u"2025-06-15T07:05:00Z"_s << u"9:05 AM"_s;
-        QTest::newRow("en this year") << false << u"2025-03-03T13:30:00Z"_s << u"Mar 3, 2:30 PM"_s;
-        QTest::newRow("en last year") << false << u"2024-11-20T13:30:00Z"_s << u"Nov 20, 2024"_s;
-        QTest::newRow("zh today") << true << u"2025-06-15T07:05:00Z"_s << u"09:05"_s;
-        QTest::newRow("zh this year") << true << u"2025-03-03T13:30:00Z"_s << u"3月3日 14:30"_s;
-        QTest::newRow("zh last year") << true << u"2024-11-20T13:30:00Z"_s << u"2024年11月20日"_s;
+        QTest::newRow("en today") << false << u"en_US"_s << u"2025-06-15T07:05:00Z"_s << u"9:05 AM"_s;
+        QTest::newRow("en this year") << false << u"en_US"_s << u"2025-03-03T13:30:00Z"_s << u"Mar 3, 2:30 PM"_s;
+        QTest::newRow("en last year") << false << u"en_US"_s << u"2024-11-20T13:30:00Z"_s << u"Nov 20, 2024"_s;
+        QTest::newRow("zh today") << true << u"zh_CN"_s << u"2025-06-15T07:05:00Z"_s << u"09:05"_s;
+        QTest::newRow("zh this year") << true << u"zh_CN"_s << u"2025-03-03T13:30:00Z"_s << u"3月3日 14:30"_s;
+        QTest::newRow("zh last year") << true << u"zh_CN"_s << u"2024-11-20T13:30:00Z"_s << u"2024年11月20日"_s;
+        // The hours are the desktop's clock's, whichever the interface language.
+        QTest::newRow("en today, 24-hour desktop") << false << u"en_GB"_s << u"2025-06-15T07:05:00Z"_s << u"09:05"_s;
+        QTest::newRow("zh this year, 12-hour desktop")
+            << true << u"en_US"_s << u"2025-03-03T13:30:00Z"_s << u"3月3日 下午2:30"_s;
     }
     void dateText()
     {
         QFETCH(bool, chinese);
+        QFETCH(QString, desktop);
         QFETCH(QString, created);
         QFETCH(QString, expected);
+        setDesktopClockLocaleForTesting(QLocale(desktop));
+        const auto systemClock = qScopeGuard([] { setDesktopClockLocaleForTesting(std::nullopt); });
         test::TimeZoneOverride zone(u"Europe/Berlin"_s);
         // The system's region is neither language's: the app language alone picks the locale.
         const icu::Locale previous = icu::Locale::getDefault();

@@ -75,8 +75,8 @@ private Q_SLOTS:
     {
         QTest::addColumn<bool>("sameStamp");
         QTest::addColumn<bool>("drawsKept");
-        QTest::newRow("written by this program and theme") << true << true;
-        QTest::newRow("written from other theme files") << false << false;
+        QTest::newRow("written by this program") << true << true;
+        QTest::newRow("written by another build") << false << false;
     }
     void theNextRunDrawsWhatTheFileHolds()
     {
@@ -90,7 +90,7 @@ private Q_SLOTS:
         const QImage drawn = drawnAfterRestart(path, u"checkmark"_s);
         QCOMPARE(drawn.pixelColor(1, 1) == QColor(Qt::blue), drawsKept);
         if (!drawsKept)
-            QVERIFY2(drawn.pixelColor(1, 1).alpha() == 0, "the theme's checkmark leaves its corner clear");
+            QVERIFY2(drawn.pixelColor(1, 1).alpha() == 0, "the checkmark drawn afresh leaves its corner clear");
     }
 
     // What one run draws and writes, the next run draws again pixel for pixel from the file alone.

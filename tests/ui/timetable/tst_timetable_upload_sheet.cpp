@@ -238,17 +238,17 @@ private Q_SLOTS:
         QCOMPARE(m_fixture.incoming->calendarFiles(), QList<QUrl>{*copy});
         m_fixture.center->fail(Kind::finals, std::nullopt);
 
-        // A copy that cannot be read (a folder where the file was): the unreadable failure, under the timetable's
-        // row (nothing in it says exams), and the copy goes.
+        // A copy that cannot be read (a folder where the file was): nothing in it says classes, so the unreadable
+        // failure stands under the exams' row, and the copy goes.
         const QString path = copy->toLocalFile();
         QVERIFY(QFile::remove(path));
         QVERIFY(QDir().mkpath(path));
         QSignalSpy handled(sheet.get(), &TimetableUploadSheet::sourcesHandled);
         sheet->takeIncomingCalendarFiles();
         QVERIFY(handled.wait());
-        QCOMPARE(m_fixture.center->failed().value(Kind::classes),
+        QCOMPARE(m_fixture.center->failed().value(Kind::exams),
                  u"Couldn’t open this file. Try another image, PDF or .ics file."_s);
-        QVERIFY(!m_fixture.center->failed().contains(Kind::exams));
+        QVERIFY(!m_fixture.center->failed().contains(Kind::classes));
         QCOMPARE(m_fixture.center->running(), std::nullopt);
         QVERIFY(!QFileInfo::exists(QFileInfo(path).absolutePath()));
     }

@@ -164,14 +164,13 @@ private Q_SLOTS:
         QTest::addColumn<QString>("length");
         QTest::newRow("no length") << 0.0 << false << QString();
         QTest::newRow("negative length") << -5.0 << false << QString();
-        QTest::newRow("half a minute is one") << 30.0 << false << u" · 1m"_s;
-        QTest::newRow("half a minute is one, Chinese") << 30.0 << true << u" · 1 分钟"_s;
-        QTest::newRow("a few seconds are one") << 4.0 << false << u" · 1m"_s;
-        // The nearest minute, halves away from zero (the library's cards truncate; Home does not).
-        QTest::newRow("90 s round up to two") << 90.0 << false << u" · 2m"_s;
-        QTest::newRow("150 s round up to three") << 150.0 << false << u" · 3m"_s;
-        QTest::newRow("just under 2.5 minutes round down") << 149.0 << false << u" · 2m"_s;
-        QTest::newRow("a second short of two minutes is two") << 119.4 << true << u" · 2 分钟"_s;
+        // The length as the library's cards, the recording's page and the export show it (durationText).
+        QTest::newRow("seconds below a minute") << 24.0 << false << u" · 24 sec"_s;
+        QTest::newRow("seconds below a minute, Chinese") << 30.0 << true << u" · 30 秒"_s;
+        QTest::newRow("half a second rounds away from zero") << 59.5 << false << u" · 1 min"_s;
+        QTest::newRow("2:59 is two whole minutes") << 179.0 << false << u" · 2 min"_s;
+        QTest::newRow("2:30 is two whole minutes") << 150.0 << false << u" · 2 min"_s;
+        QTest::newRow("a second short of two minutes, Chinese") << 119.4 << true << u" · 1 分钟"_s;
     }
     void recordingMetaLine()
     {

@@ -3,6 +3,7 @@
 #include "core/app_language.h"
 #include "core/calendar.h"
 #include "core/clock.h"
+#include "core/date_formatters.h"
 #include "core/settings.h"
 #include "events/event_records.h"
 #include "events/events_state.h"
@@ -21,6 +22,8 @@
 #include <QAccessible>
 #include <QDateTime>
 #include <QLabel>
+#include <QLocale>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QTest>
 #include <memory>
@@ -242,14 +245,26 @@ private Q_SLOTS:
 
     // A later day shows its weekday, month and day, the time, and the whole hours left (74 from Tuesday 10:00 to
     // Friday 12:00); an undated event has no text.
+    // The time on the desktop's clock.
+    void laterDayShowsWeekdayAndHoursLeft_data()
+    {
+        QTest::addColumn<QString>("desktop");
+        QTest::addColumn<QString>("ending");
+        QTest::newRow("12-hour desktop") << u"en_US"_s << u"12:00 PM (74h left)"_s;
+        QTest::newRow("24-hour desktop") << u"en_GB"_s << u" 12:00 (74h left)"_s;
+    }
     void laterDayShowsWeekdayAndHoursLeft()
     {
         namespace t = today_upcoming_test;
+        QFETCH(QString, desktop);
+        QFETCH(QString, ending);
+        setDesktopClockLocaleForTesting(QLocale(desktop));
+        const auto systemClock = qScopeGuard([] { setDesktopClockLocaleForTesting(std::nullopt); });
         const test::TimeZoneOverride zone(QString::fromLatin1(t::kZone));
         const StudyEvent friday = t::event(u"f"_s, u"Lab"_s, t::local(2026, 3, 6, 12));
         const QString text = TodayView::dueText(friday, t::local(2026, 3, 3, 10), Calendar::current());
         QVERIFY2(text.startsWith(u"Fri, Mar 6 12:00"_s), qPrintable(text));
-        QVERIFY2(text.endsWith(u"PM (74h left)"_s), qPrintable(text));
+        QVERIFY2(QString(text).replace(QChar(0x202F), u' ').endsWith(ending), qPrintable(text));
         QVERIFY(TodayView::dueText(t::event(u"u"_s, u"x"_s, std::nullopt), t::local(2026, 3, 3, 10),
                                    Calendar::current())
                     .isEmpty());
