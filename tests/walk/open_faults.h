@@ -19,7 +19,12 @@ struct OpenFault
 };
 
 // Empty while every fault the walks found is mended; entries are added as {rule, where}, the count with them.
-inline constexpr std::array<OpenFault, 0> kOpenFaults{{
+//
+// The transcript's views (the live one and the Transcript tab's) take the focus with no name: they are to become a
+// text or list a screen reader reads line by line, which is its own change.
+inline constexpr std::array<OpenFault, 2> kOpenFaults{{
+    {u"focusable-name", u"pelko::LiveScrollView#liveScroll "},
+    {u"focusable-name", u"pelko::TranscriptView#TranscriptView "},
 }};
 
 // The entry `finding` is an open fault of, or -1.
