@@ -337,6 +337,9 @@ private Q_SLOTS:
         namespace d = tst_focus_after_actions_detail;
         QFETCH(bool, dark);
         test::WalkWindow walk(test::WalkAccount::signedIn, test::Look{dark, u"zh-Hans"_s});
+        // The classes of the calendar file, offered as folders by their names.
+        for (const QString &title : {u"Physics"_s, u"Optics"_s, u"Chemistry"_s})
+            walk.addOwnText(title);
         const QString path = test::artifactsFolder() + u"/focus-after-term.ics"_s;
         {
             QFile file(path);

@@ -18,6 +18,7 @@
 #include "ui/events/events_view.h"
 #include "ui/events/new_event_sheet.h"
 #include "ui/kit/styled_button.h"
+#include "ui/notes/panel_mode_switch.h"
 #include "ui/sidebar/account/account_area.h"
 #include "ui/sidebar/account/sync_status_button.h"
 #include "walk/walk_recordings.h"
@@ -165,6 +166,26 @@ private Q_SLOTS:
         walk.settleAtRest();
         QVERIFY2(ChatPanelState::shared().isOpen(), "Space opens the recording's chat");
         QVERIFY(walk.visit(u"recording > keys > chat"_s));
+
+        // In the open chat the suggested questions and the Chat/Notes switch are stops too (neither took the focus,
+        // so a keyboard user could neither ask one nor reach the notes). The switch is one stop, as a pair of radio
+        // buttons is: its chosen side; the arrows go to the other side, and Space chooses it.
+        QVERIFY2(d::tabTo(walk, [](QWidget *focused) { return focused->objectName() == u"suggestion"_s; }, 200, true),
+                 "Tab reaches a suggested question of the chat");
+        auto *modes = walk.window()->findChild<PanelModeSwitch *>();
+        QVERIFY(modes && modes->isVisible());
+        QWidget *notes = modes->segment(ChatPanelState::Mode::notes);
+        QWidget *side = d::tabTo(walk, [modes](QWidget *focused) { return modes->isAncestorOf(focused); }, 200, true);
+        QVERIFY2(side, "Tab reaches the Chat/Notes switch");
+        if (side != notes)
+            d::press(walk, Qt::Key_Right);
+        QVERIFY2(QApplication::focusWidget() == notes,
+                 qPrintable(u"the arrow leaves the focus on "_s + d::describe(QApplication::focusWidget())));
+        if (ChatPanelState::shared().mode() != ChatPanelState::Mode::notes)
+            d::press(walk, Qt::Key_Space);
+        walk.settleAtRest();
+        QVERIFY2(ChatPanelState::shared().mode() == ChatPanelState::Mode::notes, "the keys show the notes");
+        QVERIFY(walk.visit(u"recording > keys > chat > Notes"_s));
         walk.verifyClean();
     }
 

@@ -47,6 +47,7 @@ private Q_SLOTS:
         namespace d = tst_today_chat_detail;
         QFETCH(int, look);
         WalkWindow walk(WalkAccount::signedIn, Look::all().at(look));
+        walk.addOwnText(u"What does a thin lens do?"_s);
         finishedRecording(walk.library(), u"Release planning"_s);
         QVERIFY(walk.library().save());
         walk.server().route("POST", u"/v1/chat/completions"_s, FakeServer::Handler(&d::answer));

@@ -1,10 +1,13 @@
-// The window walked by a keyboard user: each page is reached by Tab and Return on its sidebar row (or by its
-// shortcut), Tab goes round it, and Return is pressed on every button Tab reached there. After each press the focus
+// The window walked by a keyboard user, by the keys alone, as the window system delivers them: each page is
+// reached by Tab and Return on its sidebar row (or by its shortcut), Tab goes round it, and each button Tab reached
+// there is reached again by Tab and pressed with Return. A text editor that keeps Tab is left by Ctrl+Tab or
+// Escape, as its user leaves it; a widget no key takes the focus off is a keyboard trap. After each press the focus
 // must be somewhere a keyboard user can go on from: on a control of the sheet, dialog or menu the press opened,
 // else on a named control of the window, never on nothing, a nameless container or a control behind a card. What
 // a press opens has its fields typed into (text, numbers, dates and times, each checked to keep what was typed once
-// the window has settled), and is then left with Escape: it closes, and the focus goes back to the button that
-// opened it.
+// the window has settled, and once the keys have left the field for the next, where a form takes the value into
+// what it keeps and shows that), and is then left with Escape: it closes, and the focus goes back to the button
+// that opened it. It runs at each size the page walk visits.
 #include "app/app_router.h"
 #include "app/main_window.h"
 #include "app/pelko_app.h"
@@ -30,6 +33,7 @@
 
 #include <QAbstractButton>
 #include <QAbstractSpinBox>
+#include <QAccessible>
 #include <QApplication>
 #include <QDateTimeEdit>
 #include <QDoubleSpinBox>
@@ -50,6 +54,13 @@ using namespace Qt::StringLiterals;
 namespace pelko::tst_walk_keys_detail {
 
 using test::WalkWindow;
+
+// The tab of a page that is shown already: its element is a selected page tab.
+bool shownTab(QAbstractButton *button)
+{
+    QAccessibleInterface *element = QAccessible::queryAccessibleInterface(button);
+    return element && element->role() == QAccessible::PageTab && element->state().selected;
+}
 
 // Buttons whose press ends something for good or leaves the window (their questions are walked by their own tests):
 // here they would change what every later screen of the walk shows.
@@ -119,30 +130,57 @@ public:
     AppRouter &router() const { return m_walk.app().router(); }
     AppSidebar *sidebar() const { return root() ? root()->findChild<AppSidebar *>() : nullptr; }
 
-    // One press of Tab as a user presses it on the focused widget; a text editor keeps Tab for itself, so the keys
-    // leave it as Qt's own Ctrl+Tab does, to the next stop of the chain.
-    void tab(QWidget *window)
+    // Whether `widget` keeps Tab for its text: an editable text editor that is no Tab stop of its own chain. Its
+    // user leaves it by Ctrl+Tab (or Escape) instead of typing a tab into the text.
+    static bool keepsTab(const QWidget *widget)
+    {
+        const auto *text = qobject_cast<const QTextEdit *>(widget);
+        const auto *plain = qobject_cast<const QPlainTextEdit *>(widget);
+        return (text && !text->tabChangesFocus() && !text->isReadOnly())
+               || (plain && !plain->tabChangesFocus() && !plain->isReadOnly());
+    }
+
+    // Whether the window of `widget` has another stop Tab could go on to.
+    static bool hasOtherStop(QWidget *widget)
+    {
+        for (QWidget *next = widget->nextInFocusChain(); next && next != widget; next = next->nextInFocusChain()) {
+            if ((next->focusPolicy() & Qt::TabFocus) == Qt::TabFocus && next->isVisible() && next->isEnabled()
+                && next->window() == widget->window())
+                return true;
+        }
+        return false;
+    }
+
+    // One press of Tab as a user presses it on the focused widget, sent as the key: one that keeps Tab for its text
+    // (or takes it for itself) is left as its user leaves it, by Ctrl+Tab and, when that does not move the focus, by
+    // Escape. When none of those keys takes the focus off a widget while its window has other stops, the keys are
+    // caught there for good: that is a finding under `trail`, and false.
+    bool tab(QWidget *window, const QString &trail)
     {
         QWidget *focused = QApplication::focusWidget();
-        const auto *text = qobject_cast<QTextEdit *>(focused);
-        const auto *plain = qobject_cast<QPlainTextEdit *>(focused);
-        if ((text && !text->tabChangesFocus() && !text->isReadOnly())
-            || (plain && !plain->tabChangesFocus() && !plain->isReadOnly())) {
-            QWidget *next = focused->nextInFocusChain();
-            while (next && next != focused
-                   && !((next->focusPolicy() & Qt::TabFocus) && next->isVisible() && next->isEnabled()))
-                next = next->nextInFocusChain();
-            if (next)
-                next->setFocus(Qt::TabFocusReason);
-        } else {
+        // A widget of parts (a date's day, month and year) takes Tab for its next part until its last.
+        for (int part = 0; part < 8 && (!focused || !keepsTab(focused)); ++part) {
             QTest::keyClick(focused ? focused : window, Qt::Key_Tab);
+            QCoreApplication::processEvents();
+            if (!focused || QApplication::focusWidget() != focused || !hasOtherStop(focused))
+                return true;
         }
-        QCoreApplication::processEvents();
+        const QPointer<QWidget> caught = focused;
+        for (const auto &[key, modifiers] : {std::pair{Qt::Key_Tab, Qt::ControlModifier},
+                                            std::pair{Qt::Key_Escape, Qt::NoModifier}}) {
+            QTest::keyClick(focused, key, modifiers);
+            QCoreApplication::processEvents();
+            if (!caught || QApplication::focusWidget() != caught)
+                return true;
+        }
+        m_walk.note(trail, u"keyboard trap: Tab, Ctrl+Tab and Escape all leave the focus on %1"_s.arg(
+                               test::describeWidget(caught)));
+        return false;
     }
 
     // Tab round `window` until the focus comes back to where it first went (at most `presses` times): the buttons
     // it reached inside `area`, in order.
-    QList<QPointer<QAbstractButton>> tabStops(QWidget *window, QWidget *area, int presses = 160)
+    QList<QPointer<QAbstractButton>> tabStops(QWidget *window, QWidget *area, const QString &trail, int presses = 160)
     {
         QList<QPointer<QAbstractButton>> stops;
         if (!area)
@@ -150,7 +188,8 @@ public:
         m_walk.activate(window);
         QWidget *first = nullptr;
         for (int i = 0; i < presses; ++i) {
-            tab(window);
+            if (!tab(window, trail))
+                break;
             QWidget *focused = QApplication::focusWidget();
             if (!focused)
                 break;
@@ -165,17 +204,26 @@ public:
         return stops;
     }
 
-    // Tab until the focus is on `wanted`; then Return. False when Tab never gets there.
-    bool tabAndReturn(QWidget *wanted, const QString &trail)
+    // Tab (the keys) until the focus is on `wanted`; false, with a finding under `trail`, when it never gets there.
+    bool tabTo(QWidget *wanted, const QString &trail)
     {
-        QWidget *window = m_walk.window();
-        m_walk.activate(window);
-        for (int i = 0; i < 160 && wanted && QApplication::focusWidget() != wanted; ++i)
-            tab(window);
+        for (int i = 0; i < 160 && wanted && QApplication::focusWidget() != wanted; ++i) {
+            if (!tab(wanted->window(), trail))
+                return false;
+        }
         if (!wanted || QApplication::focusWidget() != wanted) {
             m_walk.note(trail, u"Tab never reaches it"_s);
             return false;
         }
+        return true;
+    }
+
+    // Tab until the focus is on `wanted`; then Return. False when Tab never gets there.
+    bool tabAndReturn(QWidget *wanted, const QString &trail)
+    {
+        m_walk.activate(m_walk.window());
+        if (!tabTo(wanted, trail))
+            return false;
         m_walk.press(Qt::Key_Return, trail + u" > Return"_s);
         return true;
     }
@@ -223,16 +271,21 @@ public:
     void returnOnEach(const std::function<QWidget *()> &area, const QString &trail, const std::function<void()> &back)
     {
         QWidget *window = m_walk.window();
-        const QList<QPointer<QAbstractButton>> stops = tabStops(window, area());
+        const QList<QPointer<QAbstractButton>> stops = tabStops(window, area(), trail);
         if (stops.isEmpty())
             m_walk.note(trail, u"Tab reaches no button of the page"_s);
         for (const QPointer<QAbstractButton> &button : stops) {
+            // The chosen one of a set of exclusive choices (a filter chip, the tab shown) is passed over: Return
+            // on it changes nothing, as Qt keeps it chosen.
             if (!button || !button->isVisible() || !button->isEnabled() || endsSomething(button)
-                || qobject_cast<SidebarRowButton *>(button.data()))
+                || qobject_cast<SidebarRowButton *>(button.data())
+                || (button->isCheckable() && button->autoExclusive() && button->isChecked()) || shownTab(button))
                 continue;
             const QString step = trail + u" > "_s + describe(button) + u" > Return"_s;
             m_walk.activate(window);
-            button->setFocus(Qt::TabFocusReason);
+            // Reached by the keys, as the user reaches it: from wherever the last press left the focus.
+            if (!tabTo(button, step))
+                continue;
             const Route before = router().currentRoute();
             const QList<QWidget *> windowsBefore = shownWindows();
             m_walk.press(Qt::Key_Return, step);
@@ -381,8 +434,9 @@ public:
             QDateTime wanted = edit->dateTime();
             if (hasDate)
                 wanted = wanted.addDays(edit->date().addDays(9) <= edit->maximumDate() ? 9 : -9);
+            // Later by an hour and a quarter, as each time of a form is moved (an end stays after its start).
             if (hasTime)
-                wanted.setTime(edit->time() == QTime(9, 45) ? QTime(10, 15) : QTime(9, 45));
+                wanted.setTime(edit->time() < QTime(22, 0) ? edit->time().addSecs(75 * 60) : edit->time().addSecs(-75 * 60));
             const QString format = edit->displayFormat();
             typed = wanted.toString(format);
             if (padded(format))
@@ -432,6 +486,14 @@ public:
         m_walk.settleAtRest();
         if (guard && guard->isVisible() && !took())
             m_walk.note(trail, u"typed \"%1\", the form put back \"%2\""_s.arg(typed, shows()));
+        // Left by the keys, as the user goes on to the next field: the form takes the value into what it keeps
+        // and shows that again, which is still what was typed.
+        if (guard && guard->isVisible() && guard->hasFocus() && took() && tab(guard->window(), trail + u" > Tab"_s)) {
+            m_walk.settleAtRest();
+            if (guard && guard->isVisible() && !took())
+                m_walk.note(trail + u" > Tab"_s, u"typed \"%1\", once the keys left the field it shows \"%2\""_s
+                                                     .arg(typed, shows()));
+        }
         if (guard && guard->isVisible())
             m_walk.visit(trail);
         checkTimetableModel(guard, trail);
@@ -453,7 +515,8 @@ public:
             m_walk.note(trail, u"the first class's row takes no keys"_s);
             return;
         }
-        target->setFocus(Qt::TabFocusReason);
+        if (!tabTo(target, trail + u" > first class"_s))
+            return;
         m_walk.press(Qt::Key_Return, trail + u" > first class > Return"_s);
         if (!m_walk.settleUntil([editor] { return editor->openCard() && !editor->listMoving(); }))
             m_walk.note(trail + u" > first class > Return"_s, u"the class's card did not open"_s);
@@ -494,9 +557,16 @@ class WalkKeysTest : public QObject
 private Q_SLOTS:
     void returnAndEscape_data()
     {
+        using pelko::test::Size;
         QTest::addColumn<int>("look");
-        QTest::newRow("light, en") << 0;
-        QTest::newRow("dark, zh-Hans") << 3;
+        QTest::addColumn<int>("size");
+        // The sizes the page walk visits, each in one language at least and both languages at the smallest, where
+        // the most is folded away or moved.
+        for (const auto &[look, size] : {std::pair{0, Size::smallest}, std::pair{3, Size::smallest},
+                                         std::pair{2, Size::compact}, std::pair{1, Size::large}}) {
+            const QString name = pelko::test::Look::all().at(look).name() + u", "_s + pelko::test::WalkWindow::sizeName(size);
+            QTest::newRow(qPrintable(name)) << look << int(size);
+        }
     }
 
     // Every page by keys, Return on every button Tab reaches there, what opens typed into and left with Escape.
@@ -506,6 +576,7 @@ private Q_SLOTS:
         using namespace pelko::test;
         using namespace pelko::tst_walk_keys_detail;
         QFETCH(int, look);
+        QFETCH(int, size);
         WalkWindow walk(WalkAccount::signedIn, Look::all().at(look));
         LibraryStore &store = walk.library();
         CourseCategory *folder = store.insert(std::make_unique<CourseCategory>(u"Physics"_s, 0));
@@ -516,7 +587,7 @@ private Q_SLOTS:
         QVERIFY(store.save());
         walk.start();
         QVERIFY(!QTest::currentTestFailed());
-        walk.resize(Size::compact);
+        walk.resize(Size(size));
         QVERIFY(TimetableStore::shared().userID().has_value());
         TimetableStore::shared().save(walkTimetable());
         KeysWalk keys(walk);

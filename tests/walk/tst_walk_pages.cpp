@@ -1,9 +1,10 @@
 // The walk through the window's pages, as a user goes: every sidebar row (with a course folder and the recording
 // filed in it), every toolbar button, every tab of a recording's page, the settings and each of their pages, the bin
 // with a deleted recording, the upload page's ways in, the events page with its new-event sheet, the review set's
-// study modes, and every button of those pages, each pressed once (those that delete, remove or restore too: their
-// question is checked and cancelled, a restore undone), with what it opens or changes on the page, and every button
-// of each tab of the sheets they open. Each screen is visited at the window's smallest size (960×620), at 1024×700
+// study modes, and every control of those pages a user clicks (its buttons, and the cards, rows and chips that open
+// or choose something: a recording's, an event's, a class's, a review set's), each pressed once (those that delete,
+// remove or restore too: their question is checked and cancelled, a restore undone) and named for a screen reader,
+// with what it opens or changes on the page, and every button of each tab of the sheets the buttons open. Each screen is visited at the window's smallest size (960×620), at 1024×700
 // and at 1600×1000, signed in and as the guest, light and dark, in English and Chinese. A button a page or a sheet
 // showed that the walk did not press is a finding.
 #include "app/app_router.h"
@@ -39,11 +40,19 @@
 #include "walk/walk_window.h"
 
 #include <QAbstractButton>
+#include <QAbstractItemView>
+#include <QAbstractSpinBox>
+#include <QAccessible>
 #include <QApplication>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QTextEdit>
 #include <QFileDialog>
 #include <QHash>
 #include <QMenu>
 #include <QPointer>
+#include <QScopeGuard>
 #include <QSet>
 #include <QTest>
 #include <QUuid>
@@ -110,9 +119,34 @@ ReviewSet studySet()
     return set;
 }
 
-QString describe(const QAbstractButton *button)
+// What a control shows as its label: a button's text; a card or row shows none of its own.
+QString textOf(const QWidget *control)
 {
-    for (const QString &name : {button->text(), button->accessibleName(), button->toolTip(), button->objectName()}) {
+    const auto *button = qobject_cast<const QAbstractButton *>(control);
+    return button ? button->text() : QString();
+}
+
+// The name a screen reader reads for `control` (a row may give it through its accessible element alone).
+QString accessibleNameOf(const QWidget *control)
+{
+    QAccessibleInterface *element = QAccessible::queryAccessibleInterface(const_cast<QWidget *>(control));
+    return element ? element->text(QAccessible::Name) : control->accessibleName();
+}
+
+// What a control is known by among its like: what it shows and the names it was given, not the name its element
+// makes of what it shows now (a class's row says its times, which a press on its sheet changes).
+QString identityOf(const QWidget *button)
+{
+    for (const QString &name : {textOf(button), button->accessibleName(), button->toolTip(), button->objectName()}) {
+        if (!name.trimmed().isEmpty())
+            return u"\"%1\""_s.arg(name.simplified());
+    }
+    return QString::fromLatin1(button->metaObject()->className());
+}
+
+QString describe(const QWidget *button)
+{
+    for (const QString &name : {textOf(button), accessibleNameOf(button), button->toolTip(), button->objectName()}) {
         if (!name.trimmed().isEmpty())
             return u"\"%1\""_s.arg(name.simplified());
     }
@@ -121,28 +155,28 @@ QString describe(const QAbstractButton *button)
 
 // Buttons whose click ends something or takes it away (delete, remove, empty, erase, restore, sign out): the walk
 // presses them too, checks the question or sheet they bring up and cancels it; one that acts at once is put back.
-bool endsSomething(const QAbstractButton *button)
+bool endsSomething(const QWidget *button)
 {
     static const QStringList words{u"delete"_s, u"删除"_s, u"sign out"_s, u"退出"_s, u"remove"_s, u"移除"_s,
                                    u"empty"_s,  u"清空"_s, u"erase"_s,    u"抹掉"_s, u"restore"_s, u"恢复"_s,
                                    u"log out"_s, u"不用这"_s};
-    const QString names = (button->text() + u' ' + button->accessibleName() + u' ' + button->objectName()).toLower();
+    const QString names = (textOf(button) + u' ' + button->accessibleName() + u' ' + button->objectName()).toLower();
     return std::any_of(words.begin(), words.end(), [&names](const QString &word) { return names.contains(word); });
 }
 
 // The one button the walk leaves alone: Quit would end the walk's own program.
-bool quits(const QAbstractButton *button)
+bool quits(const QWidget *button)
 {
-    const QString names = (button->text() + u' ' + button->accessibleName() + u' ' + button->objectName()).toLower();
+    const QString names = (textOf(button) + u' ' + button->accessibleName() + u' ' + button->objectName()).toLower();
     return names.contains(u"quit"_s) || names.contains(u"退出 pelko"_s);
 }
 
 // Buttons that close what they sit in (a sheet, a panel, the sidebar): pressed after the others beside them.
-bool closes(const QAbstractButton *button)
+bool closes(const QWidget *button)
 {
     static const QStringList words{u"close"_s, u"cancel"_s, u"done"_s, u"hide"_s,
                                    u"关闭"_s,  u"取消"_s,   u"完成"_s, u"隐藏"_s};
-    const QString names = (button->text() + u' ' + button->accessibleName()).toLower();
+    const QString names = (textOf(button) + u' ' + button->accessibleName()).toLower();
     return std::any_of(words.begin(), words.end(), [&names](const QString &word) { return names.contains(word); });
 }
 
@@ -152,10 +186,13 @@ bool closes(const QAbstractButton *button)
 // after it keep their identity instead of taking the places of those before; the control itself, and those beside
 // it, by their object names alone, as what a control shows may change. A page built again as it was gives its
 // buttons the same places, so a button pressed before a click led away and back is known as pressed.
-QString placeOf(const QWidget *control, const QWidget *area)
+QString pathOf(const QWidget *control, const QWidget *area)
 {
+    // A card or row that takes clicks without being a button is known by the name it was given as well (its
+    // title): cards change their order (the recording opened last comes first), and a card keeps its identity
+    // where it moves.
     const auto nameOf = [](const QWidget *widget, bool holder) {
-        if (!widget->objectName().isEmpty() || !holder)
+        if (!widget->objectName().isEmpty() || (!holder && qobject_cast<const QAbstractButton *>(widget)))
             return widget->objectName();
         return !widget->accessibleName().isEmpty() ? widget->accessibleName() : widget->toolTip();
     };
@@ -181,11 +218,11 @@ QString placeOf(const QWidget *control, const QWidget *area)
 // The place of `button`, then its own name. Without `named`, the path alone: a sheet opened again is built as it
 // was, while the same control of it may be named anew by what it shows (a calendar's day after a click turned the
 // month).
-QString placeOf(const QAbstractButton *button, const QWidget *area, bool named = true)
+QString placeOf(const QWidget *button, const QWidget *area, bool named = true)
 {
-    const QString path = placeOf(static_cast<const QWidget *>(button), area);
+    const QString path = pathOf(button, area);
     if (named)
-        return path + u' ' + describe(button);
+        return path + u' ' + identityOf(button);
     // Without the name, the tab each switch of `area` shows goes with the path: a tab's rows are built in the
     // places another tab's rows had (a picker's recordings and its review sets).
     QStringList tabs;
@@ -203,13 +240,13 @@ class Pressed
 public:
     // `named`: buttons are known by their names too (see placeOf).
     explicit Pressed(bool named = true) : m_named(named) {}
-    bool contains(const QAbstractButton *button, const QString &place) const
+    bool contains(const QWidget *button, const QString &place) const
     {
         return m_places.contains(place)
                || std::any_of(m_widgets.begin(), m_widgets.end(),
-                              [button](const QPointer<QAbstractButton> &pressed) { return pressed == button; });
+                              [button](const QPointer<QWidget> &pressed) { return pressed == button; });
     }
-    void add(QAbstractButton *button, const QString &place)
+    void add(QWidget *button, const QString &place)
     {
         m_widgets.append(button);
         m_places.insert(place);
@@ -223,12 +260,12 @@ public:
     // Records the buttons shown now; returns the next to press, or null: first those the last click brought into
     // sight (a panel's, a tab's tools), which the next click may take away again, then the others in the order
     // shown; among either those that close something last.
-    QAbstractButton *next(const QList<QAbstractButton *> &shown, const QWidget *area)
+    QWidget *next(const QList<QWidget *> &shown, const QWidget *area)
     {
         const bool looked = !m_seen.isEmpty();
-        QAbstractButton *best = nullptr;
+        QWidget *best = nullptr;
         int bestRank = 0;
-        for (QAbstractButton *button : shown) {
+        for (QWidget *button : shown) {
             const QString place = placeOf(button, area, m_named);
             if (contains(button, place))
                 continue;
@@ -275,8 +312,9 @@ public:
     // the buttons shown from here on are known as brought into sight by that.
     void shownAgain(const QString &opener) { m_lastPressed = opener; }
 
-    // The press of the button at `by` turned the button at `place`, shown and not pressed yet, off (a folder
-    // chosen whole takes its recordings' rows out of reach): pressing `by` again may turn it on.
+    // The press of the button at `by` turned the button at `place`, shown and not pressed yet, off or took it out of
+    // sight (a folder chosen whole takes its recordings' rows out of reach, a switch turned off hides its row):
+    // pressing `by` again may bring it back.
     void disabledBy(const QString &place, const QString &by)
     {
         if (!m_places.contains(place) && !m_disablers.contains(place))
@@ -299,6 +337,15 @@ public:
         return std::nullopt;
     }
 
+    // Where every button shown so far sits.
+    QSet<QString> seenPlaces() const
+    {
+        QSet<QString> places;
+        for (auto seen = m_seen.cbegin(); seen != m_seen.cend(); ++seen)
+            places.insert(seen.key());
+        return places;
+    }
+
     // The buttons shown at some point and never pressed, by name.
     QStringList unpressed() const
     {
@@ -315,19 +362,57 @@ private:
     struct Seen
     {
         QString name;
-        QPointer<QAbstractButton> widget;
+        QPointer<QWidget> widget;
         // The place of the button whose press brought it into sight; empty for one the page showed from the start.
         QString opener;
         bool retried = false;
     };
     bool m_named = true;
-    QList<QPointer<QAbstractButton>> m_widgets;
+    QList<QPointer<QWidget>> m_widgets;
     QSet<QString> m_places;
     QString m_lastPressed;
     QHash<QString, Seen> m_seen;
     QHash<QString, QString> m_disablers;
     QSet<QString> m_disablersTried;
 };
+
+// Whether a user clicks `widget` to act: a button, or a card, row or chip that shows the pointing hand or tells
+// assistive technologies it is pressed (a button's role, a press action). A part of a button is the button's; the
+// fields, views and switches of segments are walked as what they are.
+bool takesClicks(const QWidget *widget)
+{
+    if (qobject_cast<const QAbstractButton *>(widget))
+        return true;
+    if (widget->isWindow() || widget->testAttribute(Qt::WA_TransparentForMouseEvents) || qobject_cast<const QLabel *>(widget)
+        || qobject_cast<const QLineEdit *>(widget) || qobject_cast<const QTextEdit *>(widget)
+        || qobject_cast<const QPlainTextEdit *>(widget) || qobject_cast<const QAbstractSpinBox *>(widget)
+        || qobject_cast<const QAbstractScrollArea *>(widget) || qobject_cast<const LiveSegmented *>(widget)
+        || widget->objectName() == u"qt_scrollarea_viewport"_s)
+        return false;
+    for (const QWidget *at = widget->parentWidget(); at && !at->isWindow(); at = at->parentWidget()) {
+        if (qobject_cast<const QAbstractButton *>(at) || qobject_cast<const QAbstractItemView *>(at))
+            return false;
+    }
+    if (widget->testAttribute(Qt::WA_SetCursor) && widget->cursor().shape() == Qt::PointingHandCursor)
+        return true;
+    QAccessibleInterface *element = QAccessible::queryAccessibleInterface(const_cast<QWidget *>(widget));
+    if (!element)
+        return false;
+    switch (element->role()) {
+    case QAccessible::Button:
+    case QAccessible::CheckBox:
+    case QAccessible::RadioButton:
+    case QAccessible::PageTab:
+    case QAccessible::Link:
+    case QAccessible::ButtonMenu:
+    case QAccessible::ButtonDropDown:
+        return true;
+    default:
+        break;
+    }
+    const QAccessibleActionInterface *actions = element->actionInterface();
+    return actions && actions->actionNames().contains(QAccessibleActionInterface::pressAction());
+}
 
 // The dialog card in front (DialogCenter's over the window, or an alert on a sheet), or null.
 DialogHost *shownQuestion()
@@ -373,6 +458,21 @@ public:
     RootView *root() const { return m_walk.root(); }
     AppRouter &router() const { return m_walk.app().router(); }
 
+    // A click on `control` as a user makes it (see WalkWindow::click): a button's, or a card's, row's or chip's. A
+    // control that takes clicks and says nothing of itself to a screen reader is a finding.
+    bool pressControl(QWidget *control, const QString &step)
+    {
+        if (control) {
+            QAccessibleInterface *element = QAccessible::queryAccessibleInterface(control);
+            if (!element || element->text(QAccessible::Name).trimmed().isEmpty())
+                m_walk.note(step, u"clickable-name: %1 takes clicks and has no accessible name"_s.arg(
+                                      test::describeWidget(control)));
+        }
+        if (auto *button = qobject_cast<QAbstractButton *>(control))
+            return m_walk.click(button, step);
+        return m_walk.clickWidget(control, step);
+    }
+
     // The screen as it is now, at every size: first the size the window has, then the others from there on, so
     // every visit after the first needs one resize.
     void visitEachSize(const QString &trail)
@@ -400,7 +500,7 @@ public:
             router().navigate(row == sidebar()->eventsRow() ? Route::today() : Route::events());
             m_walk.settle();
         }
-        m_walk.click(row, trail);
+        pressControl(row, trail);
         visitEachSize(trail);
     }
 
@@ -418,12 +518,12 @@ public:
         QAbstractButton *opener = guest ? area->chevron() : area->mainButton();
         // The walk before may have left the sidebar folded away; the user opens it before reaching for its button.
         if (opener && !opener->isVisible() && root()->sidebarToggleButton())
-            m_walk.click(root()->sidebarToggleButton(), trail + u" > sidebar toggle"_s);
+            pressControl(root()->sidebarToggleButton(), trail + u" > sidebar toggle"_s);
         if (opener && !opener->isVisible()) {
             m_walk.note(trail, u"the account button stays out of sight"_s);
             return false;
         }
-        m_walk.click(opener, u"account menu"_s);
+        pressControl(opener, u"account menu"_s);
         AccountMenuCard *card = area->card();
         MenuRow *row = card ? (card->*pick)() : nullptr;
         if (!row || !row->isVisible()) {
@@ -431,7 +531,7 @@ public:
             m_walk.closeWindows();
             return false;
         }
-        m_walk.click(row, trail);
+        pressControl(row, trail);
         return true;
     }
 
@@ -449,16 +549,20 @@ public:
         return false;
     }
 
-    // The page's visible, enabled buttons, outside the sidebar and the toolbar (walked on their own).
-    QList<QAbstractButton *> pageButtons(QWidget *area) const
+    // The page's visible, enabled controls that take clicks (buttons, and the cards, rows and chips that open
+    // something), outside the sidebar and the toolbar (walked on their own).
+    QList<QWidget *> pageButtons(QWidget *area) const
     {
-        QList<QAbstractButton *> buttons;
+        QList<QWidget *> buttons;
         if (!area)
             return buttons;
-        for (QAbstractButton *button : area->findChildren<QAbstractButton *>()) {
+        for (QWidget *button : area->findChildren<QWidget *>()) {
+            if (!button->isVisible() || !takesClicks(button))
+                continue;
             // The chosen one of a set of exclusive choices (a filter chip) is left alone: a click on it changes
             // nothing, as Qt keeps it chosen.
-            const bool chosen = button->isCheckable() && button->autoExclusive() && button->isChecked();
+            const auto *choice = qobject_cast<const QAbstractButton *>(button);
+            const bool chosen = choice && choice->isCheckable() && choice->autoExclusive() && choice->isChecked();
             // A popup the page made is its child too, yet a window of its own: its buttons are walked with it
             // as a sheet's, not as the page's.
             if (button->isVisible() && button->isEnabled() && !chosen && !quits(button) && !onQuestion(button)
@@ -481,8 +585,23 @@ public:
         Pressed pressed;
         int clicks = 0;
         for (;;) {
-            QAbstractButton *button = pressed.next(pageButtons(area()), area());
+            QWidget *button = pressed.next(pageButtons(area()), area());
             if (!button) {
+                // A press took them out of sight (a switch turned off the row it shows): that press again, as the
+                // user turns it back on, shows them.
+                if (const std::optional<QString> by = pressed.disablerToTry(pressed.seenPlaces() - shownPlaces(area()))) {
+                    if (QWidget *again = placed(area(), *by); again && again->isEnabled()) {
+                        const Route page = router().currentRoute();
+                        pressControl(again, trail + u" > "_s + describe(again) + u" again"_s);
+                        m_walk.closeWindows();
+                        if (router().currentRoute() != page) {
+                            back();
+                            m_walk.settleAtRest();
+                        }
+                        pressed.shownAgain(*by);
+                    }
+                    continue;
+                }
                 // A click took the rest out of sight (a tab's tools, a panel closed, a pasted text cleared): the
                 // page shown again, and the button that first brought them pressed again, may show them again.
                 const std::optional<QString> opener = pressed.openerToTry();
@@ -490,11 +609,11 @@ public:
                     break;
                 back();
                 m_walk.settle();
-                for (QAbstractButton *shown : pageButtons(area())) {
+                for (QWidget *shown : pageButtons(area())) {
                     if (!opener->isEmpty() && placeOf(shown, area()) == *opener) {
                         const Route page = router().currentRoute();
                         const QList<QWidget *> windowsBefore = shownWindows();
-                        m_walk.click(shown, trail + u" > "_s + describe(shown) + u" again"_s);
+                        pressControl(shown, trail + u" > "_s + describe(shown) + u" again"_s);
                         // One that leads away (a link to another page) is followed back, as after its first press,
                         // and what it opened over the page (walked at its first press) is closed: what it brought
                         // into sight is on this page as it was shown again.
@@ -516,7 +635,10 @@ public:
             }
             const QString place = placeOf(button, area());
             pressed.add(button, place);
+            const QSet<QString> before = shownPlaces(area());
             pressOnPage(button, place, trail + u" > "_s + describe(button), area, back);
+            for (const QString &gone : before - shownPlaces(area()))
+                pressed.disabledBy(gone, place);
         }
         for (const QString &name : pressed.unpressed())
             m_walk.note(trail, u"the walk did not press %1, a button the page showed"_s.arg(name));
@@ -524,7 +646,7 @@ public:
 
     // One button of a page (at `place` in `area()`), pressed; what it brought up checked and left; the page shown
     // again when it led away.
-    void pressOnPage(QAbstractButton *button, const QString &place, const QString &step,
+    void pressOnPage(QWidget *button, const QString &place, const QString &step,
                      const std::function<QWidget *()> &area, const std::function<void()> &back)
     {
         const Route before = router().currentRoute();
@@ -532,9 +654,26 @@ public:
         const QList<QWidget *> windowsBefore = shownWindows();
         const QUuid questionBefore = shownQuestionID();
         const int editsBefore = m_editCount;
-        const QPointer<QAbstractButton> pressed = button;
-        const bool changed = m_walk.click(button, step);
+        const QPointer<QWidget> pressed = button;
+        // The choice of the set of exclusive choices `button` is one of (a filter's chips) chosen before the press.
+        QPointer<QAbstractButton> chosenBefore;
+        if (const auto *choice = qobject_cast<const QAbstractButton *>(button);
+            choice && choice->isCheckable() && choice->autoExclusive() && choice->parentWidget()) {
+            for (QAbstractButton *sibling : choice->parentWidget()->findChildren<QAbstractButton *>(Qt::FindDirectChildrenOnly)) {
+                if (sibling != choice && sibling->isCheckable() && sibling->autoExclusive() && sibling->isChecked())
+                    chosenBefore = sibling;
+            }
+        }
+        // Asked before the press, which may delete it.
+        const bool card = !qobject_cast<QAbstractButton *>(button);
+        const bool changed = pressControl(button, step);
         const bool question = !shownQuestionID().isNull() && shownQuestionID() != questionBefore;
+        // A filter the press chose is put back as the walk found it once its screen is visited (below): what it
+        // hides (the cards of recordings without to-dos) would otherwise stay out of the walk's reach.
+        const auto putChoiceBack = qScopeGuard([this, chosenBefore, step] {
+            if (chosenBefore && chosenBefore->isVisible() && chosenBefore->isEnabled() && !chosenBefore->isChecked())
+                pressControl(chosenBefore, step + u" > "_s + describe(chosenBefore) + u" again"_s);
+        });
         if (somethingOpened(before)) {
             // What a click opens is visited at each size, as the pages themselves are; a sheet it opens has its own
             // buttons walked.
@@ -552,10 +691,10 @@ public:
                 m_walk.closeWindows();
                 // By the widget while it lives (a choice in its sheet may have renamed it: "Filter by date" becomes
                 // "Pick another day"), else by its place, with its name or, renamed and built anew, without.
-                const auto opener = [&]() -> QAbstractButton * {
+                const auto opener = [&]() -> QWidget * {
                     if (pressed && pageButtons(area()).contains(pressed.data()))
                         return pressed.data();
-                    QAbstractButton *found = placed(area(), place);
+                    QWidget *found = placed(area(), place);
                     return found ? found : placed(area(), path, false);
                 };
                 if (router().currentRoute() != before || !opener()) {
@@ -564,8 +703,13 @@ public:
                 }
                 return pressAgain(opener(), step, kind);
             };
+            // A sheet a card or row opens is one a button of the page opens too (the timetable's editor, from Edit
+            // Timetable and from each class's row; an event's, from New Event): it is visited at each size, and its
+            // buttons are walked from the button.
             for (const QPointer<QWidget> &sheet : std::as_const(sheets)) {
-                if (sheet && test::isShownWindow(sheet))
+                if (!sheet || !test::isShownWindow(sheet))
+                    continue;
+                if (!card)
                     everySheetButton(sheet, step, reopen);
             }
             // A day the calendar's walk picked stays chosen, on this page and the others, and a day with no
@@ -587,8 +731,12 @@ public:
         else if (changed)
             putBack(pressed, step, editsBefore);
         m_walk.closeWindows();
-        if (router().currentRoute() != before)
+        // The page shown again builds its cards on the turns after it shows: the walk looks for its next control
+        // once they are there.
+        if (router().currentRoute() != before) {
             back();
+            m_walk.settleAtRest();
+        }
     }
 
     // The day chosen in the date filter on `page`, cleared by its clear button, and the page as that left it
@@ -606,7 +754,7 @@ public:
                 return;
             }
             const QString step = trail + u" > "_s + describe(clear);
-            m_walk.click(clear, step);
+            pressControl(clear, step);
             visitEachSize(step);
             return;
         }
@@ -640,7 +788,7 @@ public:
             DialogCenter::shared().dismiss();
             return;
         }
-        m_walk.click(button, step + u" > "_s + describe(button));
+        pressControl(button, step + u" > "_s + describe(button));
         if (shownQuestionID() == question.id) {
             m_walk.note(step, u"the question stayed after its \"%1\""_s.arg(answer->title));
             DialogCenter::shared().dismiss();
@@ -651,13 +799,13 @@ public:
     // A button that deletes, removes or restores and acted at once, with no question, is put back so later screens
     // show what the walk seeded: a change to the library by the Undo of the toast it showed (a restore out of the
     // bin), a switch by switching it back. One that changed the library and offers no Undo is a finding.
-    void putBack(const QPointer<QAbstractButton> &button, const QString &step, int editsBefore)
+    void putBack(const QPointer<QWidget> &button, const QString &step, int editsBefore)
     {
         if (!button || !endsSomething(button))
             return;
         if (m_editCount == editsBefore) {
-            if (button->isCheckable())
-                m_walk.click(button, step + u" > again"_s);
+            if (const auto *toggle = qobject_cast<const QAbstractButton *>(button.data()); toggle && toggle->isCheckable())
+                pressControl(button, step + u" > again"_s);
             return;
         }
         SnackbarToast *toast = nullptr;
@@ -667,7 +815,7 @@ public:
             m_walk.note(step, u"changed the library at once, with no question and no Undo"_s);
             return;
         }
-        m_walk.click(toast->undoButton(), step + u" > Undo"_s);
+        pressControl(toast->undoButton(), step + u" > Undo"_s);
         m_walk.settleAtRest();
     }
 
@@ -688,30 +836,39 @@ public:
         return shown;
     }
 
-    // The buttons shown in `area` that are turned off (outside a question, which is answered as a whole).
-    static QList<QAbstractButton *> shownOff(QWidget *area)
+    // Where the controls `area` shows now sit, with their names (as a page's walk knows them).
+    QSet<QString> shownPlaces(QWidget *area) const
     {
-        QList<QAbstractButton *> off;
-        for (QAbstractButton *button : area->findChildren<QAbstractButton *>()) {
-            if (button->isVisible() && !button->isEnabled() && !onQuestion(button))
+        QSet<QString> places;
+        for (const QWidget *shown : pageButtons(area))
+            places.insert(placeOf(shown, area));
+        return places;
+    }
+
+    // The buttons shown in `area` that are turned off (outside a question, which is answered as a whole).
+    static QList<QWidget *> shownOff(QWidget *area)
+    {
+        QList<QWidget *> off;
+        for (QWidget *button : area->findChildren<QWidget *>()) {
+            if (button->isVisible() && !button->isEnabled() && !onQuestion(button) && takesClicks(button))
                 off.append(button);
         }
         return off;
     }
 
     // Where `buttons` sit in `area`, by their paths alone (see placeOf).
-    static QSet<QString> placesOf(const QList<QAbstractButton *> &buttons, const QWidget *area)
+    static QSet<QString> placesOf(const QList<QWidget *> &buttons, const QWidget *area)
     {
         QSet<QString> places;
-        for (const QAbstractButton *button : buttons)
+        for (const QWidget *button : buttons)
             places.insert(placeOf(button, area, false));
         return places;
     }
 
     // The button at `place` in `area` as the walk finds buttons there, or null.
-    QAbstractButton *placed(QWidget *area, const QString &place, bool named = true) const
+    QWidget *placed(QWidget *area, const QString &place, bool named = true) const
     {
-        for (QAbstractButton *shown : pageButtons(area)) {
+        for (QWidget *shown : pageButtons(area)) {
             if (placeOf(shown, area, named) == place)
                 return shown;
         }
@@ -720,12 +877,12 @@ public:
 
     // `button` pressed again to open its sheet again; the sheet it opened (one of `kind` when it opened several),
     // or null.
-    QWidget *pressAgain(QAbstractButton *button, const QString &step, const QMetaObject *kind)
+    QWidget *pressAgain(QWidget *button, const QString &step, const QMetaObject *kind)
     {
         if (!button)
             return nullptr;
         const QList<QWidget *> before = shownWindows();
-        m_walk.click(button, step + u" again"_s);
+        pressControl(button, step + u" again"_s);
         QWidget *opened = nullptr;
         for (QWidget *window : shownWindows()) {
             if (!before.contains(window) && hasOwnButtons(window) && (!opened || window->metaObject() == kind))
@@ -762,7 +919,7 @@ public:
             const bool open = sheet && test::isShownWindow(sheet);
             if (open)
                 noteSegments(sheet, segmentsShown);
-            QAbstractButton *button = open ? pressed.next(pageButtons(sheet), sheet) : nullptr;
+            QWidget *button = open ? pressed.next(pageButtons(sheet), sheet) : nullptr;
             if (!button) {
                 if (pressed.unpressed().isEmpty() && !(open && nextSegment(sheet, segmentsShown, trail)))
                     break;
@@ -777,9 +934,9 @@ public:
                 // user takes the choice back, turns them on.
                 if (open) {
                     if (const std::optional<QString> by = pressed.disablerToTry(placesOf(shownOff(sheet), sheet))) {
-                        if (QAbstractButton *again = placed(sheet, *by, false); again && again->isEnabled()) {
+                        if (QWidget *again = placed(sheet, *by, false); again && again->isEnabled()) {
                             const QString step = trail + u" > "_s + describe(again) + u" again"_s;
-                            if (m_walk.click(again, step) && sheet && test::isShownWindow(sheet))
+                            if (pressControl(again, step) && sheet && test::isShownWindow(sheet))
                                 m_walk.visit(step);
                             pressed.shownAgain(*by);
                         }
@@ -806,9 +963,9 @@ public:
                 if (!sheet)
                     break;
                 m_walk.settleAtRest();
-                QAbstractButton *again = opener && !opener->isEmpty() ? placed(sheet, *opener, false) : nullptr;
+                QWidget *again = opener && !opener->isEmpty() ? placed(sheet, *opener, false) : nullptr;
                 if (again)
-                    m_walk.click(again, trail + u" > "_s + describe(again) + u" again"_s);
+                    pressControl(again, trail + u" > "_s + describe(again) + u" again"_s);
                 pressed.shownAgain(again ? *opener : QString());
                 continue;
             }
@@ -823,9 +980,9 @@ public:
             const QList<QWidget *> windowsBefore = shownWindows();
             const QUuid questionBefore = shownQuestionID();
             const int editsBefore = m_editCount;
-            const QPointer<QAbstractButton> pressedNow = button;
+            const QPointer<QWidget> pressedNow = button;
             const QSet<QString> onBefore = placesOf(pageButtons(sheet), sheet);
-            const bool changed = m_walk.click(button, step);
+            const bool changed = pressControl(button, step);
             if (sheet && test::isShownWindow(sheet)) {
                 for (const QString &off : placesOf(shownOff(sheet), sheet)) {
                     if (onBefore.contains(off))
@@ -888,7 +1045,7 @@ public:
     {
         for (const LiveSegmented *segments : sheet->findChildren<LiveSegmented *>()) {
             if (segments->isVisible())
-                shown.insert(placeOf(segments, sheet) + u'#' + QString::number(segments->selection()));
+                shown.insert(pathOf(segments, sheet) + u'#' + QString::number(segments->selection()));
         }
     }
 
@@ -900,7 +1057,7 @@ public:
             if (!segments->isVisible() || !segments->isEnabled())
                 continue;
             for (int index = 0; index < segments->items().size(); ++index) {
-                const QString key = placeOf(segments, sheet) + u'#' + QString::number(index);
+                const QString key = pathOf(segments, sheet) + u'#' + QString::number(index);
                 if (shown.contains(key))
                     continue;
                 shown.insert(key);
@@ -940,6 +1097,7 @@ private:
     // What the library heard since the walk began: a click that took something away at once changed it.
     QObject m_edits;
     int m_editCount = 0;
+
 };
 
 } // namespace pelko::tst_walk_pages_detail
@@ -1002,7 +1160,9 @@ private Q_SLOTS:
 
         // The course folder, opened, and the recording filed in it.
         pages.sidebar()->flush();
-        if (StyledButton *chevron = pages.sidebar()->folderChevron(seeded.folder))
+        // Open unless a press on the pages before opened it already (a course's card opens its folder).
+        if (StyledButton *chevron = pages.sidebar()->folderChevron(seeded.folder);
+            chevron && !pages.sidebar()->expandedIDs().contains(seeded.folder))
             walk.click(chevron, u"sidebar > Physics > expand"_s);
         pages.sidebar()->flush();
         pages.sidebarRow(pages.sidebar()->folderRow(seeded.folder), u"sidebar > Physics"_s);

@@ -1,5 +1,6 @@
 #include "walk/walk_window.h"
 #include "walk/open_faults.h"
+#include "walk/walk_accessibility.h"
 
 #include "app/main_window.h"
 #include "app/pelko_app.h"
@@ -13,6 +14,15 @@
 #include "events/google_calendar_store.h"
 #include "export/library/data_export_center.h"
 #include "library/library_container.h"
+#include "library/library_store.h"
+#include "model/course_category.h"
+#include "model/meeting_project.h"
+#include "review/review_set.h"
+#include "review/review_store.h"
+#include "timetable/timetable_store.h"
+#include "events/event_records.h"
+#include "events/events_state.h"
+#include "model/app_icon_choice.h"
 #include "model/appearance_mode.h"
 #include "notices/whats_new_state.h"
 #include "onboarding/first_visit_tips.h"
@@ -80,6 +90,25 @@ QJsonObject user()
                        {u"email"_s, WalkWindow::kEmail},
                        {u"name"_s, u"Ana"_s},
                        {u"providers"_s, QJsonArray{u"email"_s}}};
+}
+
+// Texts a control's name carries whatever the interface language: the account's (its address, its name) and the
+// names of products, which are not translated (what the walks write into the library is read from it). The Chinese
+// interface keeps a few of its terms in English ("Events", "AI Chat"), and a language is named in its own words in
+// every interface.
+const QStringList &ownTexts()
+{
+    static const QStringList texts = [] {
+        QStringList own{WalkWindow::kEmail, u"Ana"_s,    u"Pelko"_s, u"Apple"_s,
+                        u"Google"_s,        u"AI Chat"_s, u"Events"_s};
+        for (const AppLanguage language : AppLanguage::allCases())
+            own.append(language.nativeName());
+        // The colour themes go by their own names ("Pelko Blue", "Sage") in every language.
+        for (const AppIconChoice &theme : AppIconChoice::all())
+            own.append(theme.name);
+        return own;
+    }();
+    return texts;
 }
 
 // The windows shown now, to tell a window a click opened (a mock control the tutorial's stage makes is none).
@@ -316,6 +345,46 @@ WalkWindow::~WalkWindow()
     Clock::setShared(nullptr);
 }
 
+QStringList WalkWindow::libraryTexts()
+{
+    if (!m_app)
+        return {};
+    // The timetable and the events are read again each time: they change without the library.
+    QStringList classes;
+    for (const ManualEvent &event : EventsState::shared().manual())
+        classes << event.title;
+    if (const std::optional<Timetable> &timetable = TimetableStore::shared().timetable()) {
+        for (const TimetableCourse &course : timetable->courses)
+            classes << course.title;
+    }
+    if (m_libraryTextsRead)
+        return m_libraryTexts + classes;
+    m_libraryTextsRead = true;
+    m_libraryTexts.clear();
+    LibraryStore &store = library();
+    QObject::disconnect(&store, nullptr, &m_libraryWatch, nullptr);
+    QObject::connect(&store, &LibraryStore::contentsChanged, &m_libraryWatch, [this] { m_libraryTextsRead = false; });
+    QObject::connect(&store, &LibraryStore::recordEdited, &m_libraryWatch, [this] { m_libraryTextsRead = false; });
+    if (const auto projects = store.fetchProjects()) {
+        for (const MeetingProject *project : *projects)
+            m_libraryTexts << project->title() << project->displayTitle();
+    }
+    if (const auto categories = store.fetchCategories()) {
+        for (const CourseCategory *category : *categories)
+            m_libraryTexts << category->name();
+    }
+    for (const ReviewSet &set : m_app->review().sets()) {
+        m_libraryTexts << set.title;
+        for (const ReviewCard &card : set.cards)
+            m_libraryTexts << card.front << card.back;
+        for (const ReviewQuestion &question : set.questions)
+            m_libraryTexts << question.question << question.choices;
+    }
+
+    m_libraryTexts.removeAll(QString());
+    return m_libraryTexts + classes;
+}
+
 LibraryStore &WalkWindow::library()
 {
     if (m_account == WalkAccount::signedIn)
@@ -540,10 +609,22 @@ bool WalkWindow::visit(const QString &trail)
     m_findings.append(found);
     // A screen reader asks every element, the cells of lists and tables too; a warning Qt prints then is a finding.
     askShownWindowsAsAssistiveTechnology();
+    // What a screen reader meets among the objects that take the focus, and the focus itself.
+    const QStringList unnamed = accessibleControlFaults(
+        AccessibleLanguage{m_look.language, walk_window_detail::ownTexts() + m_ownTexts + libraryTexts()});
+    bool readable = true;
+    for (const QString &fault : unnamed) {
+        note(trail, fault);
+        // A test that checks visit() alone still says what failed; a fault listed as open fails no visit.
+        if (openFaultOf(m_findings.constLast()) < 0) {
+            readable = false;
+            qInfo().noquote() << u"accessibility: "_s + m_findings.constLast();
+        }
+    }
     const bool quiet = takeWarnings(trail);
     if (!m_reach.contains(trail))
         m_reach.append(trail);
-    return found.isEmpty() && quiet;
+    return found.isEmpty() && readable && quiet;
 }
 
 bool WalkWindow::clicked(QObject *control, bool enabled, const QString &label, const std::function<void()> &press)

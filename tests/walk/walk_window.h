@@ -109,6 +109,9 @@ public:
     WalkAccount account() const { return m_account; }
     const Look &look() const { return m_look; }
     WalkLinkSink &links() { return m_links; }
+    // A text the walk writes that the library does not hold (an event's title, a question typed to the chat): a
+    // control named by it is named in the user's words, in any interface language.
+    void addOwnText(const QString &text) { m_ownTexts.append(text); }
 
     void resize(Size size);
     Size size() const { return m_size; }
@@ -202,6 +205,12 @@ private:
     std::unique_ptr<PelkoApp> m_app;
     std::unique_ptr<WarningWatch> m_warnings;
     WalkLinkSink m_links;
+    QStringList m_ownTexts;
+    // The texts of the library's recordings, folders and review sets, read again after the library changed.
+    QStringList libraryTexts();
+    QStringList m_libraryTexts;
+    bool m_libraryTextsRead = false;
+    QObject m_libraryWatch;
     QTimer m_closer;
     int m_outerLoop = 0;
     int m_nestedAnswered = 0;

@@ -259,7 +259,8 @@ void ChatPage::refreshEmptyState()
     for (qsizetype i = 0; i < questions.size(); ++i) {
         auto *button = new StyledButton(std::make_unique<chat_page_detail::SuggestionStyle>());
         button->setObjectName(u"suggestion"_s);
-        button->setFocusPolicy(Qt::NoFocus);
+        // A question the keys reach as the pointer does: Tab goes to it, Space or Return asks it.
+        button->setFocusPolicy(Qt::StrongFocus);
         button->setAccessibleName(questions[i]);
         auto *label = new QWidget;
         auto *padding = new QVBoxLayout(label);

@@ -9,6 +9,8 @@
 #include "ui/kit/theme_colors.h"
 #include "ui/kit/theme_store.h"
 
+#include <QAccessible>
+#include <QAccessibleWidget>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QPainter>
@@ -28,6 +30,29 @@ constexpr int kPadH = 6;
 constexpr int kPadV = 2;
 constexpr qreal kSize = 28;
 
+// The title as assistive technologies see it while it is shown: a button named by the title, whose press renames
+// as a click, Return or F2 does. While it is edited, its field takes the focus and is read as the text it is.
+class TitleAccessible final : public QAccessibleWidget
+{
+public:
+    explicit TitleAccessible(EditableTitle *title) : QAccessibleWidget(title, QAccessible::Button) {}
+
+    QStringList actionNames() const override { return {pressAction()}; }
+    void doAction(const QString &name) override
+    {
+        auto *title = static_cast<EditableTitle *>(widget());
+        if (name == pressAction() && title->isEnabled() && !title->isEditing())
+            title->beginEditing();
+    }
+};
+
+QAccessibleInterface *titleFactory(const QString &className, QObject *object)
+{
+    if (className == QLatin1String(EditableTitle::staticMetaObject.className()) && object->isWidgetType())
+        return new TitleAccessible(static_cast<EditableTitle *>(object));
+    return nullptr;
+}
+
 } // namespace editable_title_detail
 
 QColor detailHoverTint()
@@ -43,6 +68,11 @@ EditableTitle::EditableTitle(const QString &title, std::function<void(const QStr
     , m_field(new QPlainTextEdit(this))
 {
     namespace detail = editable_title_detail;
+    static const bool factoryInstalled = [] {
+        QAccessible::installFactory(editable_title_detail::titleFactory);
+        return true;
+    }();
+    Q_UNUSED(factoryInstalled);
     setObjectName(u"EditableTitle"_s);
     setAttribute(Qt::WA_Hover);
     setCursor(Qt::PointingHandCursor);
@@ -57,6 +87,7 @@ EditableTitle::EditableTitle(const QString &title, std::function<void(const QStr
     applyAppFont(m_label, detail::kSize, FontWeight::semibold);
     applyAppFont(m_field, detail::kSize, FontWeight::semibold);
     m_field->setPlaceholderText(appLocalized(u"标题"_s));
+    m_field->setAccessibleName(m_field->placeholderText());
     m_field->setFrameShape(QFrame::NoFrame);
     m_field->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     m_field->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);

@@ -189,9 +189,12 @@ public:
         connect(document(), &QTextDocument::contentsChanged, this, [this] { fitHeight(); });
         fitHeight();
     }
+    // The placeholder is drawn here, not by Qt: it is the field's accessible name too, which a screen reader reads
+    // where the eye reads the placeholder.
     void setPlaceholder(const QString &text)
     {
         m_placeholder = text;
+        setAccessibleName(text);
         viewport()->update();
     }
     void fitHeight()

@@ -454,6 +454,9 @@ void NewEventSheet::build()
     m_course = new QComboBox(courseRow);
     m_course->setFrame(false);
     m_course->setSizeAdjustPolicy(QComboBox::AdjustToContents);
+    // Named as what it picks, and so is the list it opens, which takes the keys while it is up.
+    m_course->setAccessibleName(bilingualText(u"课程"_s, u"Course"_s));
+    m_course->view()->setAccessibleName(m_course->accessibleName());
     d::stylePlainInput(m_course, d::kBodySize, FontWeight::regular);
     connect(m_course, &QComboBox::activated, this, [this](int index) {
         const QVariant value = m_course->itemData(index);
@@ -491,6 +494,8 @@ void NewEventSheet::build()
     m_leadMenu = new QComboBox(m_leadRow);
     m_leadMenu->setFrame(false);
     m_leadMenu->setSizeAdjustPolicy(QComboBox::AdjustToContents);
+    m_leadMenu->setAccessibleName(bilingualText(u"提前提醒"_s, u"Alert"_s));
+    m_leadMenu->view()->setAccessibleName(m_leadMenu->accessibleName());
     d::stylePlainInput(m_leadMenu, d::kBodySize, FontWeight::regular);
     connect(m_leadMenu, &QComboBox::activated, this,
             [this](int index) { setLead(m_leadMenu->itemData(index).toLongLong()); });

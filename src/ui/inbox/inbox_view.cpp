@@ -212,7 +212,9 @@ InboxView::InboxView(std::function<void()> onClose, InboxStore *store, SnackbarC
 {
     namespace d = inbox_view_detail;
     setFixedSize(kSize);
-    setFocusPolicy(Qt::StrongFocus);
+    // No stop of its own (a screen reader would meet a nameless filler): the sheet's first control takes the focus,
+    // and the Escape it leaves comes up here.
+    setFocusPolicy(Qt::NoFocus);
 
     auto *column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);

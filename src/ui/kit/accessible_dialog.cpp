@@ -11,6 +11,7 @@ namespace pelko {
 namespace accessible_dialog_detail {
 
 inline constexpr auto kProperty = "pelkoAccessibleDialog";
+inline constexpr auto kRoleProperty = "pelkoAccessibleRole";
 
 class DialogElement final : public QAccessibleWidget
 {
@@ -29,6 +30,9 @@ QAccessibleInterface *factory(const QString &, QObject *object)
 {
     if (object && object->isWidgetType() && object->property(kProperty).toBool())
         return new DialogElement(static_cast<QWidget *>(object));
+    if (object && object->isWidgetType() && object->property(kRoleProperty).isValid())
+        return new QAccessibleWidget(static_cast<QWidget *>(object),
+                                     QAccessible::Role(object->property(kRoleProperty).toInt()));
     return nullptr;
 }
 
@@ -58,6 +62,21 @@ void exposeAsDialog(QWidget *card, const QString &title, const QString &message)
     }
     card->setAccessibleName(title);
     card->setAccessibleDescription(message);
+}
+
+void exposeWithRole(QWidget *widget, QAccessible::Role role, const QString &name)
+{
+    using namespace accessible_dialog_detail;
+    if (!widget)
+        return;
+    if (widget->property(kRoleProperty).toInt() != int(role) || !widget->property(kRoleProperty).isValid()) {
+        installFactory();
+        widget->setProperty(kRoleProperty, int(role));
+        if (QAccessibleInterface *existing = QAccessible::queryAccessibleInterface(widget);
+            existing && existing->role() != role)
+            QAccessible::deleteAccessibleInterface(QAccessible::uniqueId(existing));
+    }
+    widget->setAccessibleName(name);
 }
 
 bool isExposedAsDialog(const QWidget *widget)

@@ -6,8 +6,10 @@
 #include <QIconEngine>
 #include <QPainter>
 #include <QPixmap>
+#include <QScrollArea>
 #include <QStyleFactory>
 #include <QStyleOptionMenuItem>
+#include <QWidget>
 #include <memory>
 
 namespace pelko {
@@ -90,6 +92,14 @@ void AppStyle::drawControl(ControlElement element, const QStyleOption *option, Q
                                    palette.color(QPalette::Active, QPalette::HighlightedText),
                                    palette.color(QPalette::Disabled, QPalette::Text));
     QProxyStyle::drawControl(element, &tinted, painter, widget);
+}
+
+void AppStyle::polish(QWidget *widget)
+{
+    QProxyStyle::polish(widget);
+    // Qt's own choice for a scroll area; one its class chose (a list that takes a click's focus) stays.
+    if (qobject_cast<QScrollArea *>(widget) && widget->focusPolicy() == Qt::StrongFocus)
+        widget->setFocusPolicy(Qt::NoFocus);
 }
 
 void AppStyle::install()

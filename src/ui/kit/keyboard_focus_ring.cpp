@@ -222,6 +222,9 @@ QWidget *firstTabStop(QWidget *container)
 {
     if (!container)
         return nullptr;
+    // A page made just now is not polished yet: the style decides then which of its widgets are stops (a scroll
+    // area that holds controls is none).
+    container->ensurePolished();
     // The focus chain runs through the whole window; the first of it inside the container that Tab stops at.
     for (QWidget *next = container->nextInFocusChain(); next && next != container; next = next->nextInFocusChain()) {
         if (container->isAncestorOf(next) && focus_moves_detail::takesTab(next, container))
@@ -234,6 +237,7 @@ QWidget *firstControl(QWidget *container)
 {
     if (!container)
         return nullptr;
+    container->ensurePolished();
     for (QWidget *next = container->nextInFocusChain(); next && next != container; next = next->nextInFocusChain()) {
         if (container->isAncestorOf(next) && focus_moves_detail::takesTab(next, container)
             && !qobject_cast<QScrollArea *>(next))
@@ -246,7 +250,10 @@ void focusFirstControl(QWidget *container)
 {
     if (!container)
         return;
-    if (QWidget *first = firstTabStop(container))
+    // A container that names where its focus goes (a step's default button, its focus proxy) hands it there.
+    if (container->focusProxy())
+        container->setFocus(Qt::TabFocusReason);
+    else if (QWidget *first = firstTabStop(container))
         first->setFocus(Qt::TabFocusReason);
     else
         container->setFocus(Qt::OtherFocusReason);

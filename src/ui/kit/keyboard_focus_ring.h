@@ -21,7 +21,8 @@ class KeyboardFocusRingView;
 QWidget *firstTabStop(QWidget *container);
 // The same, passing over the scroll areas that only hold the controls (a page's own, a list's), or none.
 QWidget *firstControl(QWidget *container);
-// Moves the focus to the first control of `container`; to `container` itself when it has none that Tab reaches.
+// Moves the focus to the first control of `container` (to its focus proxy when it has one); to `container` itself
+// when it has none that Tab reaches.
 // The move counts as a keyboard one, so the focus ring shows it when the keyboard was the last thing used.
 void focusFirstControl(QWidget *container);
 // Puts the controls inside `container` that Tab stops at into the Tab order one after the other as they stand in

@@ -186,7 +186,9 @@ NotesPanelContent::NotesPanelContent(MeetingProject &project, LibraryStore &cont
     , m_slot(new FormatSheetSlot(m_bridge, state, this))
 {
     setObjectName(u"NotesPanelContent"_s);
-    setFocusPolicy(Qt::StrongFocus);
+    // No stop of its own (a screen reader would meet a nameless filler): its controls and its editor take the
+    // focus, and the Escape they leave comes up here.
+    setFocusPolicy(Qt::NoFocus);
     connect(m_presence, &LivePresenceModel::lockedByChanged, this, &NotesPanelContent::lockChanged);
     connect(m_presence, &LivePresenceModel::readyChanged, this, &NotesPanelContent::refreshEditor);
     connect(m_presence, &LivePresenceModel::focusTokenChanged, this, &NotesPanelContent::refreshEditor);

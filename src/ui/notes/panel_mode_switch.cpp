@@ -77,7 +77,8 @@ PanelModeSwitch::PanelModeSwitch(ChatPanelState &state, QWidget *parent)
         auto *button = new StyledButton(std::make_unique<PlainBounceStyle>(), QString(), this);
         button->setContent(label);
         button->setFixedSize(kSegment);
-        button->setFocusPolicy(Qt::NoFocus);
+        // Each segment is a stop of the keys: Tab reaches it, Space or Return switches the panel to it.
+        button->setFocusPolicy(Qt::StrongFocus);
         // The segments are one exclusive choice: the selected one is checked (assistive technologies say so), and
         // a click on it leaves it checked and the page as it is.
         button->setCheckable(true);

@@ -7,6 +7,7 @@
 #include "core/notification_hub.h"
 #include "core/settings.h"
 #include "ui/account/terms_update_body.h"
+#include "ui/kit/accessible_dialog.h"
 #include "ui/kit/app_font.h"
 #include "ui/kit/appearance.h"
 #include "ui/kit/shape_effect.h"
@@ -166,8 +167,11 @@ WhatsNewFlow::WhatsNewFlow(WhatsNewState &state, AccountStore *account, QWidget 
     // The flow holds the keyboard while it is up (Return its main action, Escape its end), so a screen reader names
     // it as the window it stands for.
     setFocusPolicy(Qt::StrongFocus);
-    setAccessibleName(bilingualText(u"Pelko %1 新功能"_s.arg(m_state.version()),
-                                    LocalizedText(u"What’s New in Pelko %@"_s, {m_state.version()})));
+    // Over the whole window and answered before anything behind it: a modal dialog named by its title.
+    exposeAsDialog(this,
+                   bilingualText(u"Pelko %1 新功能"_s.arg(m_state.version()),
+                                 LocalizedText(u"What’s New in Pelko %@"_s, {m_state.version()})),
+                   QString());
     m_backdrop = makeBackdrop(this);
     m_back = new OnboardingBackButton(this);
     connect(m_back, &QAbstractButton::clicked, this, &WhatsNewFlow::goBack);

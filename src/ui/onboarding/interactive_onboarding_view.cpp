@@ -2,6 +2,7 @@
 
 #include "core/app_language.h"
 #include "core/clock.h"
+#include "ui/kit/keyboard_focus_ring.h"
 #include "ui/kit/accessibility_hidden.h"
 #include "ui/kit/spring.h"
 #include "ui/onboarding/onboarding_back_button.h"
@@ -112,7 +113,12 @@ void InteractiveOnboardingView::showScreen(Screen screen, bool animated)
     // Hidden, its Back button would stay in the accessibility tree, focusable and of no size.
     setAccessibilityHidden(m_topBar, screen == Screen::tutorial);
     m_rise->replace(next, animated ? &gentleSpring() : nullptr);
-    next->setFocus();
+    // A screen with no control to act on yet (the try-out while it listens) hands the focus to the top bar's Back,
+    // not to itself: a focused screen is a nameless filler to a screen reader.
+    if (firstTabStop(next) || next->focusProxy() || !m_topBar->isVisibleTo(this))
+        focusFirstControl(next);
+    else
+        focusFirstControl(m_topBar);
 }
 
 void InteractiveOnboardingView::finishTransition()

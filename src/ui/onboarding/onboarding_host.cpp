@@ -1,6 +1,7 @@
 #include "ui/onboarding/onboarding_host.h"
 
 #include "onboarding/onboarding_state.h"
+#include "ui/kit/keyboard_focus_ring.h"
 #include "ui/kit/spring.h"
 #include "ui/onboarding/mac_launch_intro.h"
 #include "ui/onboarding/onboarding_view.h"
@@ -198,9 +199,7 @@ void OnboardingHost::finishTransition()
         // even where the widget's children cover it, so without this every frame of the flow's own motion would
         // paint the page beneath again.
         setAttribute(Qt::WA_OpaquePaintEvent, true);
-        m_view->setFocus();
-        if (QWidget *step = m_view->stepView())
-            step->setFocus();
+        focusFirstControl(m_view->stepView() ? m_view->stepView() : static_cast<QWidget *>(m_view));
     } else if (m_target <= 0) {
         hide();
     }

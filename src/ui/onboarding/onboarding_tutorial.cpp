@@ -203,6 +203,7 @@ OnboardingTutorial::OnboardingTutorial(bool compact, OnboardingState &state, std
 
     m_continue = new StyledButton(std::make_unique<OnboardingButtonStyle>(true),
                                   bilingualText(u"继续"_s, u"Continue"_s), this);
+    setFocusProxy(m_continue);
     m_continue->setFixedHeight(int(continueHeight()));
     m_continue->setMaximumWidth(int(kContinueMaxWidth));
     m_continue->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
@@ -224,9 +225,9 @@ OnboardingTutorial::OnboardingTutorial(bool compact, OnboardingState &state, std
         if (name == QLatin1StringView(kLanguageChangedNotification))
             retranslate();
     });
-    // Takes the focus for its keys (Return is its default action), but is no Tab stop: a ring round the whole page
-    // names nothing.
-    setFocusPolicy(Qt::ClickFocus);
+    // No stop of its own: a ring round the whole page names nothing, and a screen reader meets a nameless filler.
+    // The focus the step is given goes to its default button (a focus proxy), whose keys come up here.
+    setFocusPolicy(Qt::NoFocus);
 
     refresh(TutorialMotion{}, true);
     updatePauseButton();

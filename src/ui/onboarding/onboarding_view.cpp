@@ -2,6 +2,7 @@
 
 #include "account/account_store.h"
 #include "core/notification_hub.h"
+#include "ui/kit/keyboard_focus_ring.h"
 #include "ui/kit/spring.h"
 #include "ui/onboarding/onboarding_background.h"
 #include "ui/onboarding/rise_transition.h"
@@ -171,7 +172,7 @@ void OnboardingView::showStep(const Spring *spring)
     m_key = StepKey{step, step == Step::welcome ? std::nullopt : std::optional(m_lang)};
     QWidget *view = makeStep(step);
     m_transition->replace(view, spring);
-    view->setFocus();
+    focusFirstControl(view);
 }
 
 void OnboardingView::resizeEvent(QResizeEvent *event)

@@ -59,9 +59,9 @@ SignInStep::SignInStep(AccountStore &account, bool compact, std::function<void()
     , m_flow(new SignInFlow(this))
 {
     setObjectName(u"signInStep"_s);
-    // Takes the focus for its keys (Return is its default action), but is no Tab stop: a ring round the whole page
-    // names nothing.
-    setFocusPolicy(Qt::ClickFocus);
+    // No stop of its own: a ring round the whole page names nothing, and a screen reader meets a nameless filler.
+    // The focus the step is given goes to its first control (the host hands it there), whose keys come up here.
+    setFocusPolicy(Qt::NoFocus);
     auto *column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);

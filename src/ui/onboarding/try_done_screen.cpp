@@ -63,9 +63,9 @@ TryDoneScreen::TryDoneScreen(bool compact, bool signedIn, std::function<void()> 
     , m_onNext(std::move(onNext))
     , m_purpose(SummaryPurpose::current())
 {
-    // Takes the focus for its keys (Return is its default action), but is no Tab stop: a ring round the whole page
-    // names nothing.
-    setFocusPolicy(Qt::ClickFocus);
+    // No stop of its own: a ring round the whole page names nothing, and a screen reader meets a nameless filler.
+    // The focus the step is given goes to its default button (a focus proxy), whose keys come up here.
+    setFocusPolicy(Qt::NoFocus);
     m_entrance = new OnboardingEntrance(this, clock ? *clock : Clock::shared());
 
     auto *column = new QVBoxLayout(this);
@@ -104,6 +104,7 @@ TryDoneScreen::TryDoneScreen(bool compact, bool signedIn, std::function<void()> 
                                        : bilingualText(u"下一步"_s, u"Next"_s),
                               this);
     m_next->setObjectName(u"next"_s);
+    setFocusProxy(m_next);
     m_next->setFixedHeight(m_compact ? 52 : 46);
     m_next->setMaximumWidth(int(kBlockMaxWidth));
     m_next->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);

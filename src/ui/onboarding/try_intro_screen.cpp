@@ -85,9 +85,9 @@ TryIntroScreen::TryIntroScreen(bool compact, std::function<void()> onTry, std::f
     using namespace try_intro_screen_detail;
     if (!m_services.inputDevices)
         m_services.inputDevices = [] { return AudioInputDevice::available(); };
-    // Takes the focus for its keys (Return is its default action), but is no Tab stop: a ring round the whole page
-    // names nothing.
-    setFocusPolicy(Qt::ClickFocus);
+    // No stop of its own: a ring round the whole page names nothing, and a screen reader meets a nameless filler.
+    // The focus the step is given goes to its first control (the host hands it there), whose keys come up here.
+    setFocusPolicy(Qt::NoFocus);
     m_entrance = new OnboardingEntrance(this, m_services.clock ? *m_services.clock : Clock::shared());
 
     auto *column = new QVBoxLayout(this);

@@ -219,9 +219,9 @@ TryListenScreen::TryListenScreen(bool compact, AppLanguage lang, std::function<v
     , m_clock(*m_services.clock)
 {
     using namespace try_listen_screen_detail;
-    // Takes the focus for its keys (Return is its default action), but is no Tab stop: a ring round the whole page
-    // names nothing.
-    setFocusPolicy(Qt::ClickFocus);
+    // No stop of its own: a ring round the whole page names nothing, and a screen reader meets a nameless filler.
+    // The focus the step is given goes to its first control (the host hands it there), whose keys come up here.
+    setFocusPolicy(Qt::NoFocus);
     m_model = new ListenModel(m_services.makeEngine, m_services.makeSink, m_clock, this);
 
     auto *column = new QVBoxLayout(this);
@@ -400,6 +400,9 @@ void TryListenScreen::setFinished()
     m_finished = true;
     m_ticker.reset();
     m_continue->setEnabled(true);
+    // Continue is what comes next: the keys go to it from wherever they waited meanwhile (the top bar's Back).
+    if (QWidget *focused = window() ? window()->focusWidget() : nullptr; !focused || !isAncestorOf(focused))
+        m_continue->setFocus(Qt::OtherFocusReason);
     showFading(m_continueBox, settleSpring());
     refreshTexts();
     tick();

@@ -1,6 +1,7 @@
 #include "ui/onboarding/tutorial_stage.h"
 
 #include "core/app_language.h"
+#include "ui/kit/accessibility_hidden.h"
 #include "ui/kit/appearance.h"
 #include "ui/kit/shape_paths.h"
 #include "ui/kit/surfaces.h"
@@ -409,8 +410,10 @@ TutorialStage::TutorialStage(QWidget *parent)
     m_view->setStyleSheet(u"background: transparent"_s);
     m_view->viewport()->setAutoFillBackground(false);
     m_view->setFocusPolicy(Qt::NoFocus);
-    // Everything inside is one element for assistive technologies, named by the stage.
+    // Everything inside is one element for assistive technologies, named by the stage: the view and the mock
+    // controls it draws are none of their own (a mock control would be a nameless stop that does nothing).
     m_view->setAccessibleName(QString());
+    setAccessibilityHidden(m_view, true);
     connect(m_animation, &QVariantAnimation::valueChanged, this,
             [this](const QVariant &value) { frame(value.toReal()); });
     connect(m_animation, &QAbstractAnimation::finished, this, [this] { settle(); });

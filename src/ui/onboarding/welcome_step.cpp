@@ -393,9 +393,9 @@ WelcomeStep::WelcomeStep(AppLanguage lang, bool compact, std::function<void()> o
     , m_onNext(std::move(onNext))
 {
     setObjectName(u"welcomeStep"_s);
-    // Takes the focus for its keys (Return is its default action), but is no Tab stop: a ring round the whole page
-    // names nothing.
-    setFocusPolicy(Qt::ClickFocus);
+    // No stop of its own: a ring round the whole page names nothing, and a screen reader meets a nameless filler.
+    // The focus the step is given goes to its default button (a focus proxy), whose keys come up here.
+    setFocusPolicy(Qt::NoFocus);
     auto *column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
@@ -424,6 +424,7 @@ WelcomeStep::WelcomeStep(AppLanguage lang, bool compact, std::function<void()> o
     column->addItem(new QSpacerItem(0, 20, QSizePolicy::Minimum, QSizePolicy::Expanding));
     m_next = new StyledButton(std::make_unique<OnboardingButtonStyle>(true), {}, this);
     m_next->setObjectName(u"next"_s);
+    setFocusProxy(m_next);
     m_next->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     connect(m_next, &QAbstractButton::clicked, this, [this] {
         if (m_onNext)

@@ -86,6 +86,8 @@ QWidget *licensePanel(const QString &text, std::function<AdaptiveColor()> fill)
     mono.setPixelSize(12);
     auto *label = new third_party_licenses_view_detail::LicenseText(text, mono);
     label->setObjectName(u"licenseText"_s);
+    // A text a keyboard user scrolls and a screen reader reads: named as what it holds.
+    label->setAccessibleName(bilingualText(u"许可证文本"_s, u"License text"_s));
     const auto applyColor = [label] {
         QPalette palette = label->palette();
         palette.setColor(QPalette::Text, primaryTextColor().withOpacity(0.85).color());

@@ -82,6 +82,11 @@ public:
     {
         setText(text);
         setCursor(Qt::PointingHandCursor);
+        // One of an exclusive choice: the chosen one is checked, which assistive technologies read, and a click on
+        // it leaves it chosen.
+        setCheckable(true);
+        setAutoExclusive(true);
+        setChecked(selected);
     }
     bool selected() const { return m_selected; }
     PressBounce *pressBounce() const { return m_bounce; }

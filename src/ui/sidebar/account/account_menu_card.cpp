@@ -12,6 +12,7 @@
 #include "notices/inbox_store.h"
 #include "onboarding/first_visit_tips.h"
 #include "platform/reduce_motion.h"
+#include "ui/kit/accessible_dialog.h"
 #include "ui/kit/painted_text.h"
 #include "ui/kit/app_font.h"
 #include "ui/kit/dynamic_color.h"
@@ -97,6 +98,9 @@ AccountMenuCard::AccountMenuCard(AccountMenuContext context, AccountMenuActions 
     if (!m_context.settings)
         m_context.settings = &Settings::standard();
     setFocusPolicy(Qt::StrongFocus);
+    // The card holds the keys as the menu it is (the arrows go from row to row, Escape closes it): a screen reader
+    // reads it as a menu named by what it is for.
+    exposeWithRole(this, QAccessible::PopupMenu, bilingualText(u"账户"_s, u"Account"_s));
     setAttribute(Qt::WA_TranslucentBackground);
     auto run = [this](const std::function<void()> &action) {
         return [this, action] {

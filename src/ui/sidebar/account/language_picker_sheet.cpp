@@ -5,6 +5,7 @@
 #include "core/settings.h"
 #include "core/snackbar_center.h"
 #include "recording/recording_controller.h"
+#include "ui/kit/accessible_dialog.h"
 #include "ui/kit/app_font.h"
 #include "ui/kit/button_styles.h"
 #include "ui/kit/key_alone.h"
@@ -146,6 +147,8 @@ LanguagePickerSheet::LanguagePickerSheet(std::function<void()> onClose, Language
     buttons->addWidget(m_ok);
     column->addLayout(buttons);
     setFocusPolicy(Qt::StrongFocus);
+    // It holds the keys as the list it is: a screen reader names it, and reads its rows as its items.
+    exposeWithRole(this, QAccessible::List, bilingualText(u"语言"_s, u"Language"_s));
     resetDraft();
 }
 
