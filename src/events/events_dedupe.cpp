@@ -83,6 +83,16 @@ public:
 
     bool isSettled(const QString &signature) const { return m_settled.contains(signature); }
 
+    // A recording that shows its own settling (its summary marked checked, or no dated items at all) needs no
+    // entry: it counts as settled on every device whatever the ledger holds. Only an entry left from a failed
+    // request goes. Keeping those out holds the settings file to what this device decided itself; a first sync
+    // of 100,000 checked recordings otherwise wrote 5 MB of signatures into it, on the main thread.
+    void settledByRecording(const QString &signature)
+    {
+        if (m_fails.remove(signature) > 0)
+            m_dirty = true;
+    }
+
     void settle(const QString &signature)
     {
         if (!m_settled.contains(signature)) {
@@ -468,7 +478,7 @@ QCoro::Task<> EventsDedupe::run(LibraryStore &context, QString userID)
         if (ledger.isSettled(sig)) {
             pool += found;
         } else if (summary->eventsChecked.value_or(false) || found.isEmpty()) {
-            ledger.settle(sig);
+            ledger.settledByRecording(sig);
             pool += found;
         } else {
             pending.append({project, sig});
@@ -533,11 +543,15 @@ QCoro::Task<> EventsDedupe::run(LibraryStore &context, QString userID)
             const bool settled = freshSignature == judgedSignature;
             if (settled)
                 fresh->eventsChecked = true;
+            bool saved = false;
             if (settled || applied > 0) {
                 entry.project->setSummary(fresh);
-                (void)store->save();
+                saved = store->save().has_value();
             }
-            if (settled)
+            // Once saved, the summary's mark settles the recording; a save that failed leaves it to the ledger.
+            if (settled && saved)
+                ledger.settledByRecording(freshSignature);
+            else if (settled)
                 ledger.settle(freshSignature);
         } else {
             ledger.settle(entry.signature);

@@ -10,6 +10,7 @@
 #include "core/settings.h"
 #include "events/events_dedupe.h"
 #include "library/library_store.h"
+#include "library/record_query.h"
 #include "model/meeting_project.h"
 #include "model/source_kind.h"
 #include "signed_in_sync_fixture.h"
@@ -27,6 +28,7 @@
 
 #include <QApplication>
 #include <QDeadlineTimer>
+#include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -135,8 +137,9 @@ private Q_SLOTS:
     }
 
     // A catch-up that comes in while the page is applied (the heartbeat's, between two stretches of the page) leaves
-    // the events de-duplication to the catch-up after the sync, which goes over the recordings once: nothing of the
-    // de-duplication is written while the sync runs, and the whole page is settled once it is over.
+    // the events de-duplication to the catch-up after the sync, which goes over the recordings once. The page's
+    // recordings were checked on the other device: they settle by their own summaries, so the de-duplication writes
+    // nothing into the settings, which stay the size they were whatever the page brought.
     void aCatchUpDuringThePageLeavesTheDedupeForAfterIt()
     {
         using namespace pelko;
@@ -151,34 +154,44 @@ private Q_SLOTS:
         QVERIFY(QTest::qWaitForWindowExposed(window));
         SyncEngine &sync = SyncEngine::shared();
         const QString checkedKey = QLatin1String(EventsDedupe::kCheckedKey) + app.account().user()->id;
-        int writesWhileSyncing = 0;
         int writes = 0;
         connect(&Settings::standard(), &Settings::valueChanged, this, [&](const QString &key) {
-            if (key != checkedKey)
-                return;
-            ++writes;
-            writesWhileSyncing += sync.isSyncing() ? 1 : 0;
+            writes += key == checkedKey ? 1 : 0;
         });
         int catchUps = 0;
+        bool dedupedWhileSyncing = false;
         connect(&sync, &SyncEngine::pullProgressChanged, this, [&] {
             const std::optional<PullProgress> now = sync.pullProgress();
-            if (now && now->done > 0 && now->done < kRecordings && catchUps < 3) {
+            if (!now || now->done <= 0 || now->done >= kRecordings)
+                return;
+            // Inside the page: a run going now started while the page was applied.
+            dedupedWhileSyncing = dedupedWhileSyncing || EventsDedupe::isRunning();
+            if (catchUps < 3) {
                 ++catchUps;
                 runDetached(app.library().catchUp());
+                dedupedWhileSyncing = dedupedWhileSyncing || EventsDedupe::isRunning();
             }
         });
-        const auto settled = [&] {
-            return Settings::standard().stringListValue(checkedKey).value_or(QStringList()).size();
+        // The de-duplication has been over the whole page once its fingerprint is the page's (the library's in the
+        // order of their making, as a run reads it).
+        RecordQuery inOrder;
+        inOrder.sort = {SortOrder::by(MeetingProject::Property::createdAt)};
+        const auto deduped = [&] {
+            const QList<MeetingProject *> all = f.library().fetchProjects(inOrder).value_or(QList<MeetingProject *>());
+            return all.size() == kRecordings && !EventsDedupe::isRunning()
+                && EventsDedupe::lastFingerprint() == EventsDedupe::fingerprint(all);
         };
         QDeadlineTimer deadline(test::kHangLimit);
-        while (!(sync.lastSyncedAt() && !sync.isSyncing() && settled() == kRecordings && !EventsDedupe::isRunning())
-               && !deadline.hasExpired())
+        while (!(sync.lastSyncedAt() && !sync.isSyncing() && deduped()) && !deadline.hasExpired())
             QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
         QVERIFY2(catchUps > 0, "no catch-up came in while the page was applied");
         QVERIFY2(sync.lastSyncedAt() && !sync.isSyncing(), "the first sync did not end");
-        QCOMPARE(settled(), qsizetype(kRecordings));
-        QCOMPARE(writesWhileSyncing, 0);
-        QVERIFY2(writes <= 2, qPrintable(u"the checked recordings were written %1 times"_s.arg(writes)));
+        QVERIFY2(deduped(), "no catch-up de-duplicated the page after the sync");
+        QVERIFY2(!dedupedWhileSyncing, "a catch-up de-duplicated the library while the page was applied");
+        QCOMPARE(writes, 0);
+        QVERIFY(!Settings::standard().contains(checkedKey));
+        const qint64 size = QFileInfo(Settings::standard().filePath()).size();
+        QVERIFY2(size < 20 * kRecordings, qPrintable(u"the settings file holds %1 bytes"_s.arg(size)));
         window->close();
     }
 
