@@ -3,10 +3,12 @@
 // on the pool as the sync client reads it, applied into an empty library, and then the events de-duplication the
 // catch-up runs after the sync over all that the page brought. Reported: the main thread's busy time, its longest
 // stretch between two turns of the event loop (overall, in the page and in the de-duplication), the stretches
-// longer than a frame and than 50 ms, how often the de-duplication's ledger was written into the settings, the
-// total, and the process's peak memory. Target: the
-// settings written a bounded number of times whatever the page holds, so the catch-up grows with the page, not
-// with its square.
+// longer than a frame and than 50 ms, how often the de-duplication's ledger was written into the settings and the
+// settings file's size after it, the total, the library's size on the disk, the process's peak memory (its making
+// of the page's text included) and the most it held on the road itself. Target: no stretch over a frame (16 ms)
+// anywhere on the road; the settings the size they were whatever the page holds (its recordings settle by their
+// own summaries), so the catch-up grows with the page, not with its square; the memory held on the road within
+// twice the library's own size.
 #include "core/settings.h"
 #include "events/events_dedupe.h"
 #include "library/library_store.h"
@@ -22,6 +24,7 @@
 #include <QCoroFuture>
 #include <QCoroTimer>
 #include <QElapsedTimer>
+#include <QFileInfo>
 #include <QFuture>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -73,6 +76,8 @@ QCoro::Task<> firstPage(SyncEngine &engine, QByteArray body, SyncStateFile &stat
     QFuture<std::optional<SyncAPI::Page>> reading =
         QtConcurrent::run([body = std::move(body)] { return SyncAPI::Page::decode(body); });
     std::optional<SyncAPI::Page> page = co_await reading;
+    // As the client does, the page is not held by its reading while it is applied.
+    reading = {};
     auto applying = engine.applyPage(std::move(page->items), state, store);
     co_await std::move(applying);
     engine.saveRemoteChanges(store);
@@ -104,6 +109,8 @@ static void BM_FirstSyncCatchUp(benchmark::State &state)
     bench::MainThreadStretches dedupeStretches;
     double writes = 0;
     double seconds = 0;
+    double libraryMB = 0;
+    double settingsKB = 0;
     const QString checkedKey = QLatin1String(EventsDedupe::kCheckedKey) + QLatin1String(bench::kSyncBenchUser);
     for (auto _ : state) {
         state.PauseTiming();
@@ -122,8 +129,10 @@ static void BM_FirstSyncCatchUp(benchmark::State &state)
         dedupeStretches.run(caughtUp(*empty.store));
         seconds += double(page.nsecsElapsed()) / 1e9;
         QObject::disconnect(counting);
-        if (Settings::standard().stringListValue(checkedKey).value_or(QStringList()).size() != count)
-            state.SkipWithError("the de-duplication did not settle every recording of the page");
+        libraryMB = std::max(libraryMB, empty.sizeMB());
+        settingsKB = std::max(settingsKB, double(QFileInfo(Settings::standard().filePath()).size()) / 1024.0);
+        if (!EventsDedupe::lastFingerprint())
+            state.SkipWithError("the de-duplication did not go over the page");
     }
     const double iterations = double(state.iterations());
     state.counters["total_s"] = seconds / iterations;
@@ -135,7 +144,12 @@ static void BM_FirstSyncCatchUp(benchmark::State &state)
     state.counters["stretches_over_16ms"] = (pageStretches.over16 + dedupeStretches.over16) / iterations;
     state.counters["stretches_over_50ms"] = (pageStretches.over50 + dedupeStretches.over50) / iterations;
     state.counters["ledger_writes"] = writes / iterations;
+    state.counters["settings_kb"] = settingsKB;
     state.counters["peak_rss_mb"] = peakMemoryMB();
+    state.counters["library_mb"] = libraryMB;
+    const double roadPeak = std::max(pageStretches.peakResidentMB, dedupeStretches.peakResidentMB);
+    state.counters["road_peak_mb"] = roadPeak;
+    state.counters["road_peak_per_library"] = roadPeak / std::max(libraryMB, 1.0);
 }
 BENCHMARK(BM_FirstSyncCatchUp)
     ->Arg(2000)

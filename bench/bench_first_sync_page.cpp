@@ -3,8 +3,10 @@
 // an empty library while Home (the Today view) and the library page are shown on it. Reported: the main thread's
 // busy time (stretches over 1 ms added up), its longest stretch between two turns of the event loop (the page's
 // end and the views' reload after it included), how many stretches were longer than a frame and than 50 ms, how
-// often Home's lists were made again, the page's rate, and the process's peak memory. Target: no stretch over a
-// frame but the one reload of the views at the page's end, and Home's lists made again once per page, not per item.
+// often Home's lists were made again, the page's rate, the library's size on the disk, the process's peak memory
+// (its making of the page's text included) and the most it held on the road itself. Target: no stretch over a
+// frame (16 ms) anywhere on the road, the views' reload at the page's end included; Home's lists made again once
+// per page, not per item; the memory held on the road within twice the library's own size.
 #include "events/events_state.h"
 #include "library/library_store.h"
 #include "model/meeting_project.h"
@@ -27,6 +29,7 @@
 #include <QJsonObject>
 #include <QUuid>
 #include <QtConcurrent/qtconcurrentrun.h>
+#include <algorithm>
 #include <chrono>
 #include <sys/resource.h>
 
@@ -68,6 +71,8 @@ QCoro::Task<> firstPage(SyncEngine &engine, QByteArray body, SyncStateFile &stat
     QFuture<std::optional<SyncAPI::Page>> reading =
         QtConcurrent::run([body = std::move(body)] { return SyncAPI::Page::decode(body); });
     std::optional<SyncAPI::Page> page = co_await reading;
+    // As the client does, the page is not held by its reading while it is applied.
+    reading = {};
     auto applying = engine.applyPage(std::move(page->items), state, store);
     co_await std::move(applying);
     engine.saveRemoteChanges(store);
@@ -91,6 +96,7 @@ static void BM_FirstSyncPage(benchmark::State &state)
     bench::MainThreadStretches stretches;
     double rebuilds = 0;
     double seconds = 0;
+    double libraryMB = 0;
     for (auto _ : state) {
         state.PauseTiming();
         const QByteArray body = pageBody(count);
@@ -117,6 +123,7 @@ static void BM_FirstSyncPage(benchmark::State &state)
         page.start();
         stretches.run(firstPage(empty.engine, body, empty.state, *empty.store));
         seconds += double(page.nsecsElapsed()) / 1e9;
+        libraryMB = std::max(libraryMB, empty.sizeMB());
         if (today.projects().size() != count)
             state.SkipWithError("Home does not list every recording of the page");
     }
@@ -128,6 +135,9 @@ static void BM_FirstSyncPage(benchmark::State &state)
     state.counters["home_rebuilds"] = rebuilds / iterations;
     state.counters["items_per_s"] = double(count) * iterations / seconds;
     state.counters["peak_rss_mb"] = peakMemoryMB();
+    state.counters["library_mb"] = libraryMB;
+    state.counters["road_peak_mb"] = stretches.peakResidentMB;
+    state.counters["road_peak_per_library"] = stretches.peakResidentMB / std::max(libraryMB, 1.0);
 }
 BENCHMARK(BM_FirstSyncPage)->Arg(10000)->Arg(100000)->Iterations(1)->Unit(benchmark::kSecond)->UseRealTime();
 

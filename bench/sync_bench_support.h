@@ -16,9 +16,13 @@
 
 #include <QCoreApplication>
 #include <QCoroTask>
+#include <QDir>
+#include <QDirIterator>
 #include <QElapsedTimer>
 #include <QEventLoop>
 #include <QFile>
+#include <QFileInfo>
+#include <QFuture>
 #include <QJsonArray>
 #include <QJsonObject>
 #include <QTemporaryDir>
@@ -26,6 +30,7 @@
 #include <algorithm>
 #include <benchmark/benchmark.h>
 #include <memory>
+#include <unistd.h>
 
 namespace pelko::bench {
 
@@ -47,10 +52,26 @@ struct EmptyLibrary {
         review.load(QLatin1String(kSyncBenchUser));
         engine.setRunUserID(QLatin1String(kSyncBenchUser));
     }
+
+    // The library's own size: the files of its folder (the database and what it keeps beside it) once its log is
+    // copied into the database, the log left out (its size only tells how long ago it was last copied).
+    double sizeMB() const
+    {
+        QFuture<bool> copied = store->checkpointLog();
+        copied.waitForFinished();
+        qint64 bytes = 0;
+        QDirIterator files(folder.path(), QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
+        while (files.hasNext()) {
+            const QFileInfo file = files.nextFileInfo();
+            if (!file.fileName().endsWith(QLatin1String("-wal")) && !file.fileName().endsWith(QLatin1String("-shm")))
+                bytes += file.size();
+        }
+        return double(bytes) / (1024.0 * 1024.0);
+    }
 };
 
-// The busy time (stretches over 1 ms, added up), the longest stretch and the stretches over 16 ms (a frame) and
-// over 50 ms.
+// The busy time (stretches over 1 ms, added up), the longest stretch, the stretches over 16 ms (a frame) and
+// over 50 ms, and the most memory the process held meanwhile.
 class MainThreadStretches
 {
 public:
@@ -63,6 +84,7 @@ public:
             if (stretch > 1.0)
                 busyMs += stretch;
             longestMs = std::max(longestMs, stretch);
+            peakResidentMB = std::max(peakResidentMB, residentMB());
             over16 += stretch > 16.0 ? 1 : 0;
             over50 += stretch > 50.0 ? 1 : 0;
         });
@@ -81,6 +103,17 @@ public:
     double longestMs = 0;
     double over16 = 0; // longer than a frame
     double over50 = 0;
+    // The most the process held in memory at a turn of the event loop while the task ran.
+    double peakResidentMB = 0;
+
+    static double residentMB()
+    {
+        QFile statm(QStringLiteral("/proc/self/statm"));
+        if (!statm.open(QIODevice::ReadOnly))
+            return 0;
+        const QList<QByteArray> fields = statm.readAll().split(' ');
+        return fields.size() > 1 ? fields[1].toDouble() * double(sysconf(_SC_PAGESIZE)) / (1024.0 * 1024.0) : 0;
+    }
 
 private:
     QTimer m_turns;

@@ -43,6 +43,15 @@ constexpr qsizetype kReplyExcerpt = 200;
 // millisecond, and a first sync brings up to 100,000 of them at once.
 constexpr qsizetype kRecordingsPerTurn = 32;
 
+// Recordings whose id, update time and status are folded into the fingerprint between two turns of the event
+// loop: a fraction of a microsecond each.
+constexpr qsizetype kFingerprintsPerTurn = 4096;
+
+size_t foldFingerprint(size_t hash, const MeetingProject &project)
+{
+    return qHashMulti(hash, project.id(), project.updatedAt().timeIntervalSinceReferenceDate(), project.statusRaw());
+}
+
 // A turn of the event loop, so a run over a large library never holds the window.
 QCoro::Task<> nextTurn()
 {
@@ -82,6 +91,16 @@ public:
     Ledger &operator=(const Ledger &) = delete;
 
     bool isSettled(const QString &signature) const { return m_settled.contains(signature); }
+
+    // A recording that shows its own settling (its summary marked checked, or no dated items at all) needs no
+    // entry: it counts as settled on every device whatever the ledger holds. Only an entry left from a failed
+    // request goes. Keeping those out holds the settings file to what this device decided itself; a first sync
+    // of 100,000 checked recordings otherwise wrote 5 MB of signatures into it, on the main thread.
+    void settledByRecording(const QString &signature)
+    {
+        if (m_fails.remove(signature) > 0)
+            m_dirty = true;
+    }
 
     void settle(const QString &signature)
     {
@@ -208,8 +227,7 @@ quint64 EventsDedupe::fingerprint(const QList<MeetingProject *> &projects)
 {
     size_t hash = 0;
     for (const MeetingProject *project : projects)
-        hash = qHashMulti(hash, project->id(), project->updatedAt().timeIntervalSinceReferenceDate(),
-                          project->statusRaw());
+        hash = events_dedupe_detail::foldFingerprint(hash, *project);
     return hash;
 }
 
@@ -430,26 +448,39 @@ QCoro::Task<> EventsDedupe::run(LibraryStore &context, QString userID)
     query.sort = {SortOrder::by(MeetingProject::Property::createdAt)};
     // A library that cannot be read counts as empty; the next start with a working fetch runs in full.
     const auto fetched = context.fetchProjects(query);
-    QList<MeetingProject *> kept;
+    const d::RunningGuard guard(s.running);
+    const QPointer<LibraryStore> store(&context);
+    // Held across the turns of the event loop below: a record deleted meanwhile reads as gone.
+    QList<QPointer<MeetingProject>> examined;
     if (fetched) {
-        kept.reserve(fetched->size());
+        examined.reserve(fetched->size());
         for (MeetingProject *project : *fetched) {
             if (!project->deletedAt())
-                kept.append(project);
+                examined.append(project);
         }
     }
-    const quint64 print = fingerprint(kept);
+    // The fingerprint goes in stretches as well: three values of each of 100,000 recordings took longer than a
+    // frame. A recording gone meanwhile is left out, as the library now has it; one changed after it was read makes
+    // the next run's fingerprint differ, so that run goes over it.
+    size_t print = 0;
+    qsizetype sinceTurn = 0;
+    for (const QPointer<MeetingProject> &project : std::as_const(examined)) {
+        if (++sinceTurn >= d::kFingerprintsPerTurn) {
+            sinceTurn = 0;
+            co_await d::nextTurn();
+            if (!store)
+                co_return;
+        }
+        if (project)
+            print = d::foldFingerprint(print, *project);
+    }
     if (s.lastFingerprint == print)
         co_return;
 
-    const d::RunningGuard guard(s.running);
     d::Ledger ledger(userID);
-    const QPointer<LibraryStore> store(&context);
-    QList<QPointer<MeetingProject>> examined(kept.begin(), kept.end());
-    kept.clear();
     QList<Item> pool;
     QList<d::Pending> pending;
-    qsizetype sinceTurn = 0;
+    sinceTurn = 0;
     for (const QPointer<MeetingProject> &project : std::as_const(examined)) {
         if (++sinceTurn >= d::kRecordingsPerTurn) {
             sinceTurn = 0;
@@ -468,7 +499,7 @@ QCoro::Task<> EventsDedupe::run(LibraryStore &context, QString userID)
         if (ledger.isSettled(sig)) {
             pool += found;
         } else if (summary->eventsChecked.value_or(false) || found.isEmpty()) {
-            ledger.settle(sig);
+            ledger.settledByRecording(sig);
             pool += found;
         } else {
             pending.append({project, sig});
@@ -533,11 +564,15 @@ QCoro::Task<> EventsDedupe::run(LibraryStore &context, QString userID)
             const bool settled = freshSignature == judgedSignature;
             if (settled)
                 fresh->eventsChecked = true;
+            bool saved = false;
             if (settled || applied > 0) {
                 entry.project->setSummary(fresh);
-                (void)store->save();
+                saved = store->save().has_value();
             }
-            if (settled)
+            // Once saved, the summary's mark settles the recording; a save that failed leaves it to the ledger.
+            if (settled && saved)
+                ledger.settledByRecording(freshSignature);
+            else if (settled)
                 ledger.settle(freshSignature);
         } else {
             ledger.settle(entry.signature);

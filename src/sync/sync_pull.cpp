@@ -19,14 +19,27 @@
 #include <QFuture>
 #include <QLoggingCategory>
 #include <QSet>
+#include <QtConcurrent/qtconcurrenttask.h>
 #include <algorithm>
 #include <chrono>
+#include <memory>
 
 using namespace Qt::StringLiterals;
 
 namespace pelko {
 
 namespace sync_pull_detail {
+
+// Lets what a page held go on the thread pool: its items still hold their texts once their payloads went in, a
+// hundred thousand of them after a large first page, and freeing them all held the main thread for tens of
+// milliseconds.
+template<typename T>
+void releaseOnPool(std::shared_ptr<T> held)
+{
+    if (held)
+        QtConcurrent::task([held = std::move(held)]() mutable { held.reset(); })
+            .spawn(QtConcurrent::FutureResult::Ignore);
+}
 
 // The value of a wire call, or its failure thrown into the run's failure handling.
 template<typename T>
@@ -80,7 +93,7 @@ QCoro::Task<> SyncEngine::applyPage(QList<SyncAPI::Item> page, SyncStateFile &st
     // Only plain data goes to the pool: the page in; the version of each item that counts, with the payloads
     // decoded and fingerprinted, out.
     auto preparing = preparePage(std::move(page));
-    const std::shared_ptr<PreparedPage> prepared = co_await std::move(preparing);
+    std::shared_ptr<PreparedPage> prepared = co_await std::move(preparing);
     if (!self || !library)
         throw SyncRunError::cancelled();
     QList<SyncAPI::Item> &items = prepared->items;
@@ -153,6 +166,7 @@ QCoro::Task<> SyncEngine::applyPage(QList<SyncAPI::Item> page, SyncStateFile &st
         (void)checkpointed;
         ensureRunValid();
     }
+    releaseOnPool(std::move(prepared));
 }
 
 QCoro::Task<> SyncRun::pullAndPush(SyncRun &run)
@@ -309,7 +323,7 @@ QCoro::Task<> SyncRun::readFeed(FeedStart start)
         const qint64 asked = m_state.since;
         auto asking = client.changes(m_token, asked);
         SyncAPI::Result<SyncAPI::Page> reply = co_await std::move(asking);
-        const SyncAPI::Page page = valueOrThrow(std::move(reply));
+        SyncAPI::Page page = valueOrThrow(std::move(reply));
         afterWait();
         if (page.items.size() > kMaxPageItems)
             throw SyncRunError::unusableFeed(u"a page of the change feed holds %1 items, more than the %2 a page may "
@@ -325,23 +339,28 @@ QCoro::Task<> SyncRun::readFeed(FeedStart start)
             m_engine.setPullProgress(PullProgress{shown, total ? std::optional(std::max(*total, shown)) : std::nullopt});
         };
         QList<SyncAPI::Item> items;
-        for (const SyncAPI::Item &item : page.items) {
+        for (const SyncAPI::Item &item : std::as_const(page.items)) {
             if (revisionDiffers(item, start.revs))
                 items.append(item);
         }
+        // The page keeps no copy while it is applied: the apply lets each item's payload go once the item is in,
+        // and a copy held here kept all of them (100,000 recordings of a first page) until the page was done and
+        // then let them go in one stretch of the main thread.
+        const qsizetype pageItems = page.items.size();
+        page.items.clear();
         auto applying = m_engine.applyPage(std::move(items), m_state, m_context,
                                            [&showPulled, done](qsizetype handled) { showPulled(done + handled); });
         co_await std::move(applying);
 
-        done += page.items.size();
-        if (!page.items.isEmpty())
+        done += pageItems;
+        if (pageItems > 0)
             m_engine.setLastActivity(Clock::shared().now());
         showPulled(done);
         m_state.since = page.next;
         m_engine.saveRemoteChanges(m_context);
         saveState();
         // An empty page ends the feed even when it says there is more: a misbehaving feed cannot loop.
-        if (!page.more || page.items.isEmpty())
+        if (!page.more || pageItems == 0)
             co_return;
         // Nor can one whose cursor stays put: asked again, it would give this page again, and again.
         if (page.next <= asked)

@@ -1,7 +1,8 @@
 // The first sync of a large account in the main window: the server's change feed brings a few thousand recordings
 // in one page while Home is shown. Home's lists are made again once for the page, not for every property of every
 // recording written; the window answers while the page is applied (a keystroke into the ask field arrives before
-// the page is done); the progress line under the greeting moves through the page and is gone at the end.
+// the page is done); the progress line under the greeting moves through the page and is gone at the end. A feed
+// that answers with the same page again and again ends the sync at the first repeat, and the window says so.
 #include "app/main_window.h"
 #include "app/account_library.h"
 #include "app/pelko_app.h"
@@ -9,24 +10,31 @@
 #include "core/settings.h"
 #include "events/events_dedupe.h"
 #include "library/library_store.h"
+#include "library/record_query.h"
 #include "model/meeting_project.h"
 #include "model/source_kind.h"
 #include "signed_in_sync_fixture.h"
 #include "support/hang_limit.h"
+#include "support/log_capture.h"
 #include "support/test_registry.h"
 #include "sync/recording_payload.h"
 #include "sync/sync_engine.h"
 #include "sync/sync_payload_coder.h"
+#include "sync/sync_run.h"
 #include "ui/editor/summary_status_views.h"
+#include "ui/sidebar/account/sync_status_button.h"
 #include "ui/today/today_ask_card.h"
 #include "ui/today/today_view.h"
 
 #include <QApplication>
 #include <QDeadlineTimer>
+#include <QFileInfo>
+#include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QKeyEvent>
 #include <QPointer>
+#include <QRegularExpression>
 #include <QTest>
 #include <memory>
 
@@ -38,8 +46,8 @@ class FirstSyncInWindowTest : public QObject
     pelko::test::SignedInSyncFixture f;
 
     // A recording as another device of the account uploaded it; with `dated`, its summary has a dated item that
-    // device already checked for repeats.
-    void storeOnServer(int number, bool dated = false)
+    // device already checked for repeats. Returns its id as the feed names it.
+    QString storeOnServer(int number, bool dated = false)
     {
         using namespace pelko;
         MeetingProject made(u"Lecture %1"_s.arg(number), SourceKind::recording);
@@ -55,6 +63,7 @@ class FirstSyncInWindowTest : public QObject
         const QJsonObject payload =
             QJsonDocument::fromJson(*encodeSyncPayload(JsonValue(RecordingPayload(made, false).toJson()))).object();
         f.service->store(u"recording"_s, uuidText(made.id()), payload, made.updatedAt());
+        return uuidText(made.id());
     }
 
 private Q_SLOTS:
@@ -128,8 +137,9 @@ private Q_SLOTS:
     }
 
     // A catch-up that comes in while the page is applied (the heartbeat's, between two stretches of the page) leaves
-    // the events de-duplication to the catch-up after the sync, which goes over the recordings once: nothing of the
-    // de-duplication is written while the sync runs, and the whole page is settled once it is over.
+    // the events de-duplication to the catch-up after the sync, which goes over the recordings once. The page's
+    // recordings were checked on the other device: they settle by their own summaries, so the de-duplication writes
+    // nothing into the settings, which stay the size they were whatever the page brought.
     void aCatchUpDuringThePageLeavesTheDedupeForAfterIt()
     {
         using namespace pelko;
@@ -144,34 +154,99 @@ private Q_SLOTS:
         QVERIFY(QTest::qWaitForWindowExposed(window));
         SyncEngine &sync = SyncEngine::shared();
         const QString checkedKey = QLatin1String(EventsDedupe::kCheckedKey) + app.account().user()->id;
-        int writesWhileSyncing = 0;
         int writes = 0;
         connect(&Settings::standard(), &Settings::valueChanged, this, [&](const QString &key) {
-            if (key != checkedKey)
-                return;
-            ++writes;
-            writesWhileSyncing += sync.isSyncing() ? 1 : 0;
+            writes += key == checkedKey ? 1 : 0;
         });
         int catchUps = 0;
+        bool dedupedWhileSyncing = false;
         connect(&sync, &SyncEngine::pullProgressChanged, this, [&] {
             const std::optional<PullProgress> now = sync.pullProgress();
-            if (now && now->done > 0 && now->done < kRecordings && catchUps < 3) {
+            if (!now || now->done <= 0 || now->done >= kRecordings)
+                return;
+            // Inside the page: a run going now started while the page was applied.
+            dedupedWhileSyncing = dedupedWhileSyncing || EventsDedupe::isRunning();
+            if (catchUps < 3) {
                 ++catchUps;
                 runDetached(app.library().catchUp());
+                dedupedWhileSyncing = dedupedWhileSyncing || EventsDedupe::isRunning();
             }
         });
-        const auto settled = [&] {
-            return Settings::standard().stringListValue(checkedKey).value_or(QStringList()).size();
+        // The de-duplication has been over the whole page once its fingerprint is the page's (the library's in the
+        // order of their making, as a run reads it).
+        RecordQuery inOrder;
+        inOrder.sort = {SortOrder::by(MeetingProject::Property::createdAt)};
+        const auto deduped = [&] {
+            const QList<MeetingProject *> all = f.library().fetchProjects(inOrder).value_or(QList<MeetingProject *>());
+            return all.size() == kRecordings && !EventsDedupe::isRunning()
+                && EventsDedupe::lastFingerprint() == EventsDedupe::fingerprint(all);
         };
         QDeadlineTimer deadline(test::kHangLimit);
-        while (!(sync.lastSyncedAt() && !sync.isSyncing() && settled() == kRecordings && !EventsDedupe::isRunning())
-               && !deadline.hasExpired())
+        while (!(sync.lastSyncedAt() && !sync.isSyncing() && deduped()) && !deadline.hasExpired())
             QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
         QVERIFY2(catchUps > 0, "no catch-up came in while the page was applied");
         QVERIFY2(sync.lastSyncedAt() && !sync.isSyncing(), "the first sync did not end");
-        QCOMPARE(settled(), qsizetype(kRecordings));
-        QCOMPARE(writesWhileSyncing, 0);
-        QVERIFY2(writes <= 2, qPrintable(u"the checked recordings were written %1 times"_s.arg(writes)));
+        QVERIFY2(deduped(), "no catch-up de-duplicated the page after the sync");
+        QVERIFY2(!dedupedWhileSyncing, "a catch-up de-duplicated the library while the page was applied");
+        QCOMPARE(writes, 0);
+        QVERIFY(!Settings::standard().contains(checkedKey));
+        const qint64 size = QFileInfo(Settings::standard().filePath()).size();
+        QVERIFY2(size < 20 * kRecordings, qPrintable(u"the settings file holds %1 bytes"_s.arg(size)));
+        window->close();
+    }
+
+    // A server whose change feed answers every pull with the same page (its cursor where it was asked, "more" set):
+    // the window shows the page's recordings and the sync ends at the repeat, with the cloud in the sidebar saying
+    // the sync did not finish; the progress line never counts past what the server holds, and the feed is not asked
+    // again and again. (Past twenty pulls the feed lets go, so that a sync that keeps asking still ends.)
+    void aFeedThatRepeatsItsPageEndsTheSyncAndSaysSo()
+    {
+        using namespace pelko;
+        constexpr int kRecordings = 30;
+        QJsonArray items;
+        for (int number = 0; number < kRecordings; ++number) {
+            const QString id = storeOnServer(number);
+            items.append(test::FakeSyncService::itemJson(*f.service->item(u"recording"_s, id)));
+        }
+        int pulls = 0;
+        f.server->route("GET", u"/v1/sync/changes"_s, [&pulls, items](const test::RecordedRequest &request) {
+            ++pulls;
+            const qint64 since = request.query.queryItemValue(u"since"_s).toLongLong();
+            return test::FakeResponse::json(
+                200, QJsonObject{{u"items"_s, items}, {u"next"_s, since}, {u"more"_s, pulls <= 20}});
+        });
+
+        const test::LogCapture log;
+        PelkoApp app;
+        QVERIFY(app.account().isSignedIn());
+        MainWindow *window = app.openMainWindow();
+        QVERIFY(QTest::qWaitForWindowExposed(window));
+        QPointer<TodayView> home;
+        QTRY_VERIFY_WITH_TIMEOUT((home = window->findChild<TodayView *>()) && home->isVisible(), test::kHangLimitMs);
+        auto *line = home->findChild<SyncProgressLine *>();
+        auto *cloud = window->findChild<SyncStatusButton *>();
+        QVERIFY(line);
+        QVERIFY(cloud);
+        SyncEngine &sync = SyncEngine::shared();
+        QStringList shown;
+        connect(&sync, &SyncEngine::pullProgressChanged, this, [&] {
+            if (!line->text().isEmpty() && !shown.contains(line->text()))
+                shown.append(line->text());
+        });
+        QTRY_VERIFY_WITH_TIMEOUT(pulls > 0, test::kHangLimitMs);
+        QTRY_VERIFY_WITH_TIMEOUT(!sync.isSyncing(), test::kHangLimitMs);
+
+        QCOMPARE(pulls, 1);
+        QCOMPARE(log.lines().filter(u"cursor does not move on"_s).size(), 1);
+        QCOMPARE(home->projects().size(), qsizetype(kRecordings));
+        QCOMPARE(cloud->accessibleName(),
+                 SyncStatusButton::tooltipFor(SyncCloudIcon::State::failed, SyncRun::unfinishedText()));
+        const QRegularExpression number(u"\\d+"_s);
+        for (const QString &text : std::as_const(shown)) {
+            for (const QRegularExpressionMatch &counted : number.globalMatch(text))
+                QVERIFY2(counted.captured().toInt() <= kRecordings, qPrintable(shown.join(u", "_s)));
+        }
+        QVERIFY(line->text().isEmpty());
         window->close();
     }
 };

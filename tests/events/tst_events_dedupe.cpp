@@ -7,6 +7,7 @@
 #include "support/test_registry.h"
 
 #include <QCoroTask>
+#include <QFileInfo>
 #include <QTimer>
 #include <QVariantMap>
 
@@ -88,9 +89,10 @@ private Q_SLOTS:
         MeetingProject *b = m_f.recording(u"B"_s, m_f.clock().now(), {F::item(u"Exam"_s, u"2025-03-14"_s, false)});
         QCoro::waitFor(EventsDedupe::run(m_f.store(), u"U1"_s));
         QVERIFY(m_f.sent().isEmpty());
-        QCOMPARE(m_f.settings().stringListValue(u"events.dedupe.checked.U1"_s),
-                 (QStringList{EventsDedupe::signature(a->id(), {}), EventsDedupe::signature(b->id(), {})}));
+        // Recordings without dated items settle by themselves: the ledger keeps no entry for them.
+        QVERIFY(!m_f.settings().contains(u"events.dedupe.checked.U1"_s));
         QVERIFY(EventsDedupe::signature(a->id(), {}).endsWith(u"|45h"_s));
+        QVERIFY(EventsDedupe::signature(b->id(), {}).endsWith(u"|45h"_s));
         QVERIFY(EventsDedupe::lastFingerprint().has_value());
     }
 
@@ -159,8 +161,9 @@ private Q_SLOTS:
         QVERIFY(!text.contains(u"N13"_s));
         QCOMPARE(text.count(u"E1: "_s), 12);
         QVERIFY(!text.contains(u"E2"_s));
+        // Saved with its mark, the summary settles the recording: the ledger needs no entry for it.
         QVERIFY(fresh->summary()->eventsChecked.value_or(false));
-        QVERIFY(m_f.settings().stringListValue(u"events.dedupe.checked.U1"_s)->contains(
+        QVERIFY(!m_f.settings().stringListValue(u"events.dedupe.checked.U1"_s).value_or(QStringList()).contains(
             EventsDedupe::signature(fresh->id(), EventsDedupe::items(*fresh, *fresh->summary()))));
         Q_UNUSED(old);
     }
@@ -284,7 +287,11 @@ private Q_SLOTS:
         QCOMPARE(summary.actionItems[0].sameAs, std::optional<QString>());
         QCOMPARE(summary.actionItems[1].sameAs, std::optional(d::key(old, u"Quiz 2"_s)));
         QVERIFY(!m_f.settings().dictValue(u"events.dedupe.fails.U1"_s)->contains(signature));
-        QVERIFY(m_f.settings().stringListValue(u"events.dedupe.checked.U1"_s)->contains(signature));
+        QVERIFY(!m_f.settings().stringListValue(u"events.dedupe.checked.U1"_s).value_or(QStringList()).contains(
+            signature));
+        EventsDedupe::resetForTesting();
+        QCoro::waitFor(EventsDedupe::run(m_f.store(), u"U1"_s));
+        QCOMPARE(m_f.sent().size(), 2);
     }
 
     void verdictsFollowTheSummaryAsItStandsNow()
@@ -321,24 +328,27 @@ private Q_SLOTS:
         QVERIFY(fresh->summary()->eventsChecked.value_or(false));
     }
 
-    // A run over many recordings writes the settings file a bounded number of times, not once per recording: the
-    // file holds every signature ever settled, so a write per recording grew with the square of the library. Nor
-    // does it hold the event loop through all of them.
-    void largeRunWritesTheLedgerOnce_data()
+    // A run over many recordings keeps the settings file small: a recording whose summary shows its settling (marked
+    // checked, no dated items, or marked by this run and saved) needs no entry in the ledger, so a first sync of a
+    // large library writes none of them, where it wrote every signature into the file (5 MB for 100,000 recordings,
+    // and every later write of any setting wrote all of it again). What this device decided without marking the
+    // summary (the first recording, which has no candidates) is written once, as the plain array of texts it always
+    // was. Nor does the run hold the event loop through all of them.
+    void largeRunKeepsTheLedgerSmall_data()
     {
         QTest::addColumn<QString>("kind");
         QTest::newRow("checked on another device") << u"checked"_s;
         QTest::newRow("no dated items") << u"undated"_s;
         QTest::newRow("decided locally") << u"contained"_s;
     }
-    void largeRunWritesTheLedgerOnce()
+    void largeRunKeepsTheLedgerSmall()
     {
         namespace d = tst_events_dedupe_detail;
         using F = test::EventsAIFixture;
         QFETCH(QString, kind);
         constexpr int kRecordings = 150;
         const QString checkedKey = u"events.dedupe.checked.U1"_s;
-        m_f.recording(u"First"_s, d::shanghai(2025, 3, 1), {F::item(u"Quiz"_s, u"2025-03-14"_s)});
+        MeetingProject *first = m_f.recording(u"First"_s, d::shanghai(2025, 3, 1), {F::item(u"Quiz"_s, u"2025-03-14"_s)});
         QList<MeetingProject *> made;
         for (int i = 0; i < kRecordings; ++i) {
             const Date at = d::shanghai(2025, 3, 2).addingTimeInterval(60.0 * i);
@@ -367,22 +377,29 @@ private Q_SLOTS:
         QCoro::waitFor(EventsDedupe::run(m_f.store(), u"U1"_s));
         turning.stop();
         QVERIFY(m_f.sent().isEmpty());
-        QCOMPARE(writes, 1);
         QVERIFY2(turns > 0, "the run held the event loop from its first recording to its last");
 
-        // The set reads back from the key as the plain array of texts it always was, from the file itself.
+        // Read from the file itself.
         const QStringList stored =
             Settings(m_f.settings().filePath()).stringListValue(checkedKey).value_or(QStringList());
-        QCOMPARE(stored.size(), kRecordings + 1);
+        const QString firstSignature =
+            EventsDedupe::signature(first->id(), EventsDedupe::items(*first, *first->summary()));
+        // Checked on another device, the first recording's quiz is contained in theirs and is marked itself.
+        QCOMPARE(stored, kind == u"checked"_s ? QStringList() : QStringList{firstSignature});
+        QCOMPARE(writes, int(stored.size()));
         for (MeetingProject *project : std::as_const(made)) {
-            const QList<EventsDedupe::Item> items = EventsDedupe::items(*project, *project->summary());
-            QVERIFY(stored.contains(EventsDedupe::signature(project->id(), items)));
+            QVERIFY(project->summary()->eventsChecked.value_or(false) || kind == u"undated"_s);
+            QVERIFY(!stored.contains(EventsDedupe::signature(project->id(),
+                                                             EventsDedupe::items(*project, *project->summary()))));
         }
+        QVERIFY2(QFileInfo(m_f.settings().filePath()).size() < 4096,
+                 qPrintable(u"the settings file holds %1 bytes"_s.arg(QFileInfo(m_f.settings().filePath()).size())));
         // The next start on the same library finds everything settled and writes nothing.
+        const int before = writes;
         EventsDedupe::resetForTesting();
         QCoro::waitFor(EventsDedupe::run(m_f.store(), u"U1"_s));
         QVERIFY(m_f.sent().isEmpty());
-        QCOMPARE(writes, 1);
+        QCOMPARE(writes, before);
     }
 
     // Signatures an older build stored are settled: the recording goes to the model no more.
