@@ -137,6 +137,13 @@ private Q_SLOTS:
         // sync is at rest and the watcher waits on its long poll: every request counted below went out after.
         QVERIFY(w.runUntil([] { return !SyncEngine::shared().isSyncing(); }, 60));
         QVERIFY(w.runUntil([&] { return polls->waiting() == 1; }, 60));
+        // The account page's refresh asks its questions one after another, the profile review last: a pause between
+        // two of them on a busy machine is no sign that it is done.
+        // Each refresh (the start's, the page's) ends with its review: wait until every one begun has ended.
+        QVERIFY(w.runUntil([&] {
+            const qsizetype reviews = w.server->requests("GET", u"/v1/me/profile-review"_s).size();
+            return reviews > 0 && reviews == w.server->requests("GET", u"/v1/me"_s).size();
+        }, 60));
         qsizetype before = -1;
         QVERIFY(w.runUntil([&] {
             const qsizetype arrived = w.server->requests().size();
