@@ -5,6 +5,7 @@
 #include "ui/kit/keyboard_focus_ring.h"
 #include "ui/kit/return_presses_buttons.h"
 #include "ui/kit/settled_layout.h"
+#include "ui/kit/tooltip_descriptions.h"
 #include "ui/kit/window_fit.h"
 
 #include <QGuiApplication>
@@ -19,6 +20,7 @@ MainWindow::MainWindow(QWidget *parent)
     // Every window of the program, sheets and dialogs too, shows where Tab took the keyboard.
     KeyboardFocusRing::install();
     ReturnPressesButtons::install();
+    ToolTipDescriptions::install();
     settleLayoutsBeforePainting(this);
     setMinimumSize(960, 620);
     resize(1320, 840);

@@ -231,6 +231,10 @@ void ToolbarSearch::refresh()
     m_field->setPlaceholderText(prompt());
     // A placeholder reaches a screen reader only as the description; the field is named by it.
     m_field->setAccessibleName(m_field->placeholderText());
+    // Nothing tells a screen reader that a placeholder changed: the description is given, so that it follows the
+    // page instead of keeping the first page's.
+    if (m_field->accessibleDescription() != m_field->placeholderText())
+        m_field->setAccessibleDescription(m_field->placeholderText());
     QPalette palette = m_field->palette();
     const ColorScheme scheme = Appearance::currentColorScheme();
     palette.setColor(QPalette::Base, Qt::transparent);
