@@ -3,6 +3,7 @@
 #include "core/app_language.h"
 #include "core/notification_hub.h"
 #include "ui/kit/keyboard_focus_ring.h"
+#include "ui/kit/modal_window_focus.h"
 #include "ui/kit/return_presses_buttons.h"
 #include "ui/kit/settled_layout.h"
 #include "ui/kit/tooltip_descriptions.h"
@@ -21,6 +22,7 @@ MainWindow::MainWindow(QWidget *parent)
     KeyboardFocusRing::install();
     ReturnPressesButtons::install();
     ToolTipDescriptions::install();
+    ModalWindowFocus::install();
     settleLayoutsBeforePainting(this);
     setMinimumSize(960, 620);
     resize(1320, 840);
