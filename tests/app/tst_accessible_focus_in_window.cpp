@@ -6,14 +6,18 @@
 #include "core/calendar.h"
 #include "core/date.h"
 #include "model/route.h"
+#include "onboarding/permission_primer.h"
 #include "road_window.h"
 #include "screen_reader_listener.h"
 #include "support/test_registry.h"
 #include "timetable/timetable.h"
 #include "timetable/timetable_store.h"
 #include "ui/events/events_view.h"
+#include "ui/events/new_event_sheet.h"
 #include "ui/kit/sheet_dialog.h"
 #include "ui/kit/styled_button.h"
+#include "ui/onboarding/permission_primer_card.h"
+#include "ui/onboarding/permission_primer_host.h"
 #include "ui/timetable/timetable_card_header.h"
 #include "ui/timetable/timetable_category_offer.h"
 #include "ui/timetable/timetable_category_offer_host.h"
@@ -22,11 +26,15 @@
 #include "ui/timetable/timetable_import_presenter.h"
 
 #include <QAccessible>
+#include <QAbstractButton>
 #include <QAccessibleInterface>
 #include <QAction>
 #include <QApplication>
 #include <QGuiApplication>
 #include <QWindow>
+#include <QCoroTask>
+#include <memory>
+#include <optional>
 #include <QMenu>
 #include <QPointer>
 #include <QTest>
@@ -99,6 +107,12 @@ StyledButton *moreOnEvents(test::RoadWindow &road)
     return more;
 }
 
+// What an event's reminder asks before it is scheduled; the answer lands in `agreed`.
+QCoro::Task<> askForNotifications(std::shared_ptr<std::optional<bool>> agreed)
+{
+    *agreed = co_await PermissionPrimer::shared().ask(PermissionKind::notifications);
+}
+
 } // namespace pelko::tst_accessible_focus_in_window_detail
 
 class AccessibleFocusInWindowTest : public QObject
@@ -107,6 +121,8 @@ class AccessibleFocusInWindowTest : public QObject
 private Q_SLOTS:
     void cleanup()
     {
+        if (pelko::PermissionPrimer::shared().pending())
+            pelko::PermissionPrimer::shared().answer(false);
         pelko::TimetableCategoryOffer::shared().withdraw();
         pelko::TimetableStore::shared().deleteTimetable();
     }
@@ -208,6 +224,78 @@ private Q_SLOTS:
                  qPrintable(u"the window in front is "_s + d::describe(d::frontWindow())));
         QVERIFY2(QApplication::focusWidget() == more,
                  qPrintable(u"the keyboard is on "_s + d::describe(QApplication::focusWidget())));
+    }
+
+    void notificationsQuestionTakesTheKeyboardAndGivesItBack_data()
+    {
+        QTest::addColumn<bool>("asSheetCloses");
+        QTest::newRow("on the page") << false;
+        // As after an event saved with a reminder: the question comes as the New Event sheet closes.
+        QTest::newRow("as a sheet closes") << true;
+    }
+
+    // The notifications question an event's reminder asks, over the Events page with the keyboard on New Event:
+    // the question takes the keyboard when it comes and keeps it (Tab goes round its buttons), and after Not Now
+    // (Escape) the keyboard is back on New Event.
+    void notificationsQuestionTakesTheKeyboardAndGivesItBack()
+    {
+        using namespace pelko;
+        namespace d = tst_accessible_focus_in_window_detail;
+        QFETCH(bool, asSheetCloses);
+        test::RoadWindow road;
+        road.setUp();
+        if (QTest::currentTestFailed())
+            return;
+        test::ScreenReaderListener heard;
+        QVERIFY(test::ScreenReaderListener::listening());
+        road.router().navigate(Route::events());
+        EventsView *view = nullptr;
+        QVERIFY(road.runUntil([&] { return (view = road.page()->findChild<EventsView *>()) && view->isVisible(); }));
+        road.settle();
+        auto *newEvent = view->findChild<QAbstractButton *>(u"NewEventMenuButton"_s);
+        QVERIFY(newEvent && newEvent->isVisible());
+        newEvent->setFocus(Qt::TabFocusReason);
+        QCOMPARE(QApplication::focusWidget(), newEvent);
+        auto *host = road.root()->findChild<PermissionPrimerHost *>();
+        QVERIFY(host);
+
+        const auto agreed = std::make_shared<std::optional<bool>>();
+        if (asSheetCloses) {
+            view->newEventMenu()->actions().first()->trigger();
+            QPointer<NewEventSheet> sheet;
+            QVERIFY(road.runUntil([&] { return (sheet = view->openSheet()) && sheet->isVisible(); }));
+            road.settle();
+            connect(sheet, &QDialog::finished, this, [agreed] { d::askForNotifications(agreed); });
+            d::press(road, Qt::Key_Escape);
+            QVERIFY(road.runUntil([&] { return !sheet || !sheet->isVisible(); }));
+        } else {
+            d::askForNotifications(agreed);
+        }
+        QVERIFY(road.runUntil([&] { return host->card() && host->card()->isVisible(); }));
+        road.settle();
+        PermissionPrimerCard *card = host->card();
+        const auto inCard = [card](QObject *object) {
+            auto *widget = qobject_cast<QWidget *>(object);
+            return widget && (widget == card || card->isAncestorOf(widget));
+        };
+        QVERIFY2(d::frontWindow() == road.window(),
+                 qPrintable(u"with the question up the window in front is "_s + d::describe(d::frontWindow())));
+        QVERIFY2(inCard(QApplication::focusWidget()),
+                 qPrintable(u"with the question up the keyboard is on "_s + d::describe(QApplication::focusWidget())));
+        QVERIFY2(inCard(heard.lastFocus()), qPrintable(u"the reader heard the focus on "_s + d::describe(heard.lastFocus())));
+        for (int presses = 0; presses < 4; ++presses) {
+            d::press(road, Qt::Key_Tab);
+            QVERIFY2(inCard(QApplication::focusWidget()),
+                     qPrintable(u"Tab went to "_s + d::describe(QApplication::focusWidget())));
+        }
+
+        d::press(road, Qt::Key_Escape);
+        QCOMPARE(*agreed, std::optional<bool>(false));
+        QVERIFY(road.runUntil([&] { return !host->isVisible(); }));
+        road.settle();
+        QVERIFY2(QApplication::focusWidget() == newEvent,
+                 qPrintable(u"after Not Now the keyboard is on "_s + d::describe(QApplication::focusWidget())));
+        QCOMPARE(heard.lastFocus(), newEvent);
     }
 };
 
