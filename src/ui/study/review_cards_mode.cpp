@@ -18,8 +18,10 @@
 #include "ui/study/review_slide_stack.h"
 #include "ui/study/study_input.h"
 
+#include <QFocusEvent>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QMetaObject>
 #include <QPainter>
 #include <QSet>
 #include <QShortcut>
@@ -545,6 +547,23 @@ ReviewCardsMode::RatingBase ReviewCardsMode::ratingBase() const
     if (const auto today = m_store.todayRating(m_set, *current))
         return {today->first, today->second};
     return {m_store.cardState(m_set, *current), std::nullopt};
+}
+
+void ReviewCardsMode::focusInEvent(QFocusEvent *event)
+{
+    QWidget::focusInEvent(event);
+    // On the next turn, so assistive technologies hear this focus change before the one to the card.
+    QMetaObject::invokeMethod(
+        this, [this, reason = event->reason()] {
+            if (!hasFocus())
+                return;
+            QWidget *target = card();
+            if (!target)
+                target = m_endButton && m_endButton->isVisible() ? static_cast<QWidget *>(m_endButton) : m_previous;
+            if (target && target->isVisible() && target->isEnabled())
+                target->setFocus(reason);
+        },
+        Qt::QueuedConnection);
 }
 
 bool ReviewCardsMode::pressKey(int key)

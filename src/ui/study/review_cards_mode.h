@@ -102,6 +102,11 @@ Q_SIGNALS:
     // After every change of the round, the card shown or its face.
     void roundChanged();
 
+protected:
+    // Focus handed to the mode (its set shown where the keyboard was) goes on to the card, or at the end to its
+    // button.
+    void focusInEvent(QFocusEvent *event) override;
+
 private:
     bool isValid(qint64 position) const;
     const ReviewCard *findCard(const QString &id) const;
