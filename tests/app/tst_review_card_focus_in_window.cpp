@@ -1,7 +1,7 @@
 // The review's flashcard as a keyboard and screen-reader user meets it in the application's main window: Make
 // Review on a recording's Review tab, by Space on the focused button, leaves the keyboard on the first card once the
-// cards are made; Space and Return turn it there as a click does, a click on it gives it the keyboard, and no Tab
-// stop round it is nameless.
+// cards are made; Space and Return turn it there as a click does, a click on it gives it the keyboard, no Tab stop
+// round it is nameless, and Tab goes from the card to its rating buttons.
 #include "model/route.h"
 #include "road_window.h"
 #include "screen_reader_listener.h"
@@ -11,6 +11,7 @@
 #include "ui/kit/styled_button.h"
 #include "ui/review/lecture_review_pane.h"
 #include "ui/study/flip_card.h"
+#include "review/review_rating.h"
 #include "ui/study/review_cards_mode.h"
 
 #include <QAbstractButton>
@@ -124,6 +125,28 @@ private Q_SLOTS:
                      qPrintable(u"Tab stops on a nameless "_s + d::describe(now)));
         }
         QVERIFY2(metCard, "Tab never reaches the card");
+
+        // The card comes before its rows: Shift+Tab from it leaves the cards, and Tab from it (its answer up)
+        // reaches every rating before it leaves them.
+        d::press(road, Qt::Key_Space);
+        QVERIFY(card->isFlipped());
+        d::press(road, Qt::Key_Backtab);
+        QVERIFY2(QApplication::focusWidget() && !mode->isAncestorOf(QApplication::focusWidget()),
+                 qPrintable(u"before the card Tab stops on "_s + d::describe(QApplication::focusWidget())));
+        d::press(road, Qt::Key_Tab);
+        QCOMPARE(QApplication::focusWidget(), card);
+        QList<QWidget *> ratings;
+        for (const ReviewRatingCase rating :
+             {ReviewRatingCase::again, ReviewRatingCase::hard, ReviewRatingCase::good, ReviewRatingCase::easy})
+            ratings.append(mode->ratingButton(ReviewRating(rating)));
+        for (int presses = 0; presses < 12 && !ratings.isEmpty(); ++presses) {
+            d::press(road, Qt::Key_Tab);
+            QWidget *now = QApplication::focusWidget();
+            QVERIFY2(now && (now == card || card->isAncestorOf(now) || mode->isAncestorOf(now)),
+                     qPrintable(u"after the card Tab went to "_s + d::describe(now)));
+            ratings.removeAll(now);
+        }
+        QVERIFY2(ratings.isEmpty(), "Tab from the card does not reach every rating");
         card->setFocus(Qt::TabFocusReason);
 
         // A click on the card, where the window system delivers it (on what lies under the pointer), turns it and
