@@ -3,8 +3,10 @@
 #include "core/app_language.h"
 #include "core/notification_hub.h"
 #include "ui/kit/keyboard_focus_ring.h"
+#include "ui/kit/modal_window_focus.h"
 #include "ui/kit/return_presses_buttons.h"
 #include "ui/kit/settled_layout.h"
+#include "ui/kit/tooltip_descriptions.h"
 #include "ui/kit/window_fit.h"
 
 #include <QGuiApplication>
@@ -19,6 +21,8 @@ MainWindow::MainWindow(QWidget *parent)
     // Every window of the program, sheets and dialogs too, shows where Tab took the keyboard.
     KeyboardFocusRing::install();
     ReturnPressesButtons::install();
+    ToolTipDescriptions::install();
+    ModalWindowFocus::install();
     settleLayoutsBeforePainting(this);
     setMinimumSize(960, 620);
     resize(1320, 840);

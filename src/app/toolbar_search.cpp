@@ -235,6 +235,10 @@ void ToolbarSearch::refresh()
     // technology of every name set, the same one too, so a name is set only when it says something new.
     if (m_field->accessibleName() != placeholder)
         m_field->setAccessibleName(placeholder);
+    // Nothing tells a screen reader that a placeholder changed: the description is given, so that it follows the
+    // page instead of keeping the first page's.
+    if (m_field->accessibleDescription() != placeholder)
+        m_field->setAccessibleDescription(placeholder);
     QPalette palette = m_field->palette();
     const ColorScheme scheme = Appearance::currentColorScheme();
     palette.setColor(QPalette::Base, Qt::transparent);

@@ -7,6 +7,7 @@
 #include "app/interrupted_processing_repair.h"
 #include "app/toolbar_search.h"
 #include "library/file_store.h"
+#include "onboarding/permission_primer.h"
 #include "library/library_container.h"
 #include "library/search_text_backfill.h"
 #include "processing/processing_coordinator.h"
@@ -83,6 +84,11 @@ SearchStart searchFromHome(test::RoadWindow &road)
     road.window()->activateWindow();
     if (!start.home || !QTest::qWaitForWindowActive(road.window()))
         return start;
+    // The summary that finished asks whether it may notify; its question holds the keyboard until answered.
+    if (PermissionPrimer::shared().pending()) {
+        PermissionPrimer::shared().answer(false);
+        road.settle();
+    }
     QLineEdit *field = road.row()->search()->field();
     QTest::keyClick(road.window(), Qt::Key_K, Qt::ControlModifier);
     start.field = field->hasFocus() ? field : nullptr;

@@ -15,7 +15,9 @@
 #include "ui/kit/theme_colors.h"
 #include "ui/onboarding/onboarding_button_style.h"
 
+#include <QApplication>
 #include <QFontMetricsF>
+#include <QList>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QPainter>
@@ -176,6 +178,21 @@ void PermissionPrimerCard::paintEvent(QPaintEvent *)
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
     painter.fillPath(continuousRoundedRect(rect(), kCornerRadius), themeWindowBackground().color());
+}
+
+bool PermissionPrimerCard::focusNextPrevChild(bool next)
+{
+    QList<QWidget *> stops;
+    for (QWidget *button : {static_cast<QWidget *>(m_continue), static_cast<QWidget *>(m_notNow)})
+        if (button->isVisibleTo(this) && button->isEnabled() && (button->focusPolicy() & Qt::TabFocus))
+            stops.append(button);
+    if (stops.isEmpty())
+        return true;
+    const qsizetype at = stops.indexOf(QApplication::focusWidget());
+    const qsizetype count = stops.size();
+    const qsizetype to = at < 0 ? (next ? 0 : count - 1) : (at + (next ? 1 : count - 1)) % count;
+    stops.at(to)->setFocus(next ? Qt::TabFocusReason : Qt::BacktabFocusReason);
+    return true;
 }
 
 void PermissionPrimerCard::keyPressEvent(QKeyEvent *event)

@@ -39,6 +39,8 @@ public:
 protected:
     void paintEvent(QPaintEvent *event) override;
     void keyPressEvent(QKeyEvent *event) override;
+    // Tab and Shift+Tab go round the card's buttons, never on to the page behind it.
+    bool focusNextPrevChild(bool next) override;
 
 private:
     void applyColors();

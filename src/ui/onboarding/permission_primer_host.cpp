@@ -5,6 +5,7 @@
 #include "ui/kit/spring.h"
 #include "ui/onboarding/permission_primer_card.h"
 
+#include <QApplication>
 #include <QEvent>
 #include <QLayout>
 #include <QMouseEvent>
@@ -44,6 +45,7 @@ PermissionPrimerHost::PermissionPrimerHost(PermissionPrimer &primer, QWidget *pa
         setGeometry(parent->rect());
     }
     connect(&m_primer, &PermissionPrimer::pendingChanged, this, &PermissionPrimerHost::sync);
+    connect(qApp, &QApplication::focusChanged, this, &PermissionPrimerHost::holdFocus);
     hide();
     sync();
 }
@@ -64,10 +66,18 @@ void PermissionPrimerHost::sync()
     const std::optional<PermissionKind> kind = m_primer.pending();
     if (m_card && kind == m_card->kind())
         return;
+    // The window's own focus, which it keeps while another window is in front.
+    QWidget *focused = window()->focusWidget();
+    const bool focusInCard = m_card && focused && (focused == m_card.data() || m_card->isAncestorOf(focused));
+    if (!m_card && kind)
+        m_opener = focused && !isAncestorOf(focused) ? focused : nullptr;
     if (PermissionPrimerCard *old = m_card) {
+        m_card = nullptr;
+        // Before the card is disabled, which would pass the focus to whatever follows it in the window.
+        if (focusInCard && !kind)
+            giveFocusBack();
         old->setEnabled(false);
         animateCardTransition(old, false, leaveSpring(), kEnterScale, [old] { old->deleteLater(); });
-        m_card = nullptr;
     }
     if (!kind) {
         m_dimAnimation->setSpring(leaveSpring());
@@ -97,6 +107,27 @@ void PermissionPrimerHost::sync()
     animateCardTransition(card, true, enterSpring(), kEnterScale);
     m_dimAnimation->setSpring(enterSpring());
     m_dimAnimation->animate(m_dim, 1.0);
+}
+
+void PermissionPrimerHost::holdFocus(QWidget *, QWidget *now)
+{
+    if (!m_card || !m_card->isEnabled() || !now || now->window() != window() || now == m_card.data()
+        || m_card->isAncestorOf(now))
+        return;
+    // A dialog in front of the card holds the keyboard itself.
+    for (QWidget *widget = now; widget; widget = widget->parentWidget())
+        if (qobject_cast<DialogHost *>(widget))
+            return;
+    m_card->setFocus(Qt::OtherFocusReason);
+}
+
+void PermissionPrimerHost::giveFocusBack()
+{
+    QWidget *opener = m_opener;
+    m_opener = nullptr;
+    // Ringed as a Tab would ring it, when the keyboard is what the user last worked with.
+    if (opener && opener->isVisible() && opener->isEnabled() && opener->focusPolicy() != Qt::NoFocus)
+        opener->setFocus(Qt::TabFocusReason);
 }
 
 void PermissionPrimerHost::placeCard()

@@ -1,6 +1,9 @@
 #pragma once
 // Where the permission primers appear: an overlay over the root content that dims it while a card is on screen and
-// takes every click outside the card without answering it. Only the card's buttons (and their keys) answer.
+// takes every click outside the card without answering it. Only the card's buttons (and their keys) answer. The card
+// holds the keyboard as a window of its own would: it takes the focus when it comes (unless a dialog in front holds
+// it), a control behind it that takes the focus hands it back, and once answered the focus goes back to the control
+// that had it before.
 #include "ui/onboarding/permission_primer_card.h"
 
 #include <QPointer>
@@ -38,9 +41,12 @@ protected:
 private:
     void sync();
     void placeCard();
+    void holdFocus(QWidget *old, QWidget *now);
+    void giveFocusBack();
 
     PermissionPrimer &m_primer;
     QPointer<PermissionPrimerCard> m_card;
+    QPointer<QWidget> m_opener; // what had the focus in this window when the card came
     qreal m_dim = 0; // 0...1 of the full dimming
     SpringAnimation *m_dimAnimation;
 };

@@ -1,6 +1,7 @@
 #include "ui/recording/recording_fades.h"
 #include "platform/reduce_motion.h"
 
+#include "ui/kit/accessible_switch.h"
 #include "ui/kit/shape_effect.h"
 #include "ui/kit/spring.h"
 #include "ui/kit/styled_button.h"
@@ -156,6 +157,9 @@ HeaderToggle::HeaderToggle(const QString &onSymbol, const QString &offSymbol, QW
 {
     // The toggle lives and dies with its button, whose style reads it.
     setParent(m_button);
+    // Checked while on, so that assistive technologies say which it is.
+    m_button->setCheckable(true);
+    exposeAsSwitch(m_button);
     connect(m_animation, &QVariantAnimation::valueChanged, this, [this](const QVariant &value) {
         m_onAmount = value.toDouble();
         m_button->update();
@@ -170,6 +174,8 @@ bool HeaderToggle::isRunning() const
 
 void HeaderToggle::setOn(bool on)
 {
+    // A click checks or unchecks the button at once; what it switches may not follow.
+    m_button->setChecked(on);
     if (on == m_on)
         return;
     m_on = on;

@@ -357,7 +357,6 @@ void RecordingWorkspaceView::refreshHeader()
     const QString name = targetLanguage().nativeName();
     m_translate->setToolTip(appLocalized(CatalogueKey(on ? u"关闭实时翻译（%@）"_s : u"打开实时翻译（%@）"_s, {name})));
     m_translate->setAccessibleName(appLocalized(u"实时翻译"_s));
-    m_translate->setAccessibleDescription(appLocalized(on ? u"开"_s : u"关"_s));
 
     const bool captionsOpen = LiveCaptionWindow::shared().isOpen();
     m_captions->setVisible(project && (phase == Phase::starting || phase == Phase::recording || phase == Phase::paused));
@@ -365,7 +364,6 @@ void RecordingWorkspaceView::refreshHeader()
     m_captions->setToolTip(captionsOpen ? bilingualText(u"关闭浮窗字幕"_s, u"Close floating captions"_s)
                                         : bilingualText(u"浮窗字幕：在游戏、网课上面显示字幕"_s,
                                                         u"Floating captions: show captions over games and online classes"_s));
-    m_captions->setAccessibleDescription(captionsOpen ? bilingualText(u"开"_s, u"On"_s) : bilingualText(u"关"_s, u"Off"_s));
 
     m_badge->setEngine(m_recorder->activeEngine());
     m_badge->setReason(m_recorder->onDeviceReason());

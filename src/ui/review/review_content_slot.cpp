@@ -4,6 +4,7 @@
 #include "ui/kit/spring.h"
 #include "ui/onboarding/pelko_loading_view.h"
 
+#include <QApplication>
 #include <QEvent>
 #include <QPainter>
 #include <QVBoxLayout>
@@ -62,18 +63,42 @@ void ReviewContentSlot::clear()
 
 void ReviewContentSlot::show(QWidget *content)
 {
-    const bool replacing = m_current;
-    clear();
-    place(content, replacing);
+    replaceWith(content, holdsKeyboard());
 }
 
 void ReviewContentSlot::showLoading(PelkoLoadingView *view)
 {
+    replaceWith(view, holdsKeyboard(), view);
+}
+
+bool ReviewContentSlot::holdsKeyboard() const
+{
+    const QWidget *focused = QApplication::focusWidget();
+    return m_current && focused && (focused == m_current || m_current->isAncestorOf(focused));
+}
+
+void ReviewContentSlot::replaceWith(QWidget *content, bool keyboard, PelkoLoadingView *loading)
+{
     const bool replacing = m_current;
-    clear();
-    m_loading = view;
-    connect(view, &PelkoLoadingView::shownChanged, this, &ReviewContentSlot::setLoaderUp);
-    place(view, replacing);
+    const QPointer<QWidget> old = m_current;
+    // The old content is hidden only once the new one has the focus: hidden with the focus in it, it would pass
+    // the focus on to whatever follows it in the window.
+    m_current = nullptr;
+    if (m_loading) {
+        disconnect(m_loading, nullptr, this, nullptr);
+        m_loaderUp = false;
+    }
+    // Followed before it is placed: it may say it is up as soon as it shows.
+    m_loading = loading;
+    if (loading)
+        connect(loading, &PelkoLoadingView::shownChanged, this, &ReviewContentSlot::setLoaderUp);
+    place(content, replacing);
+    if (keyboard)
+        content->setFocus(Qt::OtherFocusReason);
+    if (old) {
+        old->hide();
+        old->deleteLater();
+    }
 }
 
 void ReviewContentSlot::place(QWidget *content, bool replacing)

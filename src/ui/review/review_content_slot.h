@@ -3,7 +3,9 @@
 // in the view's layout. A content that goes is let go of later, since the click that replaced it may come from
 // inside it. While the content is a loading view, the slot follows its `shown` as loaderUp: the host keeps the
 // loading view up until its ending has played. Given the colour the contents lie on, a content that replaces another
-// fades in from it along the standard spring (at once with reduce motion or unseen).
+// fades in from it along the standard spring (at once with reduce motion or unseen). The keyboard follows the
+// contents: a content that replaces the one the focus was in is given the focus (and hands it on to its own
+// control), so the focus never drops out of the view to whatever follows it in the window.
 #include <QColor>
 #include <QObject>
 #include <QPointer>
@@ -45,6 +47,10 @@ protected:
 
 private:
     void setLoaderUp(bool up);
+    bool holdsKeyboard() const;
+    // Takes `content` (the loading view `loading`, when it is one) in place of the current one: placed first,
+    // focused when `keyboard`, the old one let go of.
+    void replaceWith(QWidget *content, bool keyboard, PelkoLoadingView *loading = nullptr);
     // Puts `content` in place, fading it in when it replaces another content on screen.
     void place(QWidget *content, bool replacing);
 

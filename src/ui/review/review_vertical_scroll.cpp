@@ -49,6 +49,8 @@ void ReviewVerticalScroll::follow()
     }
     m_ownScroll = new QScrollArea(this);
     m_ownScroll->setFrameShape(QFrame::NoFrame);
+    // No Tab stop of its own: a nameless frame round the whole mode. The keys its controls leave still scroll it.
+    m_ownScroll->setFocusPolicy(Qt::NoFocus);
     m_ownScroll->setWidgetResizable(true);
     m_ownScroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     m_ownScroll->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);

@@ -18,11 +18,15 @@
 #include "ui/study/review_slide_stack.h"
 #include "ui/study/study_input.h"
 
+#include <QFocusEvent>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QList>
+#include <QMetaObject>
 #include <QPainter>
 #include <QSet>
 #include <QShortcut>
+#include <QShowEvent>
 #include <QVBoxLayout>
 #include <algorithm>
 #include <cmath>
@@ -547,6 +551,56 @@ ReviewCardsMode::RatingBase ReviewCardsMode::ratingBase() const
     return {m_store.cardState(m_set, *current), std::nullopt};
 }
 
+void ReviewCardsMode::orderTabStops()
+{
+    // Widgets join the window's Tab order as they are made, so a card made after the rows under it would come after
+    // them: the rows move after the view and what it holds. Done again once shown, since a window that takes in
+    // the mode orders its widgets anew.
+    QWidget *view = m_stack ? m_stack->view() : nullptr;
+    if (!view || !m_previous)
+        return;
+    QWidget *last = view->focusPolicy() != Qt::NoFocus ? view : nullptr;
+    for (QWidget *widget = view->nextInFocusChain(); widget != view && view->isAncestorOf(widget);
+         widget = widget->nextInFocusChain())
+        if (widget->focusPolicy() != Qt::NoFocus)
+            last = widget;
+    if (!last)
+        return;
+    QWidget *after = last;
+    QList<QWidget *> rows{m_previous, m_next};
+    for (StyledButton *rating : m_ratingButtons)
+        rows.append(rating);
+    for (QWidget *row : rows) {
+        if (!row)
+            continue;
+        QWidget::setTabOrder(after, row);
+        after = row;
+    }
+}
+
+void ReviewCardsMode::showEvent(QShowEvent *event)
+{
+    QWidget::showEvent(event);
+    orderTabStops();
+}
+
+void ReviewCardsMode::focusInEvent(QFocusEvent *event)
+{
+    QWidget::focusInEvent(event);
+    // On the next turn, so assistive technologies hear this focus change before the one to the card.
+    QMetaObject::invokeMethod(
+        this, [this, reason = event->reason()] {
+            if (!hasFocus())
+                return;
+            QWidget *target = card();
+            if (!target)
+                target = m_endButton && m_endButton->isVisible() ? static_cast<QWidget *>(m_endButton) : m_previous;
+            if (target && target->isVisible() && target->isEnabled())
+                target->setFocus(reason);
+        },
+        Qt::QueuedConnection);
+}
+
 bool ReviewCardsMode::pressKey(int key)
 {
     if (studyTextFieldHasFocus() || !isVisible())
@@ -746,6 +800,7 @@ void ReviewCardsMode::refresh()
             m_stack->replace(view, true);
         else
             m_stack->replace(view, !m_goingBack);
+        orderTabStops();
         if (focusOnCard) {
             QWidget *next = current ? view : m_endButton ? static_cast<QWidget *>(m_endButton) : m_previous;
             next->setFocus(Qt::OtherFocusReason);

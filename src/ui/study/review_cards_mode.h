@@ -102,6 +102,12 @@ Q_SIGNALS:
     // After every change of the round, the card shown or its face.
     void roundChanged();
 
+protected:
+    void showEvent(QShowEvent *event) override;
+    // Focus handed to the mode (its set shown where the keyboard was) goes on to the card, or at the end to its
+    // button.
+    void focusInEvent(QFocusEvent *event) override;
+
 private:
     bool isValid(qint64 position) const;
     const ReviewCard *findCard(const QString &id) const;
@@ -113,6 +119,8 @@ private:
     // Moves to `target` as a step, a jump or an advance does.
     void moveTo(qint64 target, bool back);
     void buildViews();
+    // Puts the card or end view shown before the rows under it in the window's Tab order.
+    void orderTabStops();
     // Shows the round's state; the card view is built anew when `cardTick` moved since the last one.
     void refresh();
     QWidget *makeEndView();

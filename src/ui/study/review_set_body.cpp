@@ -18,6 +18,8 @@
 #include "ui/study/review_slide_stack.h"
 #include "ui/study/review_translate_controls.h"
 
+#include <QFocusEvent>
+#include <QMetaObject>
 #include <QHBoxLayout>
 #include <QVBoxLayout>
 
@@ -292,6 +294,20 @@ void ReviewSetBody::makeQuizModel()
         m_quiz->deleteLater();
     m_quiz = new ReviewQuizModel(m_set.id, *m_context.store, this);
     m_quiz->load(m_set);
+}
+
+void ReviewSetBody::focusInEvent(QFocusEvent *event)
+{
+    QWidget::focusInEvent(event);
+    // On the next turn: focus moved on from inside this focus change would be told to assistive technologies
+    // before this one, which they would then take as the last word. A mode built as the body was first shown is
+    // shown by then too (its layout shows new children on the next turn).
+    QMetaObject::invokeMethod(
+        this, [this, reason = event->reason()] {
+            if (QWidget *content = modeContent(); hasFocus() && content && content->isVisible())
+                content->setFocus(reason);
+        },
+        Qt::QueuedConnection);
 }
 
 void ReviewSetBody::showEvent(QShowEvent *event)
