@@ -3,6 +3,7 @@
 // recording written; the window answers while the page is applied (a keystroke into the ask field arrives before
 // the page is done); the progress line under the greeting moves through the page and is gone at the end. A feed
 // that answers with the same page again and again ends the sync at the first repeat, and the window says so.
+#include "account/account_store.h"
 #include "app/main_window.h"
 #include "app/account_library.h"
 #include "app/pelko_app.h"
