@@ -3,6 +3,8 @@
 // event the application sends is written down as it is sent (its kind, the object, and the object's role and name
 // at that moment, read through the same interface a screen reader reads), until the log goes. Only one log at a
 // time.
+#include "support/accessibility_switch.h"
+
 #include <QAccessible>
 #include <QAccessibleInterface>
 #include <QList>
@@ -10,27 +12,6 @@
 #include <QPointer>
 #include <QString>
 #include <QTest>
-
-// Qt tells assistive technology nothing (and no update handler hears anything) until the platform's accessibility
-// is switched on, which a screen reader does through the desktop's bus and the offscreen platform the tests run on
-// never does. The switch is part of Qt's platform interface, whose headers the build does not have: these two
-// declarations name the exported functions a test needs, the platform integration's accessibility (the offscreen
-// platform keeps Qt's own) and its switch.
-class QPlatformAccessibility
-{
-public:
-    void setActive(bool active);
-};
-class QPlatformIntegration
-{
-public:
-    QPlatformAccessibility *accessibility() const;
-};
-class QGuiApplicationPrivate
-{
-public:
-    static QPlatformIntegration *platform_integration;
-};
 
 namespace pelko::test {
 
@@ -53,18 +34,14 @@ public:
         QVERIFY(!current());
         current() = this;
         m_wasActive = QAccessible::isActive();
-        QVERIFY(QGuiApplicationPrivate::platform_integration);
-        m_platform = QGuiApplicationPrivate::platform_integration->accessibility();
-        QVERIFY(m_platform);
-        m_platform->setActive(true);
+        QVERIFY(switchPlatformAccessibility(true));
         QVERIFY(QAccessible::isActive());
         m_previous = QAccessible::installUpdateHandler(&AccessibleEventLog::record);
     }
     ~AccessibleEventLog()
     {
         QAccessible::installUpdateHandler(m_previous);
-        if (m_platform)
-            m_platform->setActive(m_wasActive);
+        (void)switchPlatformAccessibility(m_wasActive);
         current() = nullptr;
     }
     AccessibleEventLog(const AccessibleEventLog &) = delete;
@@ -123,7 +100,6 @@ private:
 
     QAccessible::UpdateHandler m_previous = nullptr;
     bool m_wasActive = false;
-    QPlatformAccessibility *m_platform = nullptr;
     QList<Entry> m_entries;
 };
 

@@ -5,13 +5,14 @@
 // platform's accessibility object, reached by its exported name) and takes the events through Qt's update handler
 // instead of the desktop's bus. Like a screen reader it reads an element once and then holds what it read until an
 // event says it changed: a description the program changed without saying so stays stale here as it does there.
+#include "support/accessibility_switch.h"
+
 #include <QAccessible>
 #include <QAccessibleInterface>
 #include <QHash>
 #include <QList>
 #include <QPointer>
 #include <QString>
-#include <dlfcn.h>
 
 namespace pelko::test {
 
@@ -87,20 +88,7 @@ private:
         if (event->type() == QAccessible::DescriptionChanged && object && self->m_descriptions.contains(object))
             self->m_descriptions.insert(object, describe(object));
     }
-    // The platform's accessibility switched on or off, as the desktop's bridge switches it when a screen reader
-    // starts or ends. Itanium names of Qt's platform accessibility; the offscreen platform keeps the base one.
-    static void switchAccessibility(bool on)
-    {
-        using Accessibility = void *(*)(const void *integration);
-        using SetActive = void (*)(void *accessibility, bool active);
-        auto **integration = static_cast<void **>(dlsym(RTLD_DEFAULT, "_ZN22QGuiApplicationPrivate20platform_integrationE"));
-        auto accessibility = reinterpret_cast<Accessibility>(dlsym(RTLD_DEFAULT, "_ZNK20QPlatformIntegration13accessibilityEv"));
-        auto setActive = reinterpret_cast<SetActive>(dlsym(RTLD_DEFAULT, "_ZN22QPlatformAccessibility9setActiveEb"));
-        if (!integration || !*integration || !accessibility || !setActive)
-            return;
-        if (void *platform = accessibility(*integration))
-            setActive(platform, on);
-    }
+    static void switchAccessibility(bool on) { (void)switchPlatformAccessibility(on); }
 
     QAccessible::UpdateHandler m_previous = nullptr;
     bool m_wasActive = false;

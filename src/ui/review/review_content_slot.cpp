@@ -1,15 +1,21 @@
 #include "ui/review/review_content_slot.h"
 
+#include "core/bilingual_text.h"
 #include "platform/reduce_motion.h"
+#include "ui/kit/keyboard_focus_ring.h"
 #include "ui/kit/spring.h"
 #include "ui/onboarding/pelko_loading_view.h"
 
 #include <QApplication>
 #include <QEvent>
+#include <QLabel>
 #include <QPainter>
+#include <QStringList>
 #include <QVBoxLayout>
 #include <algorithm>
 #include <utility>
+
+using namespace Qt::StringLiterals;
 
 namespace pelko {
 
@@ -61,6 +67,21 @@ void ReviewContentSlot::clear()
     m_current = nullptr;
 }
 
+namespace review_content_slot_detail {
+
+// What a screen reader should say of content that holds no control: the texts it shows, top to bottom.
+QString shownText(const QWidget *content)
+{
+    QStringList texts;
+    for (const QLabel *label : content->findChildren<QLabel *>()) {
+        if (label->isVisibleTo(content) && !label->text().isEmpty())
+            texts.append(label->text());
+    }
+    return texts.isEmpty() ? bilingualText(u"正在加载"_s, u"Loading"_s) : texts.join(u' ');
+}
+
+} // namespace review_content_slot_detail
+
 void ReviewContentSlot::show(QWidget *content)
 {
     replaceWith(content, holdsKeyboard());
@@ -93,8 +114,20 @@ void ReviewContentSlot::replaceWith(QWidget *content, bool keyboard, PelkoLoadin
     if (loading)
         connect(loading, &PelkoLoadingView::shownChanged, this, &ReviewContentSlot::setLoaderUp);
     place(content, replacing);
-    if (keyboard)
-        content->setFocus(Qt::OtherFocusReason);
+    // The keyboard goes to the new content's first control, not to the frame that holds it: a nameless container
+    // with the focus is silence to a screen reader. Content without a control (a loader, a message) takes it
+    // itself, read by what it shows.
+    if (keyboard) {
+        if (content->property(kHandsFocusOnProperty).toBool()) {
+            content->setFocus(Qt::OtherFocusReason);
+        } else if (QWidget *control = firstControl(content)) {
+            control->setFocus(Qt::OtherFocusReason);
+        } else {
+            if (content->accessibleName().isEmpty())
+                content->setAccessibleName(review_content_slot_detail::shownText(content));
+            content->setFocus(Qt::OtherFocusReason);
+        }
+    }
     if (old) {
         old->hide();
         old->deleteLater();

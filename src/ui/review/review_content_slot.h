@@ -22,6 +22,10 @@ class ReviewContentSlot : public QObject
 {
     Q_OBJECT
 public:
+    // A content with this property set true takes the focus itself and hands it on to its own control; any other
+    // content's first control is given the focus.
+    static constexpr const char *kHandsFocusOnProperty = "handsFocusOn";
+
     // Contents go into `layout` at `index`, stretched.
     ReviewContentSlot(QVBoxLayout *layout, int index, QObject *parent);
 

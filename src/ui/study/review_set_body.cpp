@@ -15,6 +15,7 @@
 #include "ui/study/review_mistakes_mode.h"
 #include "ui/study/review_quiz_mode.h"
 #include "ui/study/review_quiz_model.h"
+#include "ui/review/review_content_slot.h"
 #include "ui/study/review_slide_stack.h"
 #include "ui/study/review_translate_controls.h"
 
@@ -35,6 +36,8 @@ ReviewSetBody::ReviewSetBody(const ReviewViewContext &context, const ReviewSet &
       m_stack(new ReviewSlideStack(ReviewSlideStack::Motion{kSlideDistance, 1.0, Spring::fromResponse(0.38, 0.92)},
                                    m_column))
 {
+    // Given the focus as it comes in, the body hands it on to its mode a turn later (see focusInEvent).
+    setProperty(ReviewContentSlot::kHandsFocusOnProperty, true);
     auto *outer = new QHBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);
     outer->addLayout(reviewCentredRow(m_column));
