@@ -21,6 +21,7 @@
 #include "platform/local_notification_center.h"
 #include "support/gateway_replies.h"
 #include "ui/kit/dialog_host.h"
+#include "ui/kit/elastic_switch.h"
 #include "ui/onboarding/permission_primer_card.h"
 #include "ui/onboarding/permission_primer_host.h"
 #include "ui/sidebar/account/account_area.h"
