@@ -385,7 +385,10 @@ QCoro::Task<> OfflinePack::watch(Handle handle)
 
 void OfflinePack::recordingDidStart(SpeechLanguage language)
 {
-    if (!NetworkWatch::shared().isOnline())
+    // The one automatic switch-on is there to fetch the recording language's pack while the network is up. Where
+    // the system brings its recognisers itself there is nothing to fetch, and offline recognition works with the
+    // switch on or off: the first recording changes nothing and says nothing.
+    if (!NetworkWatch::shared().isOnline() || !installsPacks())
         return;
     Settings &settings = Settings::standard();
     if (!settings.boolValue(offline_pack_detail::key(kOfflinePromptedKey)).value_or(false)) {

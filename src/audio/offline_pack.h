@@ -117,7 +117,7 @@ public:
     // Starts the watcher unless it runs; returns at once.
     void resumePendingDownload();
     // A new recording in `language` has started: the one-time switch-on with its toast, and the queueing of a
-    // missing speech pack. Returns at once.
+    // missing speech pack; nothing where the system manages its packs. Returns at once.
     void recordingDidStart(SpeechLanguage language);
 
     // The recording-language setting, en-US when absent or not a language.

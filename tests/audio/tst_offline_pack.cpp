@@ -345,6 +345,25 @@ private Q_SLOTS:
         QCOMPARE(f.pending(), std::nullopt);
     }
 
+    // Where the system brings its recognisers there is no pack to fetch: the first recording started online
+    // leaves Offline Mode as it was, shows no toast, and a later one does not switch it on either.
+    void theFirstRecordingLeavesSystemManagedPacksAlone()
+    {
+        offline_pack_test::Fixture f;
+        AppLanguage::applyLive(AppLanguage::en);
+        f.speech->providerKind = SpeechPackProvider::Kind::systemManaged;
+        f.speech->recognizers.insert(u"en-US"_s, true);
+        f.recording = true;
+        f.pack->recordingDidStart(SpeechLanguage::enUS);
+        QVERIFY(!SnackbarCenter::shared().current());
+        QVERIFY(!f.settings->contains(u"offline.enabled"_s));
+        QCOMPARE(f.pending(), std::nullopt);
+        QVERIFY(!f.pack->hasWatcher());
+        f.pack->recordingDidStart(SpeechLanguage::enUS);
+        QVERIFY(!SnackbarCenter::shared().current());
+        QVERIFY(!f.flag(u"offline.enabled"_s));
+    }
+
     // The switch-on toast goes after 8 seconds.
     void theSwitchOnToastLastsEightSeconds()
     {

@@ -2,6 +2,7 @@
 
 #include "platform/reduce_motion.h"
 #include "ui/kit/accessibility_hidden.h"
+#include "ui/kit/adaptive_color.h"
 #include "ui/kit/app_visibility.h"
 #include "ui/kit/appearance.h"
 #include "ui/kit/shape_effect.h"
@@ -69,9 +70,12 @@ void AskInputGlass::paintEvent(QPaintEvent *)
 
     const QPainterPath inner = capsulePath(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5));
     painter.setBrush(Qt::NoBrush);
-    QColor rim = ThemeStore::shared().cardStrokeColor().color();
-    if (ThemeStore::shared().current().isDefault())
-        rim = QColor::fromRgbF(1, 1, 1, float(kRimOpacity));
+    // The default theme edges the light glass with a near-white highlight; on the dark shade that line would stand
+    // out as a white outline, so the dark look keeps the cards' own faint stroke.
+    const AdaptiveColor stroke = ThemeStore::shared().cardStrokeColor();
+    const QColor rim = ThemeStore::shared().current().isDefault()
+                           ? AdaptiveColor(QColor::fromRgbF(1, 1, 1, float(kRimOpacity)), stroke.dark()).color()
+                           : stroke.color();
     painter.setPen(QPen(rim, 1));
     painter.drawPath(inner);
 

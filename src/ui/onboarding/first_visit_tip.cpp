@@ -12,6 +12,7 @@
 #include "ui/kit/symbol_icon.h"
 #include "ui/kit/theme_colors.h"
 
+#include <QApplication>
 #include <QEvent>
 #include <QFontMetricsF>
 #include <QPainter>
@@ -249,6 +250,9 @@ bool FirstVisitTipModifier::eventFilter(QObject *watched, QEvent *event)
 {
     if (watched == m_beside && m_bubble && (event->type() == QEvent::Move || event->type() == QEvent::Resize))
         place();
+    if (watched == m_window && m_bubble
+        && (event->type() == QEvent::WindowBlocked || event->type() == QEvent::WindowUnblocked))
+        followCover(event->type() == QEvent::WindowBlocked);
     if (watched == m_host) {
         switch (event->type()) {
         case QEvent::Show:
@@ -288,7 +292,42 @@ void FirstVisitTipModifier::showingChanged()
     m_bubble->setBeside(m_beside != nullptr);
     connect(m_bubble, &QAbstractButton::clicked, this, [this] { tips().close(m_id); });
     connect(m_host, &QObject::destroyed, m_bubble, &TipBubble::leave);
+    if (m_window != window) {
+        if (m_window)
+            m_window->removeEventFilter(this);
+        m_window = window;
+        window->installEventFilter(this);
+    }
     place();
+    // A sheet over the window would cover part of the bubble: the tip waits until the sheet has gone.
+    followCover(coveredBySheet());
+}
+
+bool FirstVisitTipModifier::coveredBySheet() const
+{
+    const QWidget *window = m_host->window();
+    for (const QWidget *top : QApplication::topLevelWidgets()) {
+        if (top == window || !top->isVisible() || !top->isModal())
+            continue;
+        if (top->windowModality() == Qt::ApplicationModal)
+            return true;
+        const QWidget *parent = top->parentWidget();
+        if (parent && parent->window() == window)
+            return true;
+    }
+    return false;
+}
+
+void FirstVisitTipModifier::followCover(bool covered)
+{
+    if (!m_bubble)
+        return;
+    if (covered) {
+        m_bubble->hide();
+        return;
+    }
+    if (m_bubble->isVisible())
+        return;
     m_bubble->show();
     m_bubble->raise();
     m_bubble->appear();

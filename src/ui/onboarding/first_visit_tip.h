@@ -100,8 +100,13 @@ private:
     FirstVisitTips &tips() const;
     void showingChanged();
     void place();
+    // Whether a modal sheet or dialog stands over the bubble's window; the bubble waits under none of them.
+    bool coveredBySheet() const;
+    void followCover(bool covered);
 
     QWidget *m_host;
+    // The window the bubble lives on, watched for the modal sheets that block it.
+    QPointer<QWidget> m_window;
     QPointer<QWidget> m_beside;
     FirstVisitTips *m_tips;
     QPointer<TipBubble> m_bubble;

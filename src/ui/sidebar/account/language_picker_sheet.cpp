@@ -126,7 +126,12 @@ LanguagePickerSheet::LanguagePickerSheet(std::function<void()> onClose, Language
     scroll->setWidgetResizable(true);
     scroll->setFrameShape(QFrame::NoFrame);
     scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    scroll->setStyleSheet(u"QScrollArea { background: transparent; } QScrollArea > QWidget > QWidget { background: transparent; }"_s);
+    // The sheet shows through the area and its list. Only the area itself is styled: a rule for the area's
+    // grandchildren also caught its scroll bar (inside the bar's container), which then lost the program's look
+    // and was drawn as a dark bracket of bare arrows beside the list.
+    scroll->setStyleSheet(u"QScrollArea { background: transparent; }"_s);
+    scroll->viewport()->setAutoFillBackground(false);
+    list->setAutoFillBackground(false);
     scroll->setMaximumHeight(std::min(kListMaxHeight, list->sizeHint().height()));
     scroll->setMinimumHeight(std::min(kListMaxHeight, list->sizeHint().height()));
     column->addWidget(scroll);
