@@ -1,6 +1,7 @@
 // Searching a heavy user's library at typing speed: 10,000 lectures with about 60 KB of search text each (an hour
-// of transcript), searched through the search index and, beside it in the same run, by the scan of every row that
-// answered searches before the index. Also: what a save costs with the index (lecture_library.h), and what the index
+// of transcript), searched through the search index as typing asks (each search new to the store: "typed"), the
+// same search asked again ("again"), and, beside them in the same run, by the scan of every row that answered
+// searches before the index. Also: what a save costs with the index (lecture_library.h), and what the index
 // costs on disk.
 #include "core/app_identity.h"
 #include "lecture_library.h"
@@ -12,10 +13,12 @@
 #include <QSqlDatabase>
 #include <QSqlError>
 #include <QSqlQuery>
+#include <QStringList>
 #include <benchmark/benchmark.h>
 #include <random>
 
 using namespace pelko;
+using namespace Qt::StringLiterals;
 
 namespace bench_library_search_detail {
 
@@ -33,6 +36,7 @@ QSqlDatabase scanConnection()
     return db;
 }
 
+// The same query asked again and again: after the first, answered by what the store kept of it.
 void BM_SearchIndexed(benchmark::State &state, const QString &needle, int expected)
 {
     LibraryStore &store = warmStore();
@@ -40,6 +44,34 @@ void BM_SearchIndexed(benchmark::State &state, const QString &needle, int expect
                                                 needle),
                             {}};
     for (auto _ : state) {
+        const auto found = store.fetchProjects(query);
+        if (!found || found->size() != expected)
+            state.SkipWithError("wrong number of matches");
+    }
+}
+
+// A search as typing asks it: each keystroke a query the store has not just answered. The store keeps the answers
+// of its last few large fetches until it changes, so the same query asked again in a loop (the "again" rows) is
+// answered from memory; here, before each timed search, the store answers other searches of many matches, more
+// of them than it keeps answers of, as the keystrokes and other views of a session do.
+void BM_SearchTyped(benchmark::State &state, const QString &needle, int expected)
+{
+    LibraryStore &store = warmStore();
+    const auto contains = [](const QString &text) {
+        return RecordQuery{RecordFilter::where(MeetingProject::Property::searchText, RecordFilter::Op::contains, text),
+                           {}};
+    };
+    // Pairs of letters in most lectures' text, none of them a needle measured.
+    const QStringList others{u"th"_s, u"he"_s, u"an"_s, u"er"_s, u"re"_s, u"ou"_s, u"at"_s, u"ar"_s,
+                             u"al"_s, u"it"_s, u"ic"_s, u"st"_s, u"or"_s, u"te"_s, u"ti"_s, u"ha"_s};
+    const RecordQuery query = contains(needle);
+    for (auto _ : state) {
+        state.PauseTiming();
+        for (const QString &other : others) {
+            if (!store.fetchProjects(contains(other)))
+                state.SkipWithError("a search failed");
+        }
+        state.ResumeTiming();
         const auto found = store.fetchProjects(query);
         if (!found || found->size() != expected)
             state.SkipWithError("wrong number of matches");
@@ -111,7 +143,11 @@ void registerAll()
         {"2 cjk characters in 1%", QStringLiteral("熵增"), kProjects / 100},
     };
     for (const Search &search : searches) {
-        benchmark::RegisterBenchmark((std::string("Search/indexed/") + search.name).c_str(), BM_SearchIndexed,
+        benchmark::RegisterBenchmark((std::string("Search/typed/") + search.name).c_str(), BM_SearchTyped,
+                                     search.needle, search.expected)
+            ->Unit(benchmark::kMillisecond)
+            ->Iterations(40);
+        benchmark::RegisterBenchmark((std::string("Search/again/") + search.name).c_str(), BM_SearchIndexed,
                                      search.needle, search.expected)
             ->Unit(benchmark::kMillisecond);
         benchmark::RegisterBenchmark((std::string("Search/scan/") + search.name).c_str(), BM_SearchScan,

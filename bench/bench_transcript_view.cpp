@@ -2,9 +2,11 @@
 // speakers, a translation per line, a full summary) for a query typed letter by letter, and opening the tab on
 // 1,000 and 10,000 lines of a bilingual transcript, each line with its translation shown under it (the row memo,
 // the rows' estimates, measuring the rows near the view and painting the first screen), each size on its own and
-// the two in turn for their growth.
+// the two in turn for their growth. Each opening starts with no wrap kept from the one before (the program keeps
+// the wraps of a few screens), on lines of every length, as a recording opened for the first time is.
 #include "model/meeting_project.h"
 #include "model/meeting_summary.h"
+#include "ui/transcript/highlighted_text.h"
 #include "ui/transcript/page_search_match.h"
 #include "ui/transcript/transcript_view.h"
 
@@ -12,13 +14,15 @@
 #include <QPixmap>
 #include <algorithm>
 #include <chrono>
+#include <iterator>
+#include <random>
 #include <vector>
 #include <benchmark/benchmark.h>
 #include "widget_bench_main.h"
 
 namespace bench_transcript_view {
 
-// One line every 4 seconds for `seconds`, speakers taking turns every five lines.
+// One line every 4 seconds, speakers taking turns every five lines: every line matches the find-in-page query.
 QList<pelko::TranscriptSegment> lecture(int lines)
 {
     QList<pelko::TranscriptSegment> result;
@@ -45,6 +49,57 @@ QHash<qint64, pelko::TranslationSegment> translations(const QList<pelko::Transcr
         translation.segmentID = line.id;
         translation.language = QStringLiteral("zh-Hans");
         translation.text = QStringLiteral("第 %1 行：酶与底物结合，咖啡馆研究测量了反应在体温下的速度。").arg(line.id);
+        result.insert(line.id, translation);
+    }
+    return result;
+}
+
+// Words of a lecture, and of its translation, that a line is made of: lines as long as speech gives them.
+constexpr const char *kWords[] = {"the", "enzyme", "binds", "its", "substrate", "and", "Café", "study", "measured",
+                                  "how", "quickly", "reaction", "ran", "at", "body", "temperature", "so", "we",
+                                  "see", "that", "rate", "depends", "on", "concentration", "of", "catalyst",
+                                  "which", "lowers", "activation", "energy", "barrier", "for", "molecules"};
+constexpr const char *kPhrases[] = {"酶", "与底物结合", "咖啡馆研究", "测量了", "反应", "在体温下的速度", "所以",
+                                    "我们看到", "速率取决于", "浓度", "催化剂", "降低了活化能", "分子"};
+
+// A recording as speech gives it: one line every 4 seconds, speakers taking turns every five lines; lines of 3 to 40 words (and their
+// translations of 1 to 14 phrases), no two alike.
+QList<pelko::TranscriptSegment> spokenLecture(int lines)
+{
+    QList<pelko::TranscriptSegment> result;
+    result.reserve(lines);
+    std::mt19937 random(lines);
+    std::uniform_int_distribution<int> length(3, 40);
+    std::uniform_int_distribution<int> word(0, int(std::size(kWords)) - 1);
+    for (int i = 0; i < lines; ++i) {
+        pelko::TranscriptSegment segment;
+        segment.id = i;
+        segment.start = i * 4.0;
+        segment.end = i * 4.0 + 3.5;
+        segment.speaker = (i / 5) % 2 ? QStringLiteral("Speaker 2") : QStringLiteral("Speaker 1");
+        segment.text = QStringLiteral("Line %1:").arg(i);
+        for (int n = length(random); n > 0; --n)
+            segment.text += u' ' + QString::fromUtf8(kWords[word(random)]);
+        segment.text += u'.';
+        result.append(segment);
+    }
+    return result;
+}
+
+QHash<qint64, pelko::TranslationSegment> spokenTranslations(const QList<pelko::TranscriptSegment> &lines)
+{
+    QHash<qint64, pelko::TranslationSegment> result;
+    std::mt19937 random(int(lines.size()) + 1);
+    std::uniform_int_distribution<int> length(1, 14);
+    std::uniform_int_distribution<int> phrase(0, int(std::size(kPhrases)) - 1);
+    for (const pelko::TranscriptSegment &line : lines) {
+        pelko::TranslationSegment translation;
+        translation.segmentID = line.id;
+        translation.language = QStringLiteral("zh-Hans");
+        translation.text = QStringLiteral("第 %1 行：").arg(line.id);
+        for (int n = length(random); n > 0; --n)
+            translation.text += QString::fromUtf8(kPhrases[phrase(random)]);
+        translation.text += u'。';
         result.insert(line.id, translation);
     }
     return result;
@@ -86,12 +141,13 @@ BENCHMARK(BM_PageSearchMatches)->Unit(benchmark::kMillisecond);
 
 // A bilingual recording of `lines` lines, the tab opened on it and its first screen painted.
 struct BilingualLecture {
-    explicit BilingualLecture(int count) : lines(lecture(count))
+    explicit BilingualLecture(int count) : lines(spokenLecture(count))
     {
-        project.setTranslations(translations(lines).values());
+        project.setTranslations(spokenTranslations(lines).values());
         project.setTranslationLanguageRaw(QStringLiteral("zh-Hans"));
         project.setTranslationEnabled(true);
     }
+    // Opens the tab as on a recording not shown before in this run: no line is wrapped yet.
     void open(QPixmap &screen)
     {
         pelko::TranscriptView view(project, nullptr);
@@ -108,9 +164,13 @@ void BM_OpenTranscriptTab(benchmark::State &state)
 {
     BilingualLecture lecture(int(state.range(0)));
     QPixmap screen(900, 700);
-    for (auto _ : state)
+    for (auto _ : state) {
+        state.PauseTiming();
+        pelko::HighlightedText::forgetWraps();
+        state.ResumeTiming();
         lecture.open(screen);
-    state.SetLabel("one translation a line");
+    }
+    state.SetLabel("one translation a line, no line wrapped before");
 }
 BENCHMARK(BM_OpenTranscriptTab)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond);
 
@@ -131,6 +191,7 @@ void BM_OpenTranscriptTabGrowth(benchmark::State &state)
     std::vector<double> smallMs;
     std::vector<double> largeMs;
     const auto timed = [&screen](BilingualLecture &lecture) {
+        pelko::HighlightedText::forgetWraps();
         const auto start = std::chrono::steady_clock::now();
         lecture.open(screen);
         return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();

@@ -114,6 +114,11 @@ quint64 HighlightedText::layoutCount()
     return highlighted_text_detail::layoutCounter().load(std::memory_order_relaxed);
 }
 
+void HighlightedText::forgetWraps()
+{
+    highlighted_text_detail::emptyWrapCache();
+}
+
 std::shared_ptr<const highlighted_text_detail::Wrapped>
 HighlightedText::wrapped(qreal width, const QFont &font, qreal lineSpacing) const
 {

@@ -54,6 +54,9 @@ public:
     static qreal layOut(QTextLayout &layout, qreal width, qreal lineSpacing);
     // How many texts layOut has wrapped in this process so far: the work measuring and painting asked for.
     static quint64 layoutCount();
+    // Lets go of every wrap kept on the interface's thread, so the texts shown next are wrapped anew (as the first
+    // opening of a recording wraps them).
+    static void forgetWraps();
     // The character offset nearest to `point` (relative to the text's top-left) in a laid-out `layout`.
     static qsizetype offsetIn(const QTextLayout &layout, const QPointF &point, qreal lineSpacing);
     // The backgrounds painted under the text: find matches, then the lines of the chat's quote.
