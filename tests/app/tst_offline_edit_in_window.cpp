@@ -6,6 +6,7 @@
 // the other device's summary shows it and saves what is typed next together with it. This device is the
 // program itself in the main window; the other device is the program's library, session and sync engine in a
 // process of their own (support/sync_peer_main.cpp).
+#include "account/account_store.h"
 #include "app/main_window.h"
 #include "app/pelko_app.h"
 #include "core/clock.h"

@@ -1,6 +1,8 @@
 #include "ui/onboarding/pelko_loading_view.h"
 
+#include "core/bilingual_text.h"
 #include "core/clock.h"
+#include "ui/kit/accessible_notice.h"
 #include "ui/kit/animation_timeline.h"
 #include "ui/kit/app_font.h"
 #include "ui/kit/spring.h"
@@ -11,11 +13,14 @@
 #include <QGraphicsOpacityEffect>
 #include <QHideEvent>
 #include <QShowEvent>
+#include <QStringList>
 #include <QLabel>
 #include <QMetaObject>
 #include <QVBoxLayout>
 #include <algorithm>
 #include <chrono>
+
+using namespace Qt::StringLiterals;
 
 namespace pelko {
 namespace pelko_loading_view_detail {
@@ -69,6 +74,13 @@ PelkoLoadingView::PelkoLoadingView(const QString &title, const QString &text, QW
         texts->addWidget(extra, 0, Qt::AlignHCenter);
     // Nothing to show under the loader: no gap for it either.
     m_texts->setVisible(m_title || m_text || extra);
+
+    // A screen reader is told what the wait is for as it comes up; it reads as that notice while it holds the focus.
+    QStringList said;
+    for (const QString &part : {title, text})
+        if (!part.isEmpty())
+            said.append(part);
+    accessible_notice::tell(this, said.isEmpty() ? bilingualText(u"正在加载"_s, u"Loading"_s) : said.join(u' '));
 
     m_textsOpacity->setOpacity(0);
     m_texts->setGraphicsEffect(m_textsOpacity);
