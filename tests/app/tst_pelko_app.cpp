@@ -32,6 +32,7 @@
 #include "import/incoming_files.h"
 #include "library/library_container.h"
 #include "library/library_store.h"
+#include "live/watcher/live_watcher.h"
 #include "live/wire/live_api.h"
 #include "model/action_item.h"
 #include "model/meeting_project.h"
@@ -958,6 +959,11 @@ private Q_SLOTS:
         // What content of an earlier test left to ask on its way out goes out before the watch starts.
         QCoreApplication::processEvents();
         QCoreApplication::processEvents();
+        // The live watcher is the process's: the windows of earlier tests started its poll, which goes on after
+        // them and asks again whenever its pause or back-off ends (with the session saved above, right into this
+        // launch). A launch finds it at rest, and only what this launch starts counts.
+        LiveWatcher::shared().stopLoops();
+        QVERIFY(!LiveWatcher::shared().polling());
         // Every request the program makes is a reply that the shared manager owns from the moment it is made (its
         // type is known only once it is made whole: the manager hears of it while it is being made).
         QList<QPointer<QObject>> children;

@@ -29,9 +29,12 @@
 #include "ui/review/review_error_text.h"
 #include "ui/study/review_set_body.h"
 #include "ui/kit/styled_button.h"
+#include "ui/onboarding/pelko_loading_view.h"
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QCoreApplication>
+#include <QEvent>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -40,6 +43,7 @@
 #include <QMetaObject>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
+#include <QPointer>
 #include <QScopeGuard>
 #include <QTest>
 #include <memory>
@@ -295,6 +299,74 @@ private Q_SLOTS:
         QVERIFY2(pane->findChildren<QWidget *>().size() < 1000,
                  qPrintable(u"%1 widgets in the pane"_s.arg(pane->findChildren<QWidget *>().size())));
         test::saveWidgetPng(shown.window, u"recording_tabs_in_window-review-large"_s);
+    }
+
+    // The window goes while the Review tab still shows its loading view: Make Review waiting for the server, or the
+    // set made and the loading view still playing its end. The window is closed and deleted by the user's way out,
+    // or taken down with the application as the scene ends; the pane goes with it and builds nothing on the way out.
+    void theWindowGoesWhileAReviewIsLoading_data()
+    {
+        QTest::addColumn<bool>("made");
+        QTest::addColumn<bool>("withTheApplication");
+        for (const bool made : {false, true}) {
+            for (const bool withTheApplication : {false, true})
+                QTest::newRow(qPrintable(QString(made ? u"set made, "_s : u"waiting for the server, "_s)
+                                         + (withTheApplication ? u"application ends"_s : u"window deleted"_s)))
+                    << made << withTheApplication;
+        }
+    }
+    void theWindowGoesWhileAReviewIsLoading()
+    {
+        using namespace pelko;
+        QFETCH(bool, made);
+        QFETCH(bool, withTheApplication);
+        const std::shared_ptr<test::HeldReply> held = test::HeldReply::make();
+        if (made) {
+            m_server->route("POST", u"/v1/review/jobs"_s, test::FakeResponse::json(202, QJsonObject{{u"id"_s, u"j1"_s}}));
+            const QJsonArray cards{QJsonObject{{u"front"_s, u"Osmosis"_s}, {u"back"_s, u"Water across a membrane"_s}}};
+            const QJsonArray questions{QJsonObject{{u"question"_s, u"Does water cross?"_s},
+                                                   {u"choices"_s, QJsonArray{u"Yes"_s, u"No"_s}},
+                                                   {u"answer"_s, 0}}};
+            m_server->route("GET", u"/v1/review/jobs/j1"_s,
+                            test::FakeResponse::json(200, QJsonObject{{u"cards"_s, cards}, {u"questions"_s, questions}}));
+        } else {
+            m_server->route("POST", u"/v1/review/jobs"_s, test::FakeResponse::heldBy(held));
+        }
+        auto shown = std::make_unique<tst_recording_tabs_in_window_detail::Window>();
+        shown->open(1);
+        QVERIFY(!QTest::currentTestFailed());
+        shown->choose(ProjectDetailView::Tab::review);
+        QVERIFY(!QTest::currentTestFailed());
+        LectureReviewPane *pane = nullptr;
+        QTRY_VERIFY((pane = shown->page->findChild<LectureReviewPane *>()) && pane->makeButton()
+                    && pane->makeButton()->isVisible() && pane->makeButton()->isEnabled());
+        // Looked at as each change lands: the loading view may play its end and let go on any later turn. (The
+        // sets that earlier rows made stay in the account's store.)
+        const qsizetype setsBefore = shown->app.review().sets().size();
+        bool loadingWhenMade = false;
+        const QMetaObject::Connection stored
+            = QObject::connect(&shown->app.review(), &ReviewStore::setsChanged, shown->window, [&] {
+                  if (shown->app.review().sets().size() > setsBefore)
+                      loadingWhenMade = pane->content() == LectureReviewPane::Content::loading && pane->loaderUp();
+              });
+        QTest::mouseClick(pane->makeButton(), Qt::LeftButton, {}, pane->makeButton()->rect().center());
+        if (made)
+            QTRY_VERIFY_WITH_TIMEOUT(shown->app.review().sets().size() > setsBefore, test::kHangLimitMs);
+        else
+            QTRY_VERIFY_WITH_TIMEOUT(held->waiting() == 1, test::kHangLimitMs);
+        QObject::disconnect(stored);
+        QVERIFY(made ? loadingWhenMade : pane->content() == LectureReviewPane::Content::loading);
+        QVERIFY(pane->loadingView() && pane->loadingView()->isVisible());
+        const QPointer<LectureReviewPane> watched(pane);
+        if (withTheApplication)
+            shown.reset();
+        else
+            delete shown->window;
+        QVERIFY(!watched);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QCoreApplication::processEvents();
+        shown.reset();
+        held->drop();
     }
 
     void deleteFromTheCardNamesOneRecording()

@@ -4,6 +4,7 @@
 #include "support/test_registry.h"
 #include "walk/walk_window.h"
 
+#include <QMetaObject>
 #include <QPointer>
 #include <QTest>
 #include <QVariantAnimation>
@@ -21,14 +22,21 @@ private Q_SLOTS:
     {
         QTest::addColumn<QList<int>>("durationsMs");
         QTest::addColumn<bool>("moving");
-        QTest::newRow("one that outlasts the limit") << QList<int>{60'000} << true;
-        QTest::newRow("one within the limit") << QList<int>{2'500} << false;
-        QTest::newRow("three in turn, each within the limit") << QList<int>{2'500, 2'500, 2'500} << false;
+        QTest::addColumn<bool>("late");
+        QTest::newRow("one that outlasts the limit") << QList<int>{60'000} << true << false;
+        QTest::newRow("one within the limit") << QList<int>{2'500} << false << false;
+        QTest::newRow("three in turn, each within the limit") << QList<int>{2'500, 2'500, 2'500} << false << false;
+        // Started by what lands as the walk lets the last replies in (a failure told when a process ends).
+        QTest::newRow("one within the limit that starts as the rest is looked at") << QList<int>{2'500} << false
+                                                                                   << true;
+        QTest::newRow("one past the limit that starts as the rest is looked at") << QList<int>{60'000} << true
+                                                                                 << true;
     }
     void restSeesMotionsThatNeverEnd()
     {
         QFETCH(QList<int>, durationsMs);
         QFETCH(bool, moving);
+        QFETCH(bool, late);
         test::WalkWindow walk(test::WalkAccount::guest, test::Look{false, u"en"_s});
         walk.start();
         QVERIFY(!QTest::currentTestFailed());
@@ -47,7 +55,11 @@ private Q_SLOTS:
                 QObject::connect(motions.last(), &QAbstractAnimation::finished, motion, [motion] { motion->start(); });
             motions.append(motion);
         }
-        motions.first()->start();
+        if (late)
+            QMetaObject::invokeMethod(motions.first(), [first = motions.first()] { first->start(); },
+                                      Qt::QueuedConnection);
+        else
+            motions.first()->start();
         walk.untilRest();
 
         const QStringList found = walk.findings().mid(before);

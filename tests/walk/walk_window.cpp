@@ -547,16 +547,26 @@ void WalkWindow::untilRest()
     };
     // Motions that keep starting anew are not waited out for ever either; one first seen late (a dialog that a reply
     // from the fake server brings in while the screen rests) still gets its own full limit, within ten limits in all.
+    // Nothing moving is rest only once what lands in real time has been let in: a reply, or a process the program
+    // started that has ended, may start a motion in that very moment, and it gets its own limit as any other.
+    QList<QAbstractAnimation *> still;
+    bool ended = false;
     for (int extra = 0; extra < 10 * kRestSteps; ++extra) {
-        const QList<QAbstractAnimation *> now = look();
-        if (now.isEmpty() || old().size() == now.size())
+        still = look();
+        if (still.isEmpty()) {
+            letIn();
+            still = look();
+        }
+        if (still.isEmpty() || old().size() == still.size()) {
+            ended = true;
             break;
+        }
         step(false);
         for (auto it = age.begin(); it != age.end(); ++it)
             ++it.value();
     }
-    letIn();
-    const QList<QAbstractAnimation *> still = look();
+    if (!ended)
+        still = look();
     if (still.isEmpty())
         return;
     QList<const QAbstractAnimation *> reported = old();

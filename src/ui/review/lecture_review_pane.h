@@ -64,6 +64,7 @@ public:
     QInputDialog *renameDialog() const;
 
 private:
+    void loaderChanged();
     void refresh();
     void refreshError();
     QWidget *makeStartView();
