@@ -12,6 +12,7 @@
 #include "ui/review/cram_point_kind.h"
 #include "ui/review/review_text_label.h"
 #include "ui/review/review_ui.h"
+#include "ui/study/scrolling_page_fill.h"
 
 #include <QAbstractScrollArea>
 #include <QHBoxLayout>
@@ -276,32 +277,8 @@ void ReviewCramMode::buildStep()
 
 void ReviewCramMode::fillToView()
 {
-    if (m_pending.isEmpty())
-        return;
-    QAbstractScrollArea *page = nullptr;
-    for (QWidget *above = parentWidget(); above && !page; above = above->parentWidget())
-        page = qobject_cast<QAbstractScrollArea *>(above);
-    if (!page) {
-        // Nothing scrolls: every section is in view.
-        while (!m_pending.isEmpty())
-            buildStep();
-        return;
-    }
-    QScrollBar *bar = page->verticalScrollBar();
-    if (m_followed != bar) {
-        if (m_followed)
-            disconnect(m_followed, nullptr, this, nullptr);
-        m_followed = bar;
-        // A step laid out changes the range, which asks again until the sections reach past the page's end.
-        connect(bar, &QScrollBar::valueChanged, this, &ReviewCramMode::fillToView);
-        connect(bar, &QScrollBar::rangeChanged, this, &ReviewCramMode::fillToView);
-    }
-    // The sections reach less than a page below what is shown: one step more.
-    if (bar->maximum() - bar->value() < 2 * std::max(page->viewport()->height(), 1)) {
-        buildStep();
-        // Looked at again once the step is laid out, should its sections leave the range as it was.
-        QMetaObject::invokeMethod(this, &ReviewCramMode::fillToView, Qt::QueuedConnection);
-    }
+    fillScrollingPageToView(
+        this, m_followed, [this] { return !m_pending.isEmpty(); }, [this] { buildStep(); }, [this] { fillToView(); });
 }
 
 QAbstractButton *ReviewCramMode::makePointRow(QWidget *parent, bool exam, const std::optional<QString> &kindLabel,

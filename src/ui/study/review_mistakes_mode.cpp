@@ -12,6 +12,7 @@
 #include "ui/study/review_rating_title.h"
 #include "ui/study/review_source_chip.h"
 #include "ui/study/study_capsule_label.h"
+#include "ui/study/scrolling_page_fill.h"
 
 #include <QAbstractScrollArea>
 #include <QHBoxLayout>
@@ -346,32 +347,8 @@ void ReviewMistakesMode::showEvent(QShowEvent *event)
 
 void ReviewMistakesMode::fillToView()
 {
-    if (m_pending.isEmpty())
-        return;
-    QAbstractScrollArea *page = nullptr;
-    for (QWidget *above = parentWidget(); above && !page; above = above->parentWidget())
-        page = qobject_cast<QAbstractScrollArea *>(above);
-    if (!page) {
-        // Nothing scrolls: every row is in view.
-        while (!m_pending.isEmpty())
-            buildStep();
-        return;
-    }
-    QScrollBar *bar = page->verticalScrollBar();
-    if (m_followed != bar) {
-        if (m_followed)
-            disconnect(m_followed, nullptr, this, nullptr);
-        m_followed = bar;
-        // A step laid out changes the range, which asks again until the rows reach past the page's end.
-        connect(bar, &QScrollBar::valueChanged, this, &ReviewMistakesMode::fillToView);
-        connect(bar, &QScrollBar::rangeChanged, this, &ReviewMistakesMode::fillToView);
-    }
-    // The rows reach less than a page below what is shown: one step more.
-    if (bar->maximum() - bar->value() < 2 * std::max(page->viewport()->height(), 1)) {
-        buildStep();
-        // Looked at again once the step is laid out, should its rows leave the range as it was.
-        QMetaObject::invokeMethod(this, &ReviewMistakesMode::fillToView, Qt::QueuedConnection);
-    }
+    fillScrollingPageToView(
+        this, m_followed, [this] { return !m_pending.isEmpty(); }, [this] { buildStep(); }, [this] { fillToView(); });
 }
 
 QWidget *ReviewMistakesMode::makeHeader(const QString &title, qsizetype count, bool spaced)
