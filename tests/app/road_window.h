@@ -50,6 +50,7 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QTest>
+#include <functional>
 #include <memory>
 
 namespace pelko::test {
@@ -64,6 +65,9 @@ public:
 
     // The data folder the application keeps its libraries in, when set before setUp(); a fresh one otherwise.
     QByteArray dataFolder;
+    // Run once the server is up and before the application starts, when set before setUp(): the routes a launch
+    // must find already there (a sync service, live sessions) go in here.
+    std::function<void()> beforeLaunch;
     std::shared_ptr<ManualClock> clock;
     std::shared_ptr<ScriptedEngineFactory> factory;
     std::unique_ptr<FakeServer> server;
@@ -113,6 +117,8 @@ public:
         QVERIFY(KeychainStore::save(QString::fromUtf8(QJsonDocument(session).toJson(QJsonDocument::Compact)),
                                     KeychainStore::Key::accountSession));
         RecordingConsentGate::recordRecordingConsent();
+        if (beforeLaunch)
+            beforeLaunch();
 
         PelkoApp::runStartUpSteps();
         OnboardingState::shared().setShowing(false);

@@ -30,7 +30,7 @@
 #include "processing/processing_coordinator.h"
 #include "processing/summary_skip_reason.h"
 #include "recording/recording_store.h"
-#include "scene_fixture.h"
+#include "road_window.h"
 #include "support/fake_server.h"
 #include "support/fake_sync_service.h"
 #include "support/gateway_replies.h"
@@ -42,6 +42,7 @@
 #include "ui/account/account_sign_in_view.h"
 #include "ui/account/widgets/code_field.h"
 #include "ui/detail/project_detail_view.h"
+#include "ui/recording/recording_workspace_view.h"
 #include "ui/sidebar/account/account_area.h"
 
 #include <QAction>
@@ -66,7 +67,7 @@ namespace pelko::tst_choices_kept_at_quit_detail {
 
 // The folder a child works in, handed over by the parent; the child's data, cache and settings live under it.
 const char *const kHomeVariable = "PELKO_QUIT_CHILD_HOME";
-// The signed-in account of the scene (RecordingFixture::signIn), of the child and of the next launch.
+// The signed-in account of the child's window and of the next launch.
 const QString kUser = u"U1"_s;
 const QString kLine = u"Osmosis moves water across the membrane."_s;
 const QString kTranscriptionsPath = u"/v1/audio/transcriptions"_s;
@@ -162,19 +163,6 @@ void quitThroughEventLoop(const std::function<void()> &quit)
     report(status == 0 ? "quit" : "quit failed");
 }
 
-// What the scene's recorder is to the application delegate.
-class DelegateRecorder final : public AppDelegate::Recorder
-{
-public:
-    explicit DelegateRecorder(RecordingController &controller) : m_controller(controller) {}
-    bool isActive() const override { return m_controller.isActive(); }
-    void reset() override { m_controller.reset(); }
-    void pauseForQuit() override { m_controller.pauseForQuit(); }
-
-private:
-    RecordingController &m_controller;
-};
-
 ProjectDetailView *openDetail(PelkoApp &app, const QUuid &id)
 {
     app.router().navigate(Route::detail(id));
@@ -227,43 +215,43 @@ private Q_SLOTS:
         if (qEnvironmentVariableIsEmpty(d::kHomeVariable))
             QSKIP("runs as the child of notSavedStaysNotSavedAfterQuit");
         d::useHome(qEnvironmentVariable(d::kHomeVariable));
-        test::Scene scene;
-        scene.libraryFile = *LibraryContainer::accountFolder(d::kUser) + u"/Pelko.store"_s;
-        scene.setUp();
+        test::RoadWindow road;
+        road.dataFolder = qgetenv("XDG_DATA_HOME");
+        road.setUp();
         if (QTest::currentTestFailed())
             return;
-        d::DelegateRecorder recorder(*scene.recorder);
-        AppDelegate::Services services;
-        services.recorder = [&recorder]() -> AppDelegate::Recorder * { return &recorder; };
-        AppDelegate delegate(std::move(services));
+        QCOMPARE(road.store().filePath(), *LibraryContainer::accountFolder(d::kUser) + u"/Pelko.store"_s);
+        RecordingController &recorder = road.recorder();
 
-        scene.router->navigate(Route::workspace());
-        scene.settle();
-        auto *workspace = qobject_cast<RecordingWorkspaceView *>(scene.root->page());
+        road.router().navigate(Route::workspace());
+        road.settle();
+        auto *workspace = qobject_cast<RecordingWorkspaceView *>(road.page());
         QVERIFY(workspace && workspace->showsSetupPane());
-        test::Scene::click(workspace->startButton());
-        QVERIFY(scene.runUntil(
-            [&] { return scene.recorder->phase() == Phase::recording && scene.recorder->transcriber(); }));
-        const QPointer<MeetingProject> project = scene.recorder->project();
+        test::RoadWindow::click(workspace->startButton());
+        QVERIFY(road.runUntil([&] { return recorder.phase() == Phase::recording && recorder.transcriber(); }));
+        const QPointer<MeetingProject> project = recorder.project();
         QVERIFY(project);
-        scene.settle(3.0);
-        test::RecordingFixture::say(*scene.recorder, d::kLine, 1.0, 3.0);
-        scene.settle(1.0);
+        road.settle(3.0);
+        road.say(d::kLine, 1.0, 3.0);
+        road.settle(1.0);
 
-        test::Scene::click(scene.row->recordingButtons()->stopButton());
-        scene.settle(1.0);
+        test::RoadWindow::click(road.row()->recordingButtons()->stopButton());
+        road.settle(1.0);
         QVERIFY(DialogCenter::shared().current());
         QCOMPARE(DialogCenter::shared().current()->title, u"Too short for an AI summary"_s);
-        QAbstractButton *dontSave = scene.dialogButton(u"Don’t Save"_s);
-        QVERIFY(dontSave);
+        QVERIFY(test::dialogShowsText(u"Too short for an AI summary"_s));
+        QAbstractButton *dontSave = test::dialogButton(u"Don’t Save"_s);
+        QVERIFY(dontSave && !dontSave->visibleRegion().isEmpty());
         d::report("id " + uuidText(project->id()).toLatin1());
-        // The choice, and the quit on its heels: nothing else runs between them.
+        // The choice, and the window's Quit on its heels: nothing else runs between them.
+        QAction *quit = road.window()->findChild<QAction *>(u"quit"_s);
+        QVERIFY(quit && quit->shortcut() == QKeySequence(QKeySequence::Quit));
         d::quitThroughEventLoop([&] {
-            test::Scene::click(dontSave);
-            delegate.requestQuit();
+            test::RoadWindow::click(dontSave);
+            quit->trigger();
         });
         // The stop was still waiting for the engine when the process ended, as it does for a second on a real one.
-        QCOMPARE(scene.recorder->phase(), Phase::stopping);
+        QCOMPARE(recorder.phase(), Phase::stopping);
     }
 
     // The next launch after "Don’t Save" and a quit: the recording is in the Bin here, and the server was told.
@@ -417,7 +405,7 @@ private Q_SLOTS:
         m_server->route("GET", u"/v1/me"_s, d::me());
         test::routeUnpromptedGatewayReplies(*m_server);
         const QJsonObject refusal{{u"error"_s, QJsonObject{{u"code"_s, u"unauthorized"_s}}}};
-        m_server->route("POST", test::Scene::kSummaryJobsPath, test::FakeResponse::json(401, refusal));
+        m_server->route("POST", test::RoadWindow::kSummaryJobsPath, test::FakeResponse::json(401, refusal));
         LibraryStore &library = LibraryContainer::shared().container(d::kUser);
         auto made = std::make_unique<MeetingProject>(u"Membranes"_s, SourceKind::recording);
         made->setTranscript({TranscriptSegment{.id = 0, .start = 1.0, .end = 4.0, .text = d::kLine}});
@@ -451,7 +439,7 @@ private Q_SLOTS:
         const QJsonObject summary{{u"overview"_s, u"Water crosses a membrane by osmosis."_s},
                                   {u"cardSummary"_s, u"Osmosis"_s}};
         const QString written = QString::fromUtf8(QJsonDocument(summary).toJson(QJsonDocument::Compact));
-        m_server->route("POST", test::Scene::kSummaryJobsPath, test::chatReply(written, 900, 200));
+        m_server->route("POST", test::RoadWindow::kSummaryJobsPath, test::chatReply(written, 900, 200));
         AccountArea *area = nullptr;
         QTRY_VERIFY_WITH_TIMEOUT((area = window->findChild<AccountArea *>()) && area->mainButton()->isVisible(),
                                  test::kHangLimitMs);
@@ -478,7 +466,7 @@ private Q_SLOTS:
                                  test::kHangLimitMs);
         QCOMPARE(project->summary()->overview, u"Water crosses a membrane by osmosis."_s);
         QCOMPARE(project->errorMessage(), std::nullopt);
-        const QList<test::RecordedRequest> asked = m_server->requests("POST", test::Scene::kSummaryJobsPath);
+        const QList<test::RecordedRequest> asked = m_server->requests("POST", test::RoadWindow::kSummaryJobsPath);
         QVERIFY(!asked.isEmpty());
         QCOMPARE(asked.last().header("authorization"), QByteArray("Bearer tok-1"));
         window->close();

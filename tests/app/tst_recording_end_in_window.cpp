@@ -4,7 +4,9 @@
 // and a recording in a language the device cannot transcribe, with the cloud refused, whose notice says why and
 // whose end keeps the audio for a transcript made afterwards. A pause the program makes by itself names the button
 // the toolbar shows; the notices over the list, during the recording and once its summary is ready, leave its first
-// line whole.
+// line whole. Every road runs in the application's own main window, whose toolbar and banners end and resume as
+// the application wires them.
+#include "app/interrupted_processing_repair.h"
 #include "app/project_detail_container.h"
 #include "app/recording_toolbar_buttons.h"
 #include "audio/speech_model.h"
@@ -14,7 +16,9 @@
 #include "audio/audio_capture_sink.h"
 #include "processing/summary_skip_reason.h"
 #include "recording/killed_child.h"
-#include "scene_fixture.h"
+#include "model/speech_language.h"
+#include "recording/recording_fixture.h"
+#include "road_window.h"
 #include "support/file_size_limit.h"
 #include "support/hang_limit.h"
 #include "support/required_tools.h"
@@ -58,34 +62,86 @@ void useDataFolder(const QByteArray &folder)
     resetAppSupportFolderForTesting();
 }
 
-QString libraryFile(const QString &folder)
-{
-    return folder + u"/library.store"_s;
-}
-
-// A second of sound at a time from the scene's microphone, as the capture delivers it.
-void speak(test::Scene &scene, int seconds)
+// A second of sound at a time from the window's microphone, as the capture delivers it.
+void speak(test::RoadWindow &road, int seconds)
 {
     for (int second = 0; second < seconds; ++second) {
-        scene.recording.speak(16000);
-        scene.recording.advance(1.0);
+        road.speak(16000);
+        road.advance(1.0);
     }
 }
 
-// The recording page's Start, clicked; the page once the recording runs on the scene's microphone, else none.
-RecordingWorkspaceView *startRecording(test::Scene &scene)
+// The clock and the event loop on by `seconds` in quarter seconds, the microphone hearing a tone while the
+// recorder records, until `done` (or the seconds are up).
+template<typename Done>
+bool passUntil(test::RoadWindow &road, Done done, double seconds)
 {
-    scene.router->navigate(Route::workspace());
-    scene.settle();
-    auto *workspace = qobject_cast<RecordingWorkspaceView *>(scene.root->page());
+    for (double passed = 0.0; passed < seconds && !done(); passed += 0.25) {
+        if (road.recorder().phase() == RecordingController::Phase::recording && road.source && road.source->isRunning())
+            road.source->deliver(test::FakeAudioInput::sine(test::FakeAudioInput::kCaptureFormat, 4000, 440.0, 0.3));
+        road.advance(0.25);
+        QTest::qWait(2);
+    }
+    return done();
+}
+
+// The clock on while the work the window started runs, until `done` or the hang limit.
+template<typename Done>
+bool runUntilDone(test::RoadWindow &road, Done done)
+{
+    return QTest::qWaitFor(
+        [&] {
+            road.advance(0.25);
+            return done();
+        },
+        test::kHangLimitMs);
+}
+
+// The recording page's Start, clicked; the page once the recording runs on the window's microphone, else none.
+RecordingWorkspaceView *startRecording(test::RoadWindow &road)
+{
+    road.router().navigate(Route::workspace());
+    road.settle();
+    auto *workspace = qobject_cast<RecordingWorkspaceView *>(road.page());
     if (!workspace || !workspace->showsSetupPane())
         return nullptr;
-    test::Scene::click(workspace->startButton());
-    const bool running = QTest::qWaitFor([&scene] {
-        return scene.recorder->phase() == RecordingController::Phase::recording && scene.recording.source
-               && scene.recording.source->isRunning();
+    test::RoadWindow::click(workspace->startButton());
+    const bool running = QTest::qWaitFor([&road] {
+        return road.recorder().phase() == RecordingController::Phase::recording && road.source
+               && road.source->isRunning();
     });
     return running ? workspace : nullptr;
+}
+
+// The next launch on the folders of a child killed while recording: the application's own start-up brings the
+// recording back; the recording once it is back, or none.
+MeetingProject *relaunchOnChildFolders(test::RoadWindow &road, const QString &folder)
+{
+    InterruptedProcessingRepair::resetForTesting();
+    road.dataFolder = QFile::encodeName(folder);
+    road.setUp();
+    if (QTest::currentTestFailed())
+        return nullptr;
+    MeetingProject *project = nullptr;
+    const bool back = QTest::qWaitFor(
+        [&] {
+            const auto projects = road.store().fetchProjects();
+            project = projects && projects->size() == 1 ? projects->first() : nullptr;
+            return project && project->statusRaw() == u"interrupted"_s;
+        },
+        test::kHangLimitMs);
+    return back ? project : nullptr;
+}
+
+// The first shown button titled `title` of the dialog on screen, clicked as the user clicks it; the dialog's title
+// and message are those the model holds, drawn on its card.
+void checkDialogShown(const DialogModel &dialog)
+{
+    QVERIFY2(test::dialogShowsText(dialog.title), qPrintable(u"the dialog “%1” is not on screen"_s.arg(dialog.title)));
+    if (!dialog.message.isEmpty())
+        QVERIFY2(test::dialogShowsText(dialog.message), qPrintable(u"the dialog shows no “%1”"_s.arg(dialog.message)));
+    for (const DialogAction &action : dialog.actions)
+        QVERIFY2(test::dialogButton(action.title), qPrintable(u"the dialog shows no button “%1”"_s.arg(action.title)));
 }
 
 QStringList titles(const DialogModel &dialog)
@@ -96,9 +152,9 @@ QStringList titles(const DialogModel &dialog)
     return made;
 }
 
-InterruptedBanner *shownBanner(test::Scene &scene, const MeetingProject *project)
+InterruptedBanner *shownBanner(test::RoadWindow &road, const MeetingProject *project)
 {
-    QWidget *page = scene.root->page();
+    QWidget *page = road.page();
     auto *home = page ? qobject_cast<HomeView *>(page) : nullptr;
     if (!home && page)
         home = page->findChild<HomeView *>();
@@ -154,19 +210,19 @@ private Q_SLOTS:
         if (qEnvironmentVariableIsEmpty(d::kDataVariable))
             QSKIP("runs as the child of recoveredRecordingEnds");
         d::useDataFolder(qgetenv(d::kDataVariable));
-        test::Scene scene;
-        scene.libraryFile = d::libraryFile(qEnvironmentVariable(d::kDataVariable));
-        scene.setUp();
+        test::RoadWindow road;
+        road.dataFolder = qgetenv(d::kDataVariable);
+        road.setUp();
         if (QTest::currentTestFailed())
             return;
-        QVERIFY(d::startRecording(scene));
+        QVERIFY(d::startRecording(road));
         const int seconds = qEnvironmentVariableIntValue(d::kSecondsVariable);
-        d::speak(scene, seconds / 2);
-        test::RecordingFixture::say(*scene.recorder, d::kFirstLine, 1.0, 6.0);
-        d::speak(scene, seconds - seconds / 2);
-        scene.settle(double(RecordingController::kJoinerFlushDelay.count()) / 1000.0 + 1.0);
-        QCOMPARE(scene.recorder->segments().size(), 1);
-        test::reportReadyUntilKilled(d::kReady, [&scene] { scene.recording.advance(0.1); });
+        d::speak(road, seconds / 2);
+        road.say(d::kFirstLine, 1.0, 6.0);
+        d::speak(road, seconds - seconds / 2);
+        road.settle(double(RecordingController::kJoinerFlushDelay.count()) / 1000.0 + 1.0);
+        QCOMPARE(road.recorder().segments().size(), 1);
+        test::reportReadyUntilKilled(d::kReady, [&road] { road.advance(0.1); });
     }
 
     // Continued past 45 seconds, the recovered audio counts: the end offers the summary and makes it. Ended from
@@ -197,74 +253,75 @@ private Q_SLOTS:
         if (QTest::currentTestFailed())
             return;
 
-        // The next launch, on the child's folders: the launch's recovery brings the recording back.
+        // The next launch, on the child's folders: the launch's own recovery brings the recording back.
         const QByteArray ownData = qgetenv("XDG_DATA_HOME");
-        const auto restore = qScopeGuard([&] { d::useDataFolder(ownData); });
-        d::useDataFolder(QFile::encodeName(data.path()));
-        test::Scene scene;
-        scene.libraryFile = d::libraryFile(data.path());
-        scene.setUp();
+        const auto restore = qScopeGuard([&] {
+            InterruptedProcessingRepair::resetForTesting();
+            d::useDataFolder(ownData);
+        });
+        test::RoadWindow road;
+        QPointer<MeetingProject> project = d::relaunchOnChildFolders(road, data.path());
         if (QTest::currentTestFailed())
             return;
-        RecordingController::recoverInterruptedRecordings(scene.store());
-        const auto projects = scene.store().fetchProjects();
-        QVERIFY(projects && projects->size() == 1);
-        QPointer<MeetingProject> project = projects->first();
-        QCOMPARE(project->statusRaw(), u"interrupted"_s);
+        QVERIFY2(project, "the launch brought no interrupted recording back");
         const double recovered = project->durationSeconds();
         QVERIFY2(std::abs(recovered - killedAt) < 1.0, qPrintable(QString::number(recovered)));
 
-        scene.router->setLibraryFilter(LibraryFilter::all());
-        scene.router->navigate(Route::home());
-        scene.settle();
+        road.router().setLibraryFilter(LibraryFilter::all());
+        road.router().navigate(Route::home());
+        road.settle();
         InterruptedBanner *banner = nullptr;
-        QTRY_VERIFY((banner = d::shownBanner(scene, project)) != nullptr);
+        QTRY_VERIFY((banner = d::shownBanner(road, project)) != nullptr);
 
         if (!continued) {
             QCOMPARE(banner->endButton()->text(), u"End and Summarize"_s);
-            test::Scene::click(banner->endButton());
-            scene.settle();
-            QVERIFY(DialogCenter::shared().current());
+            test::RoadWindow::click(banner->endButton());
+            road.settle();
+            QVERIFY2(DialogCenter::shared().current(), "the banner's End and Summarize ended without asking");
             const DialogModel dialog = *DialogCenter::shared().current();
             QCOMPARE(dialog.title, u"Too short for an AI summary"_s);
             QCOMPARE(dialog.message, u"This recording is under 45 seconds, so a summary would mean little. Keep just "
                                      u"the transcript? If you don’t, the recording moves to the Bin."_s);
             QCOMPARE(d::titles(dialog), (QStringList{u"Cancel"_s, u"Don’t Save"_s, u"Keep Transcript Only"_s}));
-            test::Scene::click(scene.dialogButton(u"Keep Transcript Only"_s));
-            scene.settle(2.0);
+            d::checkDialogShown(dialog);
+            test::clickDialogButton(u"Keep Transcript Only"_s);
+            if (QTest::currentTestFailed())
+                return;
+            road.settle(2.0);
             QCOMPARE(project->statusRaw(), u"completed"_s);
             QCOMPARE(summary_skip_reason::shown(project->summarySkipReason().value_or(QString())),
                      u"The recording is under 45 seconds, too little for an AI summary. You can read it under "
                      u"Transcript."_s);
             QVERIFY(!project->deletedAt());
-            QCOMPARE(scene.router->currentRoute(), Route::detail(project->id()));
-            QVERIFY(scene.server->requests("POST", test::Scene::kSummaryJobsPath).isEmpty());
-            QVERIFY(scene.coordinator->tasks().isEmpty());
+            QCOMPARE(road.router().currentRoute(), Route::detail(project->id()));
+            QVERIFY(road.server->requests("POST", test::RoadWindow::kSummaryJobsPath).isEmpty());
+            QVERIFY(road.app->coordinator().tasks().isEmpty());
             return;
         }
 
-        test::Scene::click(banner->continueButton());
-        QTRY_COMPARE(scene.recorder->phase(), Phase::recording);
-        QTRY_VERIFY(scene.recording.source && scene.recording.source->isRunning());
-        d::speak(scene, 27);
-        test::RecordingFixture::say(*scene.recorder, d::kSecondLine, killedAt + 20.0, killedAt + 26.0);
-        d::speak(scene, 27);
-        scene.settle(double(RecordingController::kJoinerFlushDelay.count()) / 1000.0 + 1.0);
+        test::RoadWindow::click(banner->continueButton());
+        QTRY_COMPARE(road.recorder().phase(), Phase::recording);
+        QTRY_VERIFY(road.source && road.source->isRunning());
+        d::speak(road, 27);
+        road.say(d::kSecondLine, killedAt + 20.0, killedAt + 26.0);
+        d::speak(road, 27);
+        road.settle(double(RecordingController::kJoinerFlushDelay.count()) / 1000.0 + 1.0);
         // What the clocks show: the recovered seconds and those recorded since.
-        QVERIFY2(scene.recorder->elapsed() > recovered + 53.5, qPrintable(QString::number(scene.recorder->elapsed())));
+        QVERIFY2(road.recorder().elapsed() > recovered + 53.5, qPrintable(QString::number(road.recorder().elapsed())));
 
-        test::Scene::click(scene.row->recordingButtons()->stopButton());
-        scene.settle(1.0);
+        test::RoadWindow::click(road.row()->recordingButtons()->stopButton());
+        road.settle(1.0);
         QVERIFY(DialogCenter::shared().current());
         QCOMPARE(DialogCenter::shared().current()->title, u"End this recording?"_s);
-        QAbstractButton *endAndSummarize = scene.dialogButton(u"End and Summarize"_s);
-        QVERIFY(endAndSummarize);
-        test::Scene::click(endAndSummarize);
-        QVERIFY(scene.runUntil([&] { return project && project->statusRaw() == u"completed"_s; }));
+        d::checkDialogShown(*DialogCenter::shared().current());
+        test::clickDialogButton(u"End and Summarize"_s);
+        if (QTest::currentTestFailed())
+            return;
+        QVERIFY(road.runUntil([&] { return project && project->statusRaw() == u"completed"_s; }));
         QCOMPARE(project->summarySkipReason(), std::nullopt);
         QVERIFY(project->summary());
-        QCOMPARE(project->summary()->overview, test::Scene::kOverview);
-        QCOMPARE(scene.server->requests("POST", test::Scene::kSummaryJobsPath).size(), 1);
+        QCOMPARE(project->summary()->overview, test::RoadWindow::kOverview);
+        QCOMPARE(road.server->requests("POST", test::RoadWindow::kSummaryJobsPath).size(), 1);
         QVERIFY(std::abs(project->durationSeconds() - (recovered + 54.0)) < 0.5);
     }
 
@@ -297,45 +354,41 @@ private Q_SLOTS:
             return;
 
         const QByteArray ownData = qgetenv("XDG_DATA_HOME");
-        const auto restore = qScopeGuard([&] { d::useDataFolder(ownData); });
-        d::useDataFolder(QFile::encodeName(data.path()));
-        test::Scene scene;
-        scene.libraryFile = d::libraryFile(data.path());
-        scene.todayPage = true;
-        scene.setUp();
+        const auto restore = qScopeGuard([&] {
+            InterruptedProcessingRepair::resetForTesting();
+            d::useDataFolder(ownData);
+        });
+        test::RoadWindow road;
+        QPointer<MeetingProject> project = d::relaunchOnChildFolders(road, data.path());
         if (QTest::currentTestFailed())
             return;
-        RecordingController::recoverInterruptedRecordings(scene.store());
-        const auto projects = scene.store().fetchProjects();
-        QVERIFY(projects && projects->size() == 1);
-        QPointer<MeetingProject> project = projects->first();
-        QCOMPARE(project->statusRaw(), u"interrupted"_s);
+        QVERIFY2(project, "the launch brought no interrupted recording back");
         const double recovered = project->durationSeconds();
 
         // Today's card shows what the recording holds.
-        scene.router->navigate(Route::today());
+        road.router().navigate(Route::today());
         RecentCard *card = nullptr;
-        QVERIFY(scene.passUntil([&] {
+        QVERIFY(d::passUntil(road, [&] {
             card = nullptr;
-            for (RecentCard *shown : scene.root->findChildren<RecentCard *>())
+            for (RecentCard *shown : road.root()->findChildren<RecentCard *>())
                 card = shown->isVisible() && shown->recordingID() == project->id() ? shown : card;
             return card != nullptr;
         }, 10.0));
         QVERIFY2(card->overview()->text().contains(d::kFirstLine), qPrintable(card->overview()->text()));
 
         // The recording's own page.
-        scene.router->navigate(Route::detail(project->id()));
+        road.router().navigate(Route::detail(project->id()));
         ProjectDetailView *detail = nullptr;
         InterruptedBanner *ways = nullptr;
-        QVERIFY2(scene.passUntil([&] {
-                     auto *container = qobject_cast<ProjectDetailContainer *>(scene.root->page());
+        QVERIFY2(d::passUntil(road, [&] {
+                     auto *container = qobject_cast<ProjectDetailContainer *>(road.page());
                      detail = container ? qobject_cast<ProjectDetailView *>(container->shownView()) : nullptr;
                      ways = detail ? detail->findChild<InterruptedBanner *>() : nullptr;
                      return ways && ways->isVisible();
                  }, 10.0),
                  "the recovered recording's page offers no way on");
-        scene.settle(1.0);
-        test::saveWidgetPng(scene.root.get(), u"recording_end_in_window-recovered-page"_s);
+        road.settle(1.0);
+        test::saveWidgetPng(road.window(), u"recording_end_in_window-recovered-page"_s);
         QVERIFY(!detail->findChild<ProcessingStatusView *>());
         // The status beside the title is a label, not something that looks pressable.
         auto *badge = detail->findChild<StatusBadge *>();
@@ -345,22 +398,23 @@ private Q_SLOTS:
 
         if (resume) {
             QVERIFY(ways->continueButton()->isVisible() && ways->continueButton()->isEnabled());
-            test::Scene::click(ways->continueButton());
-            QVERIFY(scene.passUntil([&] {
-                return scene.recorder->phase() == Phase::recording && scene.recorder->project() == project
-                       && scene.recording.source && scene.recording.source->isRunning();
+            test::RoadWindow::click(ways->continueButton());
+            QVERIFY(d::passUntil(road, [&] {
+                return road.recorder().phase() == Phase::recording && road.recorder().project() == project
+                       && road.source && road.source->isRunning();
             }, 10.0));
-            QCOMPARE(scene.router->currentRoute(), Route::workspace());
-            d::speak(scene, 3);
-            QVERIFY(scene.recorder->elapsed() > recovered + 2.0);
+            QCOMPARE(road.router().currentRoute(), Route::workspace());
+            d::speak(road, 3);
+            QVERIFY(road.recorder().elapsed() > recovered + 2.0);
             return;
         }
         QVERIFY(ways->endButton()->isVisible() && ways->endButton()->isEnabled());
-        test::Scene::click(ways->endButton());
-        QVERIFY(scene.runUntil([&] { return project && project->statusRaw() == u"completed"_s; }));
+        test::RoadWindow::click(ways->endButton());
+        // The run transcribes the recovered audio on the device first: it takes the time the work takes.
+        QVERIFY(d::runUntilDone(road, [&] { return project && project->statusRaw() == u"completed"_s; }));
         QVERIFY(project->summary());
-        QCOMPARE(project->summary()->overview, test::Scene::kOverview);
-        QCOMPARE(scene.server->requests("POST", test::Scene::kSummaryJobsPath).size(), 1);
+        QCOMPARE(project->summary()->overview, test::RoadWindow::kOverview);
+        QCOMPARE(road.server->requests("POST", test::RoadWindow::kSummaryJobsPath).size(), 1);
     }
 
     // French with the cloud refused and an on-device recogniser that speaks English only: the notice says so once,
@@ -398,35 +452,41 @@ private Q_SLOTS:
         const QList<SpeechModel> models = SpeechModel::installed();
         if (!SpeechModel::choose(models, u"en-US"_s) || SpeechModel::choose(models, u"fr-FR"_s))
             PELKO_NEEDS_TOOL("needs an on-device recogniser that speaks English and not French");
-        test::Scene scene;
-        scene.setUp();
+        test::RoadWindow road;
+        road.setUp();
+        if (QTest::currentTestFailed())
+            return;
         AppLanguage::applyLive(chinese ? AppLanguage::zhHans : AppLanguage::en);
+        road.settle();
         Settings::standard().setString(SpeechLanguage::kDefaultsKey, u"fr-FR"_s);
-        scene.recording.factory->cloudResults.push_back(
+        road.factory->cloudResults.push_back(
             std::unexpected(LiveEngineError{LiveEngineError::Kind::badKey, u"The key was refused."_s}));
-        scene.recording.factory->deviceEnginesFromSystem = true;
+        road.factory->deviceEnginesFromSystem = true;
 
-        RecordingWorkspaceView *workspace = tst_recording_end_in_window_detail::startRecording(scene);
+        RecordingWorkspaceView *workspace = tst_recording_end_in_window_detail::startRecording(road);
         QVERIFY(workspace);
-        QPointer<MeetingProject> project = scene.recorder->project();
+        QPointer<MeetingProject> project = road.recorder().project();
         QCOMPARE(project->speechLanguageRaw(), u"fr-FR"_s);
-        tst_recording_end_in_window_detail::speak(scene, 50);
-        scene.settle();
-        QVERIFY(!scene.recorder->transcriber());
+        tst_recording_end_in_window_detail::speak(road, 50);
+        road.settle();
+        QVERIFY(!road.recorder().transcriber());
         NoticeRow *row = workspace->notices()->row(Notice::transcriptionWarning);
         QVERIFY(row && row->isVisible());
         QCOMPARE(row->text(), notice);
 
-        test::Scene::click(scene.row->recordingButtons()->stopButton());
-        scene.settle(1.0);
+        test::RoadWindow::click(road.row()->recordingButtons()->stopButton());
+        road.settle(1.0);
         QVERIFY(DialogCenter::shared().current());
         QCOMPARE(DialogCenter::shared().current()->title, endTitle);
         QCOMPARE(tst_recording_end_in_window_detail::titles(*DialogCenter::shared().current()), endChoices);
-        test::Scene::click(scene.dialogButton(endChoices.last()));
+        tst_recording_end_in_window_detail::checkDialogShown(*DialogCenter::shared().current());
+        test::clickDialogButton(endChoices.last());
+        if (QTest::currentTestFailed())
+            return;
 
         // The run tries to make the transcript from the audio; the device cannot, and says so. The recording stays
         // in the library with every second of its audio.
-        QVERIFY(scene.runUntil([&] { return project && project->statusRaw() == u"failed"_s; }));
+        QVERIFY(road.runUntil([&] { return project && project->statusRaw() == u"failed"_s; }));
         QCOMPARE(project->errorMessage(), failure);
         QVERIFY(!project->deletedAt());
         QCOMPARE(project->recordingParts().size(), 1);
@@ -435,7 +495,7 @@ private Q_SLOTS:
         QVERIFY(samples && samples->size() >= size_t(49 * 16000));
         const auto &toast = SnackbarCenter::shared().current();
         QVERIFY(!toast || toast->message != appLocalized(u"录音已移到回收站"_s));
-        QVERIFY(scene.server->requests("POST", test::Scene::kSummaryJobsPath).isEmpty());
+        QVERIFY(road.server->requests("POST", test::RoadWindow::kSummaryJobsPath).isEmpty());
     }
 
     // A recording the program paused by itself says why and how to go on: the button it names is the one the
@@ -467,38 +527,38 @@ private Q_SLOTS:
         QFETCH(QString, cause);
         QFETCH(QString, reason);
         QFETCH(int, width);
-        test::Scene scene;
-        scene.setUp();
+        test::RoadWindow road;
+        road.setUp();
         if (QTest::currentTestFailed())
             return;
-        scene.root->resize(width, 800);
-        RecordingWorkspaceView *workspace = tst_recording_end_in_window_detail::startRecording(scene);
+        road.window()->resize(width, 800);
+        RecordingWorkspaceView *workspace = tst_recording_end_in_window_detail::startRecording(road);
         QVERIFY(workspace);
-        tst_recording_end_in_window_detail::speak(scene, 2);
-        test::RecordingFixture::say(*scene.recorder, tst_recording_end_in_window_detail::kFirstLine, 0.5, 1.8);
-        AudioCaptureSink &sink = *scene.recorder->sink();
+        tst_recording_end_in_window_detail::speak(road, 2);
+        road.say(tst_recording_end_in_window_detail::kFirstLine, 0.5, 1.8);
+        AudioCaptureSink &sink = *road.recorder().sink();
         if (cause == u"restart failed") {
             sink.onEvent({Kind::restartFailed});
         } else if (cause == u"input lost") {
             sink.onEvent({Kind::inputLost});
         } else if (cause == u"interruption ended") {
             sink.onEvent({Kind::interrupted});
-            scene.settle();
+            road.settle();
             sink.onEvent({Kind::interruptionEnded});
         } else {
             const test::FileSizeLimit limit(256 * 1024);
-            QVERIFY(scene.runUntil([&] {
-                if (scene.recorder->phase() == RecordingController::Phase::recording)
-                    scene.recording.speak(16000);
-                return scene.recorder->phase() == RecordingController::Phase::paused;
+            QVERIFY(road.runUntil([&] {
+                if (road.recorder().phase() == RecordingController::Phase::recording)
+                    road.speak(16000);
+                return road.recorder().phase() == RecordingController::Phase::paused;
             }));
         }
-        QVERIFY(scene.runUntil([&] { return scene.recorder->phase() == RecordingController::Phase::paused; }));
-        scene.settle();
+        QVERIFY(road.runUntil([&] { return road.recorder().phase() == RecordingController::Phase::paused; }));
+        road.settle();
         NoticeRow *row = workspace->notices()->row(recording_status::Notice::automaticPause);
         QVERIFY(row && row->isVisible());
         QCOMPARE(row->text(), reason);
-        StyledButton *resume = scene.row->recordingButtons()->pauseButton();
+        StyledButton *resume = road.row()->recordingButtons()->pauseButton();
         QVERIFY(resume->isVisible());
         QVERIFY2(row->text().contains(u"click "_s + resume->text(), Qt::CaseInsensitive),
                  qPrintable(u"the notice names no button the toolbar shows (“%1”)"_s.arg(resume->text())));
@@ -515,27 +575,28 @@ private Q_SLOTS:
     void theSummaryReadyRowLeavesTheFirstLineWhole()
     {
         using namespace pelko;
-        test::Scene scene;
-        scene.setUp();
+        test::RoadWindow road;
+        road.setUp();
         if (QTest::currentTestFailed())
             return;
-        RecordingWorkspaceView *workspace = tst_recording_end_in_window_detail::startRecording(scene);
+        RecordingWorkspaceView *workspace = tst_recording_end_in_window_detail::startRecording(road);
         QVERIFY(workspace);
-        tst_recording_end_in_window_detail::speak(scene, 50);
-        test::RecordingFixture::say(*scene.recorder, tst_recording_end_in_window_detail::kFirstLine, 1.0, 6.0);
-        test::RecordingFixture::say(*scene.recorder, tst_recording_end_in_window_detail::kSecondLine, 7.0, 12.0);
-        scene.settle();
-        test::Scene::click(scene.row->recordingButtons()->stopButton());
-        scene.settle(1.0);
-        QAbstractButton *endAndSummarize = scene.dialogButton(u"End and Summarize"_s);
-        QVERIFY2(endAndSummarize, "the end-recording dialog offers no \"End and Summarize\"");
-        test::Scene::click(endAndSummarize);
+        tst_recording_end_in_window_detail::speak(road, 50);
+        road.say(tst_recording_end_in_window_detail::kFirstLine, 1.0, 6.0);
+        road.say(tst_recording_end_in_window_detail::kSecondLine, 7.0, 12.0);
+        road.settle();
+        test::RoadWindow::click(road.row()->recordingButtons()->stopButton());
+        road.settle(1.0);
+        QVERIFY2(test::dialogButton(u"End and Summarize"_s), "the end-recording dialog offers no \"End and Summarize\"");
+        test::clickDialogButton(u"End and Summarize"_s);
+        if (QTest::currentTestFailed())
+            return;
         FinishedRow *result = nullptr;
-        QVERIFY(scene.passUntil([&] {
+        QVERIFY(tst_recording_end_in_window_detail::passUntil(road, [&] {
             result = workspace->findChild<FinishedRow *>();
             return result && result->isVisible() && result->state() == recording_status::FinishedState::summarized;
         }, 600.0));
-        scene.settle();
+        road.settle();
         test::saveWidgetPng(workspace, u"recording_end_in_window-summary-ready"_s);
         const auto under = tst_recording_end_in_window_detail::firstLineUnderNotices(workspace);
         const QString *missing = std::get_if<QString>(&under);

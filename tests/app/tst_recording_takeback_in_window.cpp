@@ -6,25 +6,30 @@
 // segments (at once, or only after the wait for them), event requests that fail, only the iPad's line, or this
 // computer's lines back with the iPad's — every line recorded here stays, a caught-up line joins in time order, no
 // line number is used twice, and the recording page, the journal, the summary request and the Transcript tab agree.
-#include "app/live_relay_wiring.h"
+// This computer is the application in its own main window, with the launch's own live relay and watcher: the user
+// takes the recording back from the live captions of the iPad's session, with their Record Here button.
+#include "app/app_delegate.h"
 #include "app/project_detail_container.h"
 #include "app/recording_toolbar_buttons.h"
 #include "audio/live_transcriber.h"
 #include "core/dialog_center.h"
 #include "core/stored_json.h"
+#include "live/feed/live_feed.h"
 #include "live/handoff/live_ui.h"
 #include "live/relay/live_relay.h"
 #include "live/watcher/live_watcher.h"
 #include "live/wire/live_api.h"
 #include "recording/recording_store.h"
-#include "scene_fixture.h"
+#include "road_window.h"
 #include "support/test_registry.h"
 #include "support/widget_snapshot.h"
 #include "ui/detail/detail_title_bar.h"
 #include "ui/detail/project_detail_view.h"
 #include "ui/kit/styled_button.h"
+#include "ui/live/live_transcript_view.h"
 #include "ui/recording/finished_row.h"
-#include "ui/kit/styled_button.h"
+#include "ui/recording/recording_workspace_view.h"
+#include "ui/sidebar/live_captions_row.h"
 #include "ui/transcript/transcript_view.h"
 
 #include <QAbstractButton>
@@ -58,6 +63,7 @@ struct LiveServer {
     QJsonArray keptFromHere;
     // What the take-back's catch-up is answered.
     test::FakeResponse events = test::FakeResponse::json(404, QJsonObject{});
+    std::shared_ptr<test::HeldReply> polls = test::HeldReply::make();
 
     QJsonObject session(const QString &id, bool here, const QString &status = u"recording"_s) const
     {
@@ -125,11 +131,24 @@ struct LiveServer {
             return test::FakeResponse::json(200, session(id, true, request.path.endsWith(u"/end"_s) ? u"ended"_s
                                                                                              : u"recording"_s));
         });
-        server.route("GET", u"/v1/live/active"_s, [this](const test::RecordedRequest &) {
+        // The watcher's first question and its resyncs are answered at once; its long polls wait, as the server
+        // holds them.
+        server.route("GET", u"/v1/live/active"_s, [this](const test::RecordedRequest &request) {
+            if (request.query.queryItemValue(u"wait"_s) != u"0"_s)
+                return test::FakeResponse::heldBy(polls);
             if (holder != Holder::iPad)
                 return test::FakeResponse::json(200, QJsonObject{});
             const QJsonObject active{{u"session"_s, iPadSession()}, {u"state"_s, u"recording"_s}};
             return test::FakeResponse::json(200, active);
+        });
+        // The iPad's session as its captions follow it: recording, no line yet; the long polls wait.
+        server.route("GET", u"/v1/live/sessions/S2/events"_s, [this](const test::RecordedRequest &request) {
+            if (request.query.queryItemValue(u"wait"_s) != u"0"_s)
+                return test::FakeResponse::heldBy(polls);
+            return test::FakeResponse::json(200, QJsonObject{{u"session"_s, iPadSession()},
+                                                             {u"segments"_s, QJsonArray{}},
+                                                             {u"next"_s, 0},
+                                                             {u"more"_s, false}});
         });
         server.route("GET", u"/v1/live/sessions/S3/events"_s,
                      [this](const test::RecordedRequest &) { return events; });
@@ -144,19 +163,45 @@ QStringList texts(const QList<TranscriptSegment> &lines)
     return result;
 }
 
+// The live captions shown now, in whichever window they show, or none.
+LiveTranscriptView *shownViewer()
+{
+    for (QWidget *top : QApplication::topLevelWidgets())
+        for (LiveTranscriptView *viewer : top->findChildren<LiveTranscriptView *>())
+            if (viewer->isVisible())
+                return viewer;
+    return nullptr;
+}
+
 } // namespace pelko::tst_recording_takeback_in_window_detail
 
 class RecordingTakebackInWindowTest : public QObject
 {
     Q_OBJECT
 
-    pelko::test::Scene *m_scene = nullptr;
+    pelko::test::RoadWindow *m_road = nullptr;
 
-    void pass(double seconds) { m_scene->pass(seconds); }
+    // The clock and the event loop on by `seconds` in quarter seconds, the microphone hearing a tone while the
+    // recorder records.
+    void pass(double seconds)
+    {
+        using namespace pelko;
+        for (double passed = 0.0; passed < seconds; passed += 0.25) {
+            if (m_road->recorder().phase() == RecordingController::Phase::recording && m_road->source
+                && m_road->source->isRunning())
+                m_road->source->deliver(
+                    test::FakeAudioInput::sine(test::FakeAudioInput::kCaptureFormat, 4000, 440.0, 0.3));
+            m_road->advance(0.25);
+            QTest::qWait(2);
+        }
+    }
+    // The same until `done`, or until `seconds` have passed.
     template<typename Done>
     bool passUntil(Done done, double seconds = 120.0)
     {
-        return m_scene->passUntil(done, seconds);
+        for (double passed = 0.0; passed < seconds && !done(); passed += 0.25)
+            pass(0.25);
+        return done();
     }
 
 private Q_SLOTS:
@@ -180,54 +225,67 @@ private Q_SLOTS:
         using Phase = RecordingController::Phase;
         QFETCH(QString, caughtUp);
         QFETCH(QStringList, lines);
-        test::Scene scene;
-        m_scene = &scene;
-        scene.setUp();
-        LiveAPI::resetForTesting();
-        LiveServer live{*scene.server};
-        live.install();
+        test::RoadWindow road;
+        m_road = &road;
+        std::unique_ptr<LiveServer> installed;
+        road.beforeLaunch = [&] {
+            LiveAPI::resetForTesting();
+            installed = std::make_unique<LiveServer>(LiveServer{*road.server});
+            installed->install();
+        };
         LiveRelay &relay = LiveRelay::shared();
-        scene.liveRecorder = std::make_shared<RecordingLiveRecorder>(*scene.recorder, scene.coordinator.get());
-        startLiveRelay(relay, *scene.recorder, scene.liveRecorder, scene.router.get());
         // Whatever the row leaves running ends on its own clock, so that the next row finds the relay, the viewer
         // and the watcher idle.
         const auto idle = qScopeGuard([&] {
             LiveUI::shared().setRecordHereRequest(std::nullopt);
             LiveUI::shared().setPresented(std::nullopt);
             DialogCenter::shared().dismiss();
-            live.holder = LiveServer::Holder::back;
-            if (scene.recorder->isActive()) {
-                QCoro::Task<> stopping = scene.recorder->stop(scene.coordinator.get());
+            if (installed)
+                installed->holder = LiveServer::Holder::back;
+            if (road.app && road.recorder().isActive()) {
+                QCoro::Task<> stopping = road.recorder().stop(&road.app->coordinator());
                 passUntil([&] { return stopping.isReady(); });
             }
-            passUntil([&] { return !relay.sessionID() && !relay.recordingID && !LiveWatcher::shared().activeOther(); });
-            pass(1.0);
-            m_scene = nullptr;
+            if (road.app) {
+                passUntil(
+                    [&] { return !relay.sessionID() && !relay.recordingID && !LiveWatcher::shared().activeOther(); });
+                pass(1.0);
+            }
+            if (installed)
+                installed->polls->release(test::FakeResponse::json(200, QJsonObject{}));
+            m_road = nullptr;
         });
+        road.setUp();
+        if (QTest::currentTestFailed())
+            return;
+        LiveServer &live = *installed;
+        // The launch's own work, as the program does it after the window's first frame: the live relay and the
+        // watcher start among it.
+        road.app->delegate().applicationDidFinishLaunching();
 
         // This computer records two lines, and the server has them.
-        scene.router->navigate(Route::workspace());
-        scene.settle();
-        auto *workspace = qobject_cast<RecordingWorkspaceView *>(scene.root->page());
+        road.router().navigate(Route::workspace());
+        road.settle();
+        auto *workspace = qobject_cast<RecordingWorkspaceView *>(road.page());
         QVERIFY(workspace && workspace->showsSetupPane());
-        test::Scene::click(workspace->startButton());
+        test::RoadWindow::click(workspace->startButton());
         QVERIFY(passUntil([&] {
-            return scene.recorder->phase() == Phase::recording && scene.recorder->transcriber();
+            return road.recorder().phase() == Phase::recording && road.recorder().transcriber();
         }));
-        const QPointer<MeetingProject> project = scene.recorder->project();
+        const QPointer<MeetingProject> project = road.recorder().project();
         QVERIFY(project);
         pass(3.0);
-        test::RecordingFixture::say(*scene.recorder, kFirst, 1.0, 3.0);
+        road.say(kFirst, 1.0, 3.0);
         pass(3.0);
-        test::RecordingFixture::say(*scene.recorder, kSecond, 4.0, 6.0);
+        road.say(kSecond, 4.0, 6.0);
         QVERIFY2(passUntil([&] { return live.keptFromHere.size() == 2; }), "the two lines never reached the server");
         QCOMPARE(live.recording.compare(uuidText(project->id()), Qt::CaseInsensitive), 0);
 
         // The iPad takes it over: the relay finds its session ended and stops the recording here as handed off.
-        LiveTranscriber *engine = scene.recorder->transcriber();
+        LiveTranscriber *engine = road.recorder().transcriber();
         live.holder = LiveServer::Holder::iPad;
         QVERIFY2(passUntil([&] {
-                     return scene.recorder->phase() == Phase::idle && project->statusRaw() == u"handedOff"_s;
+                     return road.recorder().phase() == Phase::idle && project->statusRaw() == u"handedOff"_s;
                  }),
                  "the recording was not handed off");
         // The engine's last words come after the stop, which waits for them only briefly.
@@ -249,43 +307,68 @@ private Q_SLOTS:
         else
             live.events = live.page(QJsonArray(live.keptFromHere)
                                            << LiveServer::segment(u"c7"_s, kOnIPad, 12000, 14000));
-        const LiveSession iPad = *LiveSession::fromJson(live.iPadSession());
-        LiveUI::shared().requestRecordHere(iPad);
-        QAbstractButton *recordHere = nullptr;
-        QVERIFY(passUntil([&] { return (recordHere = scene.dialogButton(u"Record on This Device"_s)) != nullptr; },
-                          10.0));
-        test::Scene::click(recordHere);
+        // The iPad's live captions and their Record Here. The hand-off shows them when the watcher saw the iPad's
+        // session before the relay heard that its own had ended; otherwise the user opens them from the sidebar's
+        // row of the iPad's recording.
+        LiveTranscriptView *viewer = nullptr;
+        pass(1.0);
+        if (!(viewer = shownViewer())) {
+            LiveWatcher::shared().activate();
+            LiveCaptionsRow *row = nullptr;
+            QVERIFY2(passUntil([&] {
+                         row = nullptr;
+                         for (LiveCaptionsRow *shown : road.window()->findChildren<LiveCaptionsRow *>())
+                             row = shown->isVisible() && shown->session().id == u"S2"_s ? shown : row;
+                         return row != nullptr;
+                     }, 60.0),
+                     "the sidebar does not show the iPad's recording");
+            test::RoadWindow::click(row->button());
+            QVERIFY2(passUntil([&] { return (viewer = shownViewer()) != nullptr; }, 10.0),
+                     "the sidebar's row opened no live captions");
+        }
+        QCOMPARE(viewer->feed().session().id, u"S2"_s);
+        QVERIFY(QTest::qWaitForWindowExposed(viewer->window()));
         QVERIFY2(passUntil([&] {
-                     return scene.recorder->phase() == Phase::recording && scene.recorder->transcriber()
-                         && scene.recorder->project() == project;
+                     return viewer->recordHereButton()->isVisible() && viewer->recordHereButton()->isEnabled();
+                 }, 10.0),
+                 "the live captions offer no Record Here");
+        test::RoadWindow::click(viewer->recordHereButton());
+        QVERIFY(passUntil([&] { return test::dialogButton(u"Record on This Device"_s) != nullptr; }, 10.0));
+        test::clickDialogButton(u"Record on This Device"_s);
+        if (QTest::currentTestFailed())
+            return;
+        QVERIFY2(passUntil([&] {
+                     return road.recorder().phase() == Phase::recording && road.recorder().transcriber()
+                         && road.recorder().project() == project;
                  }),
                  "the take-back did not start recording the same recording");
         QCOMPARE(relay.sessionID(), std::optional<QString>(u"S3"_s));
         pass(3.0);
-        test::RecordingFixture::say(*scene.recorder, kBack, 1.0, 3.0);
+        road.say(kBack, 1.0, 3.0);
         if (caughtUp == u"late"_s) {
             // The line said here is not held for longer than the wait; the answer comes after it.
             pass(RecordingController::kSeedWaitSeconds + 2.0);
-            QVERIFY(!scene.recorder->seedPending());
+            QVERIFY(!road.recorder().seedPending());
             QCOMPARE(late->waiting(), 1);
             late->release(live.page({}));
         }
         // Long enough for a catch-up whose requests all fail to give up while the recording runs.
         pass(50.0);
-        QVERIFY(!scene.recorder->seedPending());
-        const qsizetype pages = scene.server->requests("GET", u"/v1/live/sessions/S3/events"_s).size();
+        QVERIFY(!road.recorder().seedPending());
+        const qsizetype pages = road.server->requests("GET", u"/v1/live/sessions/S3/events"_s).size();
         QCOMPARE(pages, caughtUp == u"failures"_s ? qsizetype(6) : qsizetype(1));
         // The recording page shows what the recorder holds.
-        QCOMPARE(texts(scene.recorder->segments()), lines);
+        QCOMPARE(texts(road.recorder().segments()), lines);
 
         // End and Summarize.
-        test::Scene::click(scene.row->recordingButtons()->stopButton());
-        scene.settle(1.0);
-        QAbstractButton *endAndSummarize = scene.dialogButton(u"End and Summarize"_s);
-        QVERIFY2(endAndSummarize, "the end-recording dialog offers no \"End and Summarize\"");
-        test::Scene::click(endAndSummarize);
+        test::RoadWindow::click(road.row()->recordingButtons()->stopButton());
+        road.settle(1.0);
+        QVERIFY2(test::dialogButton(u"End and Summarize"_s), "the end-recording dialog offers no \"End and Summarize\"");
+        test::clickDialogButton(u"End and Summarize"_s);
+        if (QTest::currentTestFailed())
+            return;
         QVERIFY(passUntil([&] {
-            const auto *result = scene.root->page() ? scene.root->page()->findChild<FinishedRow *>() : nullptr;
+            const auto *result = road.page() ? road.page()->findChild<FinishedRow *>() : nullptr;
             return result && result->state() == recording_status::FinishedState::summarized;
         }, 600.0));
         QVERIFY(project);
@@ -302,32 +385,32 @@ private Q_SLOTS:
         QCOMPARE(RecordingStore::transcriptForRecovery(project->id()), stored);
 
         // The summary was asked for with every line.
-        const QList<test::RecordedRequest> asked = scene.server->requests("POST", test::Scene::kSummaryJobsPath);
+        const QList<test::RecordedRequest> asked = road.server->requests("POST", test::RoadWindow::kSummaryJobsPath);
         QVERIFY(!asked.isEmpty());
         for (const QString &line : std::as_const(lines))
             QVERIFY2(asked.first().body.contains(line.toUtf8()),
                      qPrintable(u"the summary request lacks \"%1\""_s.arg(line)));
 
         // The Transcript tab of the recording's page shows them.
-        scene.router->navigate(Route::detail(project->id()));
+        road.router().navigate(Route::detail(project->id()));
         ProjectDetailView *detail = nullptr;
         QVERIFY(passUntil([&] {
-            auto *container = qobject_cast<ProjectDetailContainer *>(scene.root->page());
+            auto *container = qobject_cast<ProjectDetailContainer *>(road.page());
             detail = container ? qobject_cast<ProjectDetailView *>(container->shownView()) : nullptr;
             return detail && detail->isVisible() && detail->project() == project;
         }, 10.0));
         QAbstractButton *transcriptTab = detail->tabBar()->button(int(ProjectDetailView::Tab::transcript));
         QVERIFY(transcriptTab && transcriptTab->isVisible());
-        test::Scene::click(transcriptTab);
+        test::RoadWindow::click(transcriptTab);
         TranscriptView *shown = nullptr;
         QVERIFY(passUntil([&] {
             return detail->tab() == ProjectDetailView::Tab::transcript
                 && (shown = detail->findChild<TranscriptView *>()) && shown->isVisible()
                 && !shown->shownLines().isEmpty();
         }, 10.0));
-        scene.settle(1.0);
+        road.settle(1.0);
         QTest::qWait(300);
-        test::saveWidgetPng(scene.root.get(), u"recording_takeback_in_window-transcript-"_s + caughtUp);
+        test::saveWidgetPng(road.window(), u"recording_takeback_in_window-transcript-"_s + caughtUp);
         QCOMPARE(shown->shownLines(), stored);
 
         // The relay lets the session of the ended recording go.

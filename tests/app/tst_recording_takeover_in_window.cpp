@@ -6,32 +6,32 @@
 // catch-up brings no segments, and this computer ends without saving; or this computer's event requests fail, so
 // the catch-up gives up, and it records a line and ends with a summary. Whatever this computer syncs, the other
 // device keeps every line it recorded (its last words too), in its stored transcript as in its journal, each number
-// once, the recording out of the bin and dated when it began; this computer dates it so as well.
+// once, the recording out of the bin and dated when it began; this computer dates it so as well. This computer is
+// the application in its own main window: its sidebar shows the other device's recording, the live viewer opened
+// from there offers to record here, and its sync engine, live relay and watcher are the application's own.
+#include "app/app_delegate.h"
 #include "app/recording_toolbar_buttons.h"
 #include "ui/kit/styled_button.h"
-#include "app/live_relay_wiring.h"
-#include "app/sync_engine_hooks.h"
 #include "recording/recording_line_files.h"
 #include "core/dialog_center.h"
 #include "core/snackbar_center.h"
 #include "core/stored_json.h"
-#include "events/events_state.h"
 #include "live/handoff/live_ui.h"
 #include "live/live_catch_up.h"
 #include "live/relay/live_relay.h"
 #include "live/watcher/live_watcher.h"
 #include "live/wire/live_api.h"
-#include "review/review_store.h"
-#include "scene_fixture.h"
+#include "road_window.h"
 #include "sync_peer_process.h"
 #include "support/fake_sync_service.h"
 #include "support/test_environment.h"
 #include "support/test_registry.h"
 #include "sync/sync_engine.h"
 #include "sync/sync_state_file.h"
-#include "timetable/timetable_store.h"
 #include "ui/kit/snackbar_host.h"
 #include "ui/recording/finished_row.h"
+#include "ui/live/live_transcript_view.h"
+#include "ui/sidebar/live_captions_row.h"
 
 #include <QFile>
 #include <QJsonArray>
@@ -51,8 +51,8 @@ const QString kOtherDevice = u"Lin’s laptop"_s;
 const QString kThisDevice = u"This Computer"_s;
 // The other device's own session; the server wrote down where it had got to when this computer took over.
 constexpr qint64 kTakenOverAtMs = 16000;
-// The user of the scene (RecordingFixture::signIn) and the other device's session token.
-const QString kUser = u"U1"_s;
+// The user signed in in the window and the other device's session token.
+const QString kUser = test::RoadWindow::kUserID;
 const QString kOtherToken = u"tok-device-1"_s;
 
 QString isoText(Date date)
@@ -69,6 +69,7 @@ struct LiveServer {
     bool takenOver = false;
     // What the takeover's catch-up is answered.
     test::FakeResponse events = test::FakeResponse::json(404, QJsonObject{});
+    std::shared_ptr<test::HeldReply> polls = test::HeldReply::make();
 
     QJsonObject session(const QString &id, bool here) const
     {
@@ -113,7 +114,11 @@ struct LiveServer {
                 answered.insert(u"status"_s, u"ended"_s);
             return test::FakeResponse::json(200, answered);
         });
-        server.route("GET", u"/v1/live/active"_s, [this](const test::RecordedRequest &) {
+        // The watcher's first question is answered at once; its long polls wait, as the server holds them, and its
+        // resyncs are answered at once again.
+        server.route("GET", u"/v1/live/active"_s, [this](const test::RecordedRequest &request) {
+            if (request.query.queryItemValue(u"wait"_s) != u"0"_s)
+                return test::FakeResponse::heldBy(polls);
             if (takenOver)
                 return test::FakeResponse::json(200, QJsonObject{});
             return test::FakeResponse::json(200,
@@ -139,13 +144,33 @@ QStringList texts(const QList<TranscriptSegment> &lines)
     return result;
 }
 
+// The clock and the event loop on by `seconds` in quarter seconds, the microphone hearing a tone while the
+// recorder records.
+void pass(test::RoadWindow &road, double seconds)
+{
+    for (double passed = 0.0; passed < seconds; passed += 0.25) {
+        if (road.recorder().phase() == RecordingController::Phase::recording && road.source && road.source->isRunning())
+            road.source->deliver(test::FakeAudioInput::sine(test::FakeAudioInput::kCaptureFormat, 4000, 440.0, 0.3));
+        road.advance(0.25);
+        QTest::qWait(2);
+    }
+}
+// The same until `done`, or until `seconds` have passed.
+template<typename Done>
+bool passUntil(test::RoadWindow &road, Done done, double seconds = 120.0)
+{
+    for (double passed = 0.0; passed < seconds && !done(); passed += 0.25)
+        pass(road, 0.25);
+    return done();
+}
+
 } // namespace pelko::tst_recording_takeover_in_window_detail
 
 class RecordingTakeoverInWindowTest : public QObject
 {
     Q_OBJECT
 
-    pelko::test::Scene *m_scene = nullptr;
+    pelko::test::RoadWindow *m_road = nullptr;
 
     // The other device, in its own folders under `home`, on a clock that reads what this one reads now: it does
     // `command` and syncs; `shown` is what it then holds of the recording.
@@ -162,10 +187,12 @@ class RecordingTakeoverInWindowTest : public QObject
     void syncHere()
     {
         using namespace pelko;
-        SyncEngine &engine = SyncEngine::shared();
+        namespace d = tst_recording_takeover_in_window_detail;
+        SyncEngine &engine = m_road->app->sync();
+        QVERIFY2(d::passUntil(*m_road, [&] { return !engine.isSyncing(); }, 600.0), "this computer's sync did not end");
         const std::optional<Date> before = engine.lastSyncedAt();
-        QCoro::Task<> syncing = engine.syncNow(*m_scene->account, m_scene->store());
-        QVERIFY2(m_scene->passUntil([&] { return syncing.isReady() && !engine.isSyncing(); }, 600.0),
+        QCoro::Task<> syncing = engine.syncNow(m_road->app->account(), m_road->store());
+        QVERIFY2(d::passUntil(*m_road, [&] { return syncing.isReady() && !engine.isSyncing(); }, 600.0),
                  "this computer's sync did not end");
         QVERIFY2(!engine.lastError(), qPrintable(engine.lastError().value_or(QString())));
         QVERIFY2(engine.lastSyncedAt() && engine.lastSyncedAt() != before, "this computer did not sync");
@@ -210,59 +237,53 @@ private Q_SLOTS:
         using namespace pelko::tst_recording_takeover_in_window_detail;
         using Phase = RecordingController::Phase;
         QFETCH(bool, eventsFail);
-        test::Scene scene;
-        m_scene = &scene;
-        scene.setUp();
-        LiveAPI::resetForTesting();
-        test::FakeSyncService service(*scene.server);
-        // This computer's sync engine starts from nothing, as a device that never synced.
-        if (const std::optional<QString> state = SyncStateFile::path(kUser))
-            QFile::remove(*state);
-        // The stores a sync run reads besides the library, loaded for the account as the application loads them.
-        const std::optional<QString> eventsUser = EventsState::shared().userID();
-        const std::optional<QString> timetableUser = TimetableStore::shared().userID();
-        EventsState::shared().load(kUser);
-        TimetableStore::shared().load(kUser);
-        ReviewStore review;
-        review.load(kUser);
-        SyncEngine engine;
-        // It reaches the recorder as the application wires it.
-        installSyncEngineRecordingHooks(engine);
-        SyncEngine::setShared(&engine);
-        engine.accountChanged(kUser);
-        QObject::connect(&scene.store(), &LibraryStore::didSave, &engine,
-                         [&engine, &scene](const LibrarySave &save) {
-                             engine.noteContextSave(save, scene.store(), false);
-                         });
-        LiveServer live{*scene.server};
-        live.install();
-        LiveRelay &relay = LiveRelay::shared();
-        scene.liveRecorder = std::make_shared<RecordingLiveRecorder>(*scene.recorder, scene.coordinator.get());
-        startLiveRelay(relay, *scene.recorder, scene.liveRecorder, scene.router.get());
+        test::RoadWindow road;
+        m_road = &road;
+        std::unique_ptr<test::FakeSyncService> service;
+        std::unique_ptr<LiveServer> live;
+        road.beforeLaunch = [&] {
+            LiveAPI::resetForTesting();
+            service = std::make_unique<test::FakeSyncService>(*road.server);
+            // This computer's sync engine starts from nothing, as a device that never synced.
+            if (const std::optional<QString> state = SyncStateFile::path(kUser))
+                QFile::remove(*state);
+            live = std::make_unique<LiveServer>(LiveServer{*road.server});
+            live->install();
+        };
         const auto idle = qScopeGuard([&] {
             LiveUI::shared().setRecordHereRequest(std::nullopt);
             LiveUI::shared().setPresented(std::nullopt);
             DialogCenter::shared().dismiss();
-            live.takenOver = true;
-            if (scene.recorder->isActive()) {
-                QCoro::Task<> stopping = scene.recorder->stop(scene.coordinator.get());
-                scene.passUntil([&] { return stopping.isReady(); });
+            if (live)
+                live->takenOver = true;
+            if (road.app && road.recorder().isActive()) {
+                QCoro::Task<> stopping = road.recorder().stop(&road.app->coordinator());
+                passUntil(road, [&] { return stopping.isReady(); });
             }
-            scene.passUntil(
-                [&] { return !relay.sessionID() && !relay.recordingID && !LiveWatcher::shared().activeOther(); });
-            scene.pass(1.0);
-            SyncEngine::setShared(nullptr);
-            EventsState::shared().load(eventsUser);
-            TimetableStore::shared().load(timetableUser);
-            m_scene = nullptr;
+            if (road.app) {
+                passUntil(road, [&] {
+                    return !LiveRelay::shared().sessionID() && !LiveRelay::shared().recordingID
+                           && !LiveWatcher::shared().activeOther();
+                });
+                pass(road, 1.0);
+            }
+            if (live)
+                live->polls->release(test::FakeResponse::json(200, QJsonObject{}));
+            m_road = nullptr;
         });
+        road.setUp();
+        if (QTest::currentTestFailed())
+            return;
+        // The launch's own work, as the program does it after the window's first frame: the live relay and the
+        // watcher start among it.
+        road.app->delegate().applicationDidFinishLaunching();
         // A device of its own for each case, which never synced before.
         const QString otherHome = test::TestEnvironment::instance().current() + u"/other-device-"_s
                                   + (eventsFail ? u"b"_s : u"a"_s);
 
         // The other device records its lines and is stopped as handed off to this computer; its engine's last
         // words come after that.
-        const double startedThere = scene.recording.clock->now().timeIntervalSinceReferenceDate();
+        const double startedThere = road.clock->now().timeIntervalSinceReferenceDate();
         QJsonObject there;
         onOtherDevice(otherHome, QStringList{u"handoff"_s, kThisDevice} + kRecordedThere, there);
         if (QTest::currentTestFailed())
@@ -276,38 +297,60 @@ private Q_SLOTS:
         if (QTest::currentTestFailed())
             return;
 
-        // Minutes into the lecture this computer takes it over with "Record on This Device".
-        live.recording = id;
-        live.startedThere = Date::fromReferenceSeconds(startedThere);
-        scene.pass(300.0);
-        const Date tookOverAt = scene.recording.clock->now();
-        live.events = eventsFail ? test::FakeResponse::json(500, QJsonObject{}) : live.page({});
-        scene.router->navigate(Route::workspace());
-        scene.settle();
-        LiveUI::shared().requestRecordHere(*LiveSession::fromJson(live.sessionThere()));
-        QAbstractButton *recordHere = nullptr;
-        QVERIFY(scene.passUntil(
-            [&] { return (recordHere = scene.dialogButton(u"Record on This Device"_s)) != nullptr; }, 10.0));
-        test::Scene::click(recordHere);
-        QVERIFY2(scene.passUntil([&] {
-                     return scene.recorder->phase() == Phase::recording && scene.recorder->transcriber()
-                         && scene.recorder->project()
-                         && uuidText(scene.recorder->project()->id()).compare(id, Qt::CaseInsensitive) == 0;
+        // Minutes into the lecture this computer sees the other device's recording in its sidebar, opens its live
+        // captions from there and takes it over with "Record on This Device".
+        live->recording = id;
+        live->startedThere = Date::fromReferenceSeconds(startedThere);
+        live->events = eventsFail ? test::FakeResponse::json(500, QJsonObject{}) : live->page({});
+        // The application comes to the front, as it does when the user turns to it: the watcher asks at once.
+        LiveWatcher::shared().activate();
+        LiveCaptionsRow *row = nullptr;
+        QVERIFY2(passUntil(road, [&] {
+                     row = nullptr;
+                     for (LiveCaptionsRow *shown : road.window()->findChildren<LiveCaptionsRow *>())
+                         row = shown->isVisible() && shown->session().id == u"S1"_s ? shown : row;
+                     return row != nullptr;
+                 }, 60.0),
+                 "the sidebar does not show the other device's recording");
+        pass(road, 300.0);
+        const Date tookOverAt = road.clock->now();
+        QVERIFY(row && row->button()->isVisible());
+        test::RoadWindow::click(row->button());
+        LiveTranscriptView *viewer = nullptr;
+        QVERIFY2(passUntil(road, [&] {
+                     viewer = nullptr;
+                     for (QWidget *top : QApplication::topLevelWidgets())
+                         for (LiveTranscriptView *shown : top->findChildren<LiveTranscriptView *>())
+                             viewer = shown->isVisible() ? shown : viewer;
+                     return viewer != nullptr;
+                 }, 10.0),
+                 "the sidebar's row opened no live captions");
+        QVERIFY(QTest::qWaitForWindowExposed(viewer->window()));
+        QVERIFY(viewer->recordHereButton()->isVisible() && viewer->recordHereButton()->isEnabled());
+        test::RoadWindow::click(viewer->recordHereButton());
+        QVERIFY(passUntil(road, [&] { return test::dialogButton(u"Record on This Device"_s) != nullptr; }, 10.0));
+        test::clickDialogButton(u"Record on This Device"_s);
+        if (QTest::currentTestFailed())
+            return;
+        QVERIFY2(passUntil(road, [&] {
+                     return road.recorder().phase() == Phase::recording && road.recorder().transcriber()
+                         && road.recorder().project()
+                         && uuidText(road.recorder().project()->id()).compare(id, Qt::CaseInsensitive) == 0;
                  }),
                  "the takeover did not start recording the other device's recording");
-        const QPointer<MeetingProject> project = scene.recorder->project();
+        const QPointer<MeetingProject> project = road.recorder().project();
         QCOMPARE(project->createdAt(), Date::fromReferenceSeconds(startedThere));
         QVERIFY(project->createdAt() < tookOverAt);
 
         const QString eventsPath = u"/v1/live/sessions/S2/events"_s;
         if (eventsFail) {
-            scene.pass(3.0);
-            test::RecordingFixture::say(*scene.recorder, kRecordedHere, 1.0, 4.0);
+            pass(road, 3.0);
+            road.say(kRecordedHere, 1.0, 4.0);
             // The catch-up gives up: the user is told, and it is asked for again.
             const QString told = u"Couldn’t get what the other device recorded yet. Trying again."_s;
             SnackbarToast *shown = nullptr;
-            QVERIFY2(scene.passUntil([&] {
-                         for (SnackbarHost *host : scene.root->findChildren<SnackbarHost *>())
+            QVERIFY2(passUntil(road, [&] {
+                         for (SnackbarHost *host : road.window()->findChildren<SnackbarHost *>())
                              if (host->toast() && host->toast()->isVisible() && host->toast()->message() == told)
                                  shown = host->toast();
                          return shown != nullptr;
@@ -315,34 +358,38 @@ private Q_SLOTS:
                      "nobody said that the other device's lines are still missing");
             // What is still missing is a failure, and the toast says so with its mark.
             QCOMPARE(shown->symbolName(), u"exclamationmark.circle.fill"_s);
-            QCOMPARE(scene.server->requests("GET", eventsPath).size(), qsizetype(kCatchUpFailureBudget));
-            QVERIFY2(scene.passUntil(
-                         [&] { return scene.server->requests("GET", eventsPath).size() > kCatchUpFailureBudget; }, 60.0),
+            QCOMPARE(road.server->requests("GET", eventsPath).size(), qsizetype(kCatchUpFailureBudget));
+            QVERIFY2(passUntil(road, 
+                         [&] { return road.server->requests("GET", eventsPath).size() > kCatchUpFailureBudget; }, 60.0),
                      "the catch-up was not tried again");
-            QCOMPARE(texts(scene.recorder->segments()), QStringList{kRecordedHere});
+            QCOMPARE(texts(road.recorder().segments()), QStringList{kRecordedHere});
 
-            test::Scene::click(scene.row->recordingButtons()->stopButton());
-            scene.settle(1.0);
-            QAbstractButton *endAndSummarize = scene.dialogButton(u"End and Summarize"_s);
-            QVERIFY2(endAndSummarize, "the end-recording dialog offers no \"End and Summarize\"");
-            test::Scene::click(endAndSummarize);
-            QVERIFY(scene.passUntil([&] {
-                const auto *result = scene.root->page() ? scene.root->page()->findChild<FinishedRow *>() : nullptr;
+            test::RoadWindow::click(road.row()->recordingButtons()->stopButton());
+            road.settle(1.0);
+            QVERIFY2(test::dialogButton(u"End and Summarize"_s),
+                     "the end-recording dialog offers no \"End and Summarize\"");
+            test::clickDialogButton(u"End and Summarize"_s);
+            if (QTest::currentTestFailed())
+                return;
+            QVERIFY(passUntil(road, [&] {
+                const auto *result = road.page() ? road.page()->findChild<FinishedRow *>() : nullptr;
                 return result && result->state() == recording_status::FinishedState::summarized;
             }, 600.0));
         } else {
-            scene.pass(20.0);
-            QCOMPARE(scene.server->requests("GET", eventsPath).size(), qsizetype(1));
-            QVERIFY(scene.recorder->segments().isEmpty());
-            test::Scene::click(scene.row->recordingButtons()->stopButton());
-            scene.settle(1.0);
-            QAbstractButton *discard = scene.dialogButton(u"End Without Saving"_s);
-            QVERIFY2(discard, "the end-recording dialog offers no \"End Without Saving\"");
-            test::Scene::click(discard);
-            QVERIFY(scene.passUntil([&] { return scene.recorder->phase() == Phase::idle; }));
+            pass(road, 20.0);
+            QCOMPARE(road.server->requests("GET", eventsPath).size(), qsizetype(1));
+            QVERIFY(road.recorder().segments().isEmpty());
+            test::RoadWindow::click(road.row()->recordingButtons()->stopButton());
+            road.settle(1.0);
+            QVERIFY2(test::dialogButton(u"End Without Saving"_s),
+                     "the end-recording dialog offers no \"End Without Saving\"");
+            test::clickDialogButton(u"End Without Saving"_s);
+            if (QTest::currentTestFailed())
+                return;
+            QVERIFY(passUntil(road, [&] { return road.recorder().phase() == Phase::idle; }));
             // This computer keeps nothing of what it recorded, and puts nothing in the bin.
             QVERIFY2(!project || !project->deletedAt(), "this computer put the taken-over recording in the bin");
-            QVERIFY(!scene.store().project(QUuid::fromString(id)));
+            QVERIFY(!road.store().project(QUuid::fromString(id)));
             const auto &toast = SnackbarCenter::shared().current();
             QVERIFY(toast);
             QCOMPARE(toast->message,
@@ -351,7 +398,7 @@ private Q_SLOTS:
         syncHere();
         if (QTest::currentTestFailed())
             return;
-        const std::optional<test::FakeSyncService::Stored> sent = service.item(u"recording"_s, id.toUpper());
+        const std::optional<test::FakeSyncService::Stored> sent = service->item(u"recording"_s, id.toUpper());
         if (eventsFail) {
             QVERIFY2(sent && sent->data, "this computer did not upload the recording it summarised");
             QVERIFY(project);
