@@ -378,6 +378,16 @@ QStringList Settings::keys() const
     return keys;
 }
 
+QStringList Settings::keysWithPrefix(const QString &prefix) const
+{
+    QReadLocker lock(&m_lock);
+    QStringList keys;
+    for (auto it = m_values.cbegin(); it != m_values.cend(); ++it)
+        if (it.key().startsWith(prefix))
+            keys.append(it.key());
+    return keys;
+}
+
 void Settings::store(const QString &key, Stored value)
 {
     {

@@ -61,6 +61,8 @@ public:
     std::optional<Type> typeOf(const QString &key) const;
     bool contains(const QString &key) const;
     QStringList keys() const;
+    // The keys that start with `prefix`, in no order: one walk over the values, no key built or sorted.
+    QStringList keysWithPrefix(const QString &prefix) const;
 
     void setBool(const QString &key, bool value);
     void setInt(const QString &key, qint64 value);

@@ -92,6 +92,37 @@ QHash<QUuid, CourseAutoFile::SuggestState> &cachedStates()
     return cache.states;
 }
 
+// The suggestions of the standard store by recording, read once from its keys and then followed key by key.
+struct SuggestionIndex {
+    QPointer<Settings> settings;
+    QHash<QUuid, QString> courses;
+};
+
+SuggestionIndex &suggestionIndex()
+{
+    static SuggestionIndex index;
+    return index;
+}
+
+QString suggestionPrefix()
+{
+    return CourseAutoFile::suggestedCourseKey(QUuid()).chopped(36);
+}
+
+void followSuggestion(QHash<QUuid, QString> &courses, const Settings &settings, const QString &key,
+                      const QString &prefix)
+{
+    const std::optional<QUuid> id = parseUuid(key.sliced(prefix.size()));
+    // A key that names no recording, read the same way suggestedCourse() reads: it never counts.
+    if (!id || CourseAutoFile::suggestedCourseKey(*id) != key)
+        return;
+    const std::optional<QString> name = settings.stringValue(key);
+    if (name && !name->isEmpty())
+        courses.insert(*id, *name);
+    else
+        courses.remove(*id);
+}
+
 } // namespace course_auto_file_detail
 
 QJsonObject CourseAutoFile::Record::toJson() const
@@ -211,6 +242,31 @@ std::optional<QString> CourseAutoFile::suggestedCourse(const QUuid &recordingID)
     if (!name || name->isEmpty())
         return std::nullopt;
     return name;
+}
+
+const QHash<QUuid, QString> &CourseAutoFile::suggestedCourses()
+{
+    namespace detail = course_auto_file_detail;
+    detail::SuggestionIndex &index = detail::suggestionIndex();
+    Settings *current = &Settings::standard();
+    if (index.settings != current) {
+        index.settings = current;
+        index.courses.clear();
+        const QString prefix = detail::suggestionPrefix();
+        for (const QString &key : current->keysWithPrefix(prefix))
+            detail::followSuggestion(index.courses, *current, key, prefix);
+        // Direct, so that a write is seen by the very next read; these keys are written on the main thread only.
+        QObject::connect(
+            current, &Settings::valueChanged, current,
+            [current](const QString &key) {
+                static const QString prefix = detail::suggestionPrefix();
+                detail::SuggestionIndex &index = detail::suggestionIndex();
+                if (index.settings == current && key.startsWith(prefix))
+                    detail::followSuggestion(index.courses, *current, key, prefix);
+            },
+            Qt::DirectConnection);
+    }
+    return index.courses;
 }
 
 void CourseAutoFile::setSuggestedCourse(const std::optional<QString> &name, const QUuid &recordingID)

@@ -12,6 +12,7 @@
 #include "timetable/timetable_course.h"
 
 #include <QCoroTask>
+#include <QHash>
 #include <QJsonObject>
 #include <QList>
 #include <QPointer>
@@ -99,6 +100,9 @@ public:
     static void setSuggestState(const SuggestState &state, const QUuid &recordingID);
     // The course name suggested for the unfiled recording; nothing for none or an empty one.
     static std::optional<QString> suggestedCourse(const QUuid &recordingID);
+    // Every stored, non-empty suggestion by recording: read from the store once, then kept up to date as
+    // suggestions are written, so that counting them costs the suggestions there are, not the recordings.
+    static const QHash<QUuid, QString> &suggestedCourses();
     // An empty name, or none, removes the suggestion.
     static void setSuggestedCourse(const std::optional<QString> &name, const QUuid &recordingID);
     static bool isUserPicked(const QUuid &recordingID);

@@ -44,7 +44,9 @@
 #include <QSet>
 #include <QTimer>
 #include <QVBoxLayout>
+#include <algorithm>
 #include <cmath>
+#include <iterator>
 #include <utility>
 
 using namespace Qt::StringLiterals;
@@ -309,13 +311,18 @@ QList<MeetingProject *> HomeView::shownList() const
 
 CourseSuggestionSlot::Counts HomeView::suggestionCounts() const
 {
+    // Read from the suggestions held in memory: a large library with few suggestions builds no settings key per
+    // recording, and one with none (a first sync) walks nothing at all.
     CourseSuggestionSlot::Counts counts;
+    const QHash<QUuid, QString> &suggested = CourseAutoFile::suggestedCourses();
+    if (suggested.isEmpty())
+        return counts;
     for (MeetingProject *project : m_projects) {
         if (project->categoryID())
             continue;
         const QUuid id = project->id();
-        const std::optional<QString> course = CourseAutoFile::suggestedCourse(id);
-        if (!course || CourseAutoFile::suggestState(id).dismissed)
+        const auto course = suggested.constFind(id);
+        if (course == suggested.cend() || CourseAutoFile::suggestState(id).dismissed)
             continue;
         counts[*course] += 1;
     }
@@ -821,7 +828,7 @@ void DayCache::use(const Calendar &calendar)
 {
     if (m_calendar != calendar) {
         m_calendar = calendar;
-        m_starts.clear();
+        m_days.clear();
         m_now.reset();
         m_today.reset();
         m_labels.clear();
@@ -830,13 +837,26 @@ void DayCache::use(const Calendar &calendar)
 
 Date DayCache::startOfDay(Date date, const Calendar &calendar)
 {
+    return day(date, calendar).start;
+}
+
+DayCache::Day DayCache::day(Date date, const Calendar &calendar)
+{
     use(calendar);
-    const double key = date.timeIntervalSinceReferenceDate();
-    if (const auto kept = m_starts.constFind(key); kept != m_starts.cend())
-        return *kept;
+    // The last day starting at or before `date`, if `date` is still in it.
+    if (auto after = m_days.upper_bound(date); after != m_days.begin()) {
+        const auto kept = std::prev(after);
+        if (date < kept->second)
+            return {kept->first, kept->second};
+    }
     const Date start = calendar.startOfDay(date);
-    m_starts.insert(key, start);
-    return start;
+    // A day lasts 23 to 25 hours: a day and a half on lands in the next one, whatever moves the clocks.
+    const Date next = calendar.startOfDay(start.addingTimeInterval(36 * 3600.0));
+    const Day found{start, next};
+    // A calendar that gives no sound day is asked again next time rather than kept.
+    if (found.holds(date))
+        m_days.insert_or_assign(start, next);
+    return found;
 }
 
 QString DayCache::label(Date day, Date now, const Calendar &calendar)
@@ -979,7 +999,12 @@ QRect HomeGridView::seenArea() const
 void HomeGridView::place(const QRect &visible, const GridMotion &motion)
 {
     const QRect seen = motion.moves() ? seenArea() : QRect();
-    for (const Slot &slot : std::as_const(m_slots)) {
+    // The slots go down the page: only those from the first one reaching the visible part are looked at, up to the
+    // first one below it, however many recordings the page holds.
+    const auto first = std::partition_point(m_slots.cbegin(), m_slots.cend(),
+                                            [&visible](const Slot &slot) { return slot.rect.bottom() < visible.top(); });
+    for (auto at = first; at != m_slots.cend() && at->rect.top() <= visible.bottom(); ++at) {
+        const Slot &slot = *at;
         if (!slot.rect.intersects(visible))
             continue;
         RecordingCard *card = m_maker(slot.project);

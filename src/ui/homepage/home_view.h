@@ -20,6 +20,7 @@
 #include <QPointer>
 #include <QWidget>
 #include <functional>
+#include <map>
 #include <optional>
 #include <utility>
 
@@ -53,19 +54,29 @@ struct GridMotion {
 };
 
 // The start of the day of each date asked for and the header text of each day: grouping thousands of recordings
-// by day asks ICU once per creation date, not once per recording on every keystroke. Forgets everything when asked
+// by day asks ICU once per day they fall on, not once per recording or per creation date. Forgets everything when asked
 // in another calendar or time zone, and the texts when today changes.
 class DayCache
 {
 public:
+    // A day: from its start up to the next day's.
+    struct Day {
+        Date start;
+        Date next;
+        bool holds(Date date) const { return start <= date && date < next; }
+    };
+
     Date startOfDay(Date date, const Calendar &calendar);
+    // The day holding `date`; the calendar is asked only for a day not seen before.
+    Day day(Date date, const Calendar &calendar);
     QString label(Date day, Date now, const Calendar &calendar);
 
 private:
     void use(const Calendar &calendar);
 
     std::optional<Calendar> m_calendar;
-    QHash<double, Date> m_starts;
+    // The days seen, by their starts.
+    std::map<Date, Date> m_days;
     std::optional<Date> m_now;
     std::optional<Date> m_nowDay;
     std::optional<Date> m_today;

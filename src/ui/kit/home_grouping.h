@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <map>
 #include <utility>
+#include <vector>
 
 namespace pelko::HomeGrouping {
 
@@ -22,11 +23,29 @@ template<typename Item, typename CreatedAt, typename DayOf>
 QList<Group<Item>> groupsByDay(const QList<Item> &items, CreatedAt createdAt, DayOf dayOf)
 {
     // Each item's date is read once: reading it can cost more than the comparisons of the sort.
-    std::map<Date, QList<std::pair<Date, Item>>, std::greater<>> byDay;
+    std::vector<std::pair<Date, Item>> dated;
+    dated.reserve(size_t(items.size()));
+    bool newestFirst = true;
     for (const Item &item : items) {
         const Date created = createdAt(item);
-        byDay[dayOf(created)].append({created, item});
+        if (!dated.empty() && dated.back().first < created)
+            newestFirst = false;
+        dated.emplace_back(created, item);
     }
+    if (newestFirst) {
+        // Already in order, as the library lists them: one walk, and the day asked for only where a day begins (an
+        // item before the current day's start is in an earlier day).
+        QList<Group<Item>> result;
+        for (const auto &[created, item] : dated) {
+            if (result.isEmpty() || created < result.back().day)
+                result.append(Group<Item>{dayOf(created), {}});
+            result.back().items.append(item);
+        }
+        return result;
+    }
+    std::map<Date, QList<std::pair<Date, Item>>, std::greater<>> byDay;
+    for (const auto &[created, item] : dated)
+        byDay[dayOf(created)].append({created, item});
     QList<Group<Item>> result;
     result.reserve(qsizetype(byDay.size()));
     for (auto &[day, dated] : byDay) {

@@ -33,6 +33,7 @@
 
 #include <QAbstractButton>
 #include <QScopeGuard>
+#include <QSet>
 #include <QScrollBar>
 #include <QMenu>
 #include <QScrollArea>
@@ -864,6 +865,68 @@ private Q_SLOTS:
         first->project()->setCreatedAt(page.library.clock->now().addingTimeInterval(-40 * 86400));
         view.setSearchQuery(u" "_s);
         QCOMPARE(view.dayHeaders().size(), days + 1);
+    }
+
+    // A library of thousands: the page holds cards only for what can show, scrolling to the end shows the oldest
+    // recording under the last day, and the folder suggestions are counted from those stored, as they change.
+    void largeLibrary()
+    {
+        Page page;
+        const int count = 5000;
+        const Date now = page.library.clock->now();
+        QList<MeetingProject *> made;
+        for (int i = 0; i < count; ++i) {
+            MeetingProject *project = page.library.store->insert(
+                std::make_unique<MeetingProject>(u"R"_s + QString::number(i), SourceKind(SourceKind::recording)));
+            project->setStatusRaw(u"completed"_s);
+            project->setCreatedAt(now.addingTimeInterval(-600.0 * i));
+            made.append(project);
+        }
+        QVERIFY(page.library.store->save());
+        for (int i : {10, 20, 30, 40})
+            CourseAutoFile::setSuggestedCourse(u"Physics"_s, made[i]->id());
+        CourseAutoFile::SuggestState dismissed;
+        dismissed.dismissed = true;
+        CourseAutoFile::setSuggestState(dismissed, made[30]->id());
+        made[40]->setCategoryID(page.folder(u"Filed"_s)->id());
+
+        HomeView view(page.sources());
+        view.resize(900, 700);
+        view.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&view));
+        QCOMPARE(view.projects().size(), count);
+        QVERIFY(view.chipLabels().first().endsWith(u"(5000)"_s));
+        QSet<QDate> days;
+        for (MeetingProject *project : std::as_const(made))
+            days.insert(project->createdAt().toDateTime().toLocalTime().date());
+        QCOMPARE(view.dayHeaders().size(), days.size());
+        const qsizetype atTop = view.findChildren<RecordingCard *>().size();
+        QVERIFY2(atTop > 0 && atTop < 60, qPrintable(QString::number(atTop)));
+
+        QScrollBar *bar = view.scrollArea()->verticalScrollBar();
+        bar->setValue(bar->maximum());
+        QWidget *viewport = view.scrollArea()->viewport();
+        const auto lastOnShow = [&] {
+            for (RecordingCard *card : view.builtCards()) {
+                const QRect seen(card->mapTo(viewport, QPoint(0, 0)), card->size());
+                if (card->project() == made.last() && viewport->rect().contains(seen))
+                    return true;
+            }
+            return false;
+        };
+        QVERIFY(lastOnShow());
+        QVERIFY2(view.findChildren<RecordingCard *>().size() < 2 * atTop + 20,
+                 qPrintable(QString::number(view.findChildren<RecordingCard *>().size())));
+
+        // Two waiting (one was dismissed, one is filed); one more written, then one taken back.
+        using Counts = CourseSuggestionSlot::Counts;
+        QCOMPARE(view.suggestionCounts(), (Counts{{u"Physics"_s, 2}}));
+        CourseAutoFile::setSuggestedCourse(u"Physics"_s, made[4999]->id());
+        CourseAutoFile::setSuggestedCourse(u"Chemistry"_s, made[50]->id());
+        QCOMPARE(view.suggestionCounts(), (Counts{{u"Physics"_s, 3}, {u"Chemistry"_s, 1}}));
+        CourseAutoFile::setSuggestedCourse(std::nullopt, made[10]->id());
+        CourseAutoFile::setSuggestedCourse(QString(), made[50]->id());
+        QCOMPARE(view.suggestionCounts(), (Counts{{u"Physics"_s, 2}}));
     }
 
     void pictures_data() { kit_test::addLookAndLanguageRows(); }
