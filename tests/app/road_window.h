@@ -39,8 +39,15 @@
 #include "support/scripted_engine.h"
 #include "support/test_environment.h"
 #include "timetable/timetable_store.h"
+#include "ui/chat/ai_chat_toolbar_control.h"
 #include "ui/chat/chat_panel.h"
 #include "ui/chat/chat_panel_state.h"
+#include "ui/detail/project_detail_view.h"
+#include "ui/homepage/home_view.h"
+#include "ui/homepage/recording_card.h"
+#include "ui/kit/styled_button.h"
+#include "ui/sidebar/app_sidebar.h"
+#include "ui/sidebar/support/sidebar_row_button.h"
 #include "window_fixture_steps.h"
 #include "window_roads.h"
 
@@ -237,6 +244,81 @@ public:
 
     // Closes every popup, modal dialog and window a click opened, leaving the main window.
     void closeOtherWindows() const { window_fixture::closeWindowsBut(window()); }
+
+    // A press and a release in the middle of `widget` as the window system delivers them: to what lies under the
+    // pointer there (a card's title, say), from which a press nobody takes goes up to its parents.
+    static void clickWidget(QWidget *widget)
+    {
+        QWidget *top = widget->window();
+        const QPoint inTop = widget->mapTo(top, widget->rect().center());
+        QWidget *under = top->childAt(inTop);
+        if (!under)
+            under = top;
+        QTest::mouseClick(under, Qt::LeftButton, {}, under->mapFrom(top, inTop));
+    }
+
+    // A key pressed in the main window, brought to the front first: it goes to the widget with the focus, or to the
+    // window, and a shortcut of the window's menus takes it first.
+    void pressInWindow(Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier) const
+    {
+        MainWindow *main = window();
+        main->activateWindow();
+        QApplication::setActiveWindow(main);
+        QWidget *focused = QApplication::focusWidget();
+        QTest::keyClick(focused && focused->window() == main ? focused : static_cast<QWidget *>(main), key, modifiers);
+    }
+
+    // The sidebar of the window's content now.
+    AppSidebar *sidebar() const { return root() ? root()->findChild<AppSidebar *>() : nullptr; }
+
+    // The sidebar's All Recordings, then the recording's card in the library: the recording's page once it shows,
+    // or none (the test has failed).
+    ProjectDetailView *openFromLibrary(const MeetingProject &project)
+    {
+        ProjectDetailView *shown = nullptr;
+        [&] {
+            // The content is made anew on a change of language or library: the sidebar shown now.
+            QVERIFY(runUntil([this] { return sidebar() && sidebar()->libraryRow()->isVisible(); }, 5));
+            click(sidebar()->libraryRow());
+            RecordingCard *card = nullptr;
+            QVERIFY2(runUntil([&] {
+                         auto *home = qobject_cast<HomeView *>(page());
+                         if (!home && page())
+                             home = page()->findChild<HomeView *>();
+                         if (!home || !home->isVisible())
+                             return false;
+                         for (RecordingCard *built : home->builtCards())
+                             if (built->isVisible() && built->project() && built->project()->id() == project.id())
+                                 card = built;
+                         return card != nullptr;
+                     }, 30),
+                     "the library shows no card of the recording");
+            settle();
+            clickWidget(card);
+            QVERIFY2(runUntil([&] {
+                         shown = qobject_cast<ProjectDetailView *>(page());
+                         if (!shown && page())
+                             shown = page()->findChild<ProjectDetailView *>();
+                         return shown && shown->isVisible() && shown->project() == &project;
+                     }, 30),
+                     "the card did not open the recording's page");
+            settle();
+        }();
+        return QTest::currentTestFailed() ? nullptr : shown;
+    }
+
+    // The side panel of the page shown, opened with the toolbar's button: its control in the toolbar, or none.
+    AIChatToolbarControl *openSidePanel()
+    {
+        auto *control = row() ? row()->findChild<AIChatToolbarControl *>() : nullptr;
+        [&] {
+            QVERIFY(control && control->openButton()->isVisible());
+            click(control->openButton());
+            settle(1.0);
+            QVERIFY2(ChatPanelState::shared().isOpen(), "the toolbar's button did not open the side panel");
+        }();
+        return QTest::currentTestFailed() ? nullptr : control;
+    }
 
 private:
     bool m_up = false;

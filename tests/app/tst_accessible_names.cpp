@@ -16,7 +16,7 @@
 #include "platform/api_base_url.h"
 #include "platform/keychain_store.h"
 #include "recording/recording_controller.h"
-#include "scene_fixture.h"
+#include "road_window.h"
 #include "support/accessible_tree.h"
 #include "support/fake_audio_input.h"
 #include "support/fake_server.h"
@@ -47,6 +47,7 @@
 #include <QDateEdit>
 #include <QJsonArray>
 #include <QJsonObject>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
 #include <QPlainTextEdit>
@@ -94,7 +95,8 @@ bool isControl(QAccessible::Role role)
     }
 }
 
-// The text a control shows: a button's own text, else the plain texts of the labels inside it.
+// The text a control shows: a button's own text, else the plain texts of the labels inside it that show (a button
+// keeps the labels of its other states hidden, as the account's does its "Not signed in" while signed in).
 QString shownText(QWidget *widget)
 {
     auto *button = qobject_cast<QAbstractButton *>(widget);
@@ -102,9 +104,20 @@ QString shownText(QWidget *widget)
         return {};
     if (!button->text().isEmpty())
         return QString(button->text()).remove(u'&').trimmed();
-    if (auto *styled = qobject_cast<StyledButton *>(button))
-        return shownLabelText(styled->content());
-    return {};
+    auto *styled = qobject_cast<StyledButton *>(button);
+    QWidget *content = styled ? styled->content() : nullptr;
+    if (!content)
+        return {};
+    QList<QLabel *> labels = content->findChildren<QLabel *>();
+    if (auto *label = qobject_cast<QLabel *>(content))
+        labels.prepend(label);
+    QStringList shown;
+    for (const QLabel *label : std::as_const(labels)) {
+        if (label->isVisibleTo(button) && (label->textFormat() == Qt::PlainText || !Qt::mightBeRichText(label->text())))
+            shown.append(label->text().trimmed());
+    }
+    shown.removeAll(QString());
+    return shown.join(u' ');
 }
 
 QString describe(QWidget *widget)
@@ -212,10 +225,39 @@ private Q_SLOTS:
         QFETCH(QString, page);
         QFETCH(bool, chatOpen);
         QFETCH(QString, search);
-        test::Scene scene;
-        scene.setUp();
+        test::RoadWindow road;
+        // The user went through the onboarding on an earlier launch, so the menus' commands act at once.
+        road.beforeLaunch = [] { Settings::standard().setBool(QString::fromLatin1(kOnboardingDoneKey), true); };
+        road.setUp();
+        if (QTest::currentTestFailed())
+            return;
+        AppLanguage::applyLive(AppLanguage::en);
+        road.settle();
         // A recording with a summary, so the library's cards and the recording's page have their buttons.
-        MeetingProject *project = scene.summarizedProject();
+        MeetingProject *project = road.summarizedProject();
+        road.settle();
+        // Each page as the user opens it: a sidebar row, the toolbar's button, Settings' shortcut, a library card.
+        AppSidebar *sidebar = road.sidebar();
+        QVERIFY(sidebar);
+        const std::pair<QString, QAbstractButton *> rows[]{{u"today"_s, sidebar->homeRow()},
+                                                           {u"home"_s, sidebar->libraryRow()},
+                                                           {u"events"_s, sidebar->eventsRow()},
+                                                           {u"events, new event"_s, sidebar->eventsRow()},
+                                                           {u"review"_s, sidebar->reviewRow()},
+                                                           {u"upload"_s, road.row()->findChild<QAbstractButton *>(
+                                                                             u"UploadToolbarButton"_s)}};
+        for (const auto &[name, button] : rows) {
+            if (name != page)
+                continue;
+            QVERIFY2(button && button->isVisible(), qPrintable(name));
+            test::RoadWindow::click(button);
+        }
+        if (page == u"settings"_s) {
+            road.pressInWindow(Qt::Key_Comma, Qt::ControlModifier);
+        } else if (page == u"detail"_s) {
+            QVERIFY(road.openFromLibrary(*project));
+        }
+        road.settle(1.0);
         const std::pair<QString, Route> routes[]{{u"today"_s, Route::today()},
                                                  {u"home"_s, Route::home()},
                                                  {u"events"_s, Route::events()},
@@ -226,29 +268,30 @@ private Q_SLOTS:
                                                  {u"detail"_s, Route::detail(project->id())}};
         for (const auto &[name, route] : routes) {
             if (name == page)
-                scene.router->navigate(route);
+                QCOMPARE(road.router().currentRoute(), route);
         }
-        ChatPanelState::shared().setOpen(chatOpen);
-        scene.settle(1.0);
+        if (chatOpen)
+            QVERIFY(road.openSidePanel());
         if (!search.isEmpty()) {
-            auto *field = scene.root->findChild<ToolbarSearch *>();
+            auto *field = road.root()->findChild<ToolbarSearch *>();
             QVERIFY(field && field->isVisible());
+            QTest::mouseClick(field->field(), Qt::LeftButton, {}, field->field()->rect().center());
             QTest::keyClicks(field->field(), search);
-            scene.settle(1.0);
+            road.settle(1.0);
         }
         if (page == u"events, new event"_s) {
-            auto *view = scene.root->findChild<EventsView *>();
+            auto *view = road.root()->findChild<EventsView *>();
             QVERIFY(view);
             QWidget *empty = view->findChild<QWidget *>(u"EventsEmptyState"_s);
             QVERIFY(empty && empty->isVisible());
             auto *add = empty->findChild<StyledButton *>();
             QVERIFY(add);
-            test::Scene::click(add);
+            test::RoadWindow::click(add);
             QTRY_VERIFY(view->openSheet() && view->openSheet()->isVisible());
-            scene.settle();
+            road.settle();
         }
         if (chatOpen)
-            QVERIFY(scene.root->findChild<ComposerField *>() && scene.root->findChild<ComposerField *>()->isVisible());
+            QVERIFY(road.root()->findChild<ComposerField *>() && road.root()->findChild<ComposerField *>()->isVisible());
         const QStringList misnamed = d::misnamedControls();
         QVERIFY2(misnamed.isEmpty(), qPrintable(u"controls a screen reader misnames:\n  "_s + misnamed.join(u"\n  "_s)));
     }

@@ -1,13 +1,13 @@
-// The notes format sheet as the user meets it in the window: a recording's page with the side panel on its notes
-// page, the sheet opened with the toolbar's text-format button, a group of paragraph kinds opened and closed with its
-// button. The group's list fades in over its place and out where it stood, the card keeping its height until the
-// list has gone; pictures of the window are taken halfway and at rest.
-#include "scene_fixture.h"
+// The notes format sheet as the user meets it in the application's own window: a recording opened from the library,
+// the side panel opened with the toolbar's button and switched to its notes page, the sheet opened with the
+// toolbar's text-format button, a group of paragraph kinds opened and closed with its button. The group's list fades
+// in over its place and out where it stood, the card keeping its height until the list has gone; pictures of the
+// window are taken halfway and at rest.
+#include "road_window.h"
 #include "support/animation_stepper.h"
 #include "support/test_registry.h"
 #include "support/widget_snapshot.h"
 #include "ui/chat/ai_chat_toolbar_control.h"
-#include "ui/chat/chat_panel.h"
 #include "ui/chat/chat_panel_state.h"
 #include "ui/editor/toolbar_chip.h"
 #include "ui/kit/shape_effect.h"
@@ -15,6 +15,7 @@
 #include "ui/notes/notes_format_panel.h"
 #include "ui/notes/notes_format_sheet.h"
 #include "ui/notes/notes_panel_content.h"
+#include "ui/notes/panel_mode_switch.h"
 
 using namespace Qt::StringLiterals;
 
@@ -26,26 +27,26 @@ private Q_SLOTS:
     void groupListFadesInAndOut()
     {
         using namespace pelko;
-        test::Scene scene;
-        scene.setUp();
-        // The notes page, as the application makes it for the panel.
-        ChatPanel::setDefaultServices({&scene.store(), {}, [&scene](MeetingProject &recording) -> QWidget * {
-                                           return new NotesPanelContent(recording, scene.store(), ChatPanelState::shared());
-                                       }});
-        MeetingProject *project = scene.summarizedProject();
-        ChatPanelState::shared().switchMode(ChatPanelState::Mode::notes);
-        scene.router->navigate(Route::detail(project->id()));
-        scene.settle();
-        ChatPanelState::shared().setOpen(true);
-        scene.settle(1.0);
-        test::stepAnimations(scene.root.get(), 2000);
+        test::RoadWindow road;
+        road.setUp();
+        if (QTest::currentTestFailed())
+            return;
+        MeetingProject *project = road.summarizedProject();
+        QVERIFY(road.openFromLibrary(*project));
+        AIChatToolbarControl *control = road.openSidePanel();
+        QVERIFY(control);
+        StyledButton *notes = control->modeSwitch()->segment(ChatPanelState::Mode::notes);
+        QVERIFY(notes && notes->isVisible());
+        test::RoadWindow::click(notes);
+        road.settle(1.0);
+        test::stepAnimations(road.window(), 2000);
+        QVERIFY(road.page()->findChild<NotesPanelContent *>() && road.page()->findChild<NotesPanelContent *>()->isVisible());
 
-        auto *control = scene.row->findChild<AIChatToolbarControl *>();
-        QVERIFY(control && control->formatButton()->isVisible());
-        test::Scene::click(control->formatButton());
-        scene.settle();
-        test::stepAnimations(scene.root.get(), 2000);
-        FloatingPanel *floating = NotesFormatPanel::of(scene.root.get()).panel();
+        QVERIFY(control->formatButton()->isVisible());
+        test::RoadWindow::click(control->formatButton());
+        road.settle();
+        test::stepAnimations(road.window(), 2000);
+        FloatingPanel *floating = NotesFormatPanel::of(road.window()).panel();
         QVERIFY(floating && floating->isVisible());
         NotesFormatSheet *sheet = floating->root()->sheet();
         const int closedHeight = sheet->height();
@@ -57,29 +58,29 @@ private Q_SLOTS:
         const qint64 half = NotesFormatSheet::kListFadeMilliseconds / 2;
 
         StyledButton *styles = sheet->groupButton(NotesFormatSheet::Group::paragraph);
-        test::Scene::click(styles);
+        test::RoadWindow::click(styles);
         QVERIFY(sheet->kindList()->isVisible());
         test::stepAnimations(sheet, half);
         QVERIFY2(between(opacity()), qPrintable(QString::number(opacity())));
-        test::saveWidgetPng(scene.root.get(), u"notes_format_in_window-list-fading-in"_s);
+        test::saveWidgetPng(road.window(), u"notes_format_in_window-list-fading-in"_s);
         test::stepAnimations(sheet, 2 * half);
         QCOMPARE(opacity(), 1.0);
         const int openHeight = sheet->height();
         QVERIFY(openHeight > closedHeight);
-        test::saveWidgetPng(scene.root.get(), u"notes_format_in_window-list-open"_s);
+        test::saveWidgetPng(road.window(), u"notes_format_in_window-list-open"_s);
 
-        test::Scene::click(styles);
+        test::RoadWindow::click(styles);
         test::stepAnimations(sheet, half);
         QVERIFY(sheet->kindList()->isVisible());
         QCOMPARE(sheet->height(), openHeight);
         QVERIFY2(between(sheet->kindListOpacity()), qPrintable(QString::number(sheet->kindListOpacity())));
-        test::saveWidgetPng(scene.root.get(), u"notes_format_in_window-list-fading-out"_s);
+        test::saveWidgetPng(road.window(), u"notes_format_in_window-list-fading-out"_s);
         test::stepAnimations(sheet, 2 * half);
-        scene.settle();
+        road.settle();
         QVERIFY(!sheet->kindList()->isVisible());
         QCOMPARE(sheet->height(), closedHeight);
         QCOMPARE(floating->sheetArea().height(), qreal(closedHeight));
-        test::saveWidgetPng(scene.root.get(), u"notes_format_in_window-list-closed"_s);
+        test::saveWidgetPng(road.window(), u"notes_format_in_window-list-closed"_s);
     }
 };
 

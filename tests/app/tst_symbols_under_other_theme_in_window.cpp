@@ -1,8 +1,10 @@
-// A desktop that names an icon theme which is not installed (a KDE session without Breeze): the program's own
-// symbols still show, in the toolbar and on a recording's page, and the page's length reads once.
-#include "scene_fixture.h"
+// A desktop that names an icon theme which is not installed (a KDE session without Breeze), in the application's own
+// window: the program's own symbols still show, in the toolbar and on a recording's page opened from the library,
+// and the page's length reads once, also after the user has renamed the recording in its title.
 #include "app/mac_toolbar_row.h"
 #include "model/meeting_project.h"
+#include "road_window.h"
+#include "ui/detail/editable_title.h"
 #include "support/test_registry.h"
 #include "ui/detail/detail_title_bar.h"
 #include "ui/detail/project_detail_view.h"
@@ -11,6 +13,7 @@
 #include <QIcon>
 #include <QImage>
 #include <QLabel>
+#include <QPlainTextEdit>
 
 using namespace Qt::StringLiterals;
 
@@ -44,33 +47,43 @@ private Q_SLOTS:
     {
         using namespace pelko;
         namespace d = tst_symbols_under_other_theme_in_window_detail;
-        test::Scene scene;
-        scene.setUp();
+        test::RoadWindow road;
+        road.setUp();
+        if (QTest::currentTestFailed())
+            return;
         AppLanguage::applyLive(AppLanguage::en);
+        road.settle();
         auto made = std::make_unique<MeetingProject>(u"Bio"_s, SourceKind::audio);
         made->setIsAutoTitle(false);
         made->setSourceFileName(u"lecture.mp3"_s);
         made->setDurationSeconds(24);
-        MeetingProject *project = scene.store().insert(std::move(made));
-        QVERIFY(scene.store().save());
-        scene.router->navigate(Route::detail(project->id()));
-        scene.settle();
-        ProjectDetailView *page = nullptr;
-        QTRY_VERIFY_WITH_TIMEOUT((page = scene.root->findChild<ProjectDetailView *>()) && page->isVisible(),
-                                 test::kHangLimitMs);
+        MeetingProject *project = road.store().insert(std::move(made));
+        QVERIFY(road.store().save());
+        ProjectDetailView *page = road.openFromLibrary(*project);
+        QVERIFY(page);
 
         for (const QString &name : {u"backButton"_s, u"forwardButton"_s, u"UploadToolbarButton"_s}) {
-            auto *button = scene.row->findChild<StyledButton *>(name);
+            auto *button = road.row()->findChild<StyledButton *>(name);
             QVERIFY2(button && button->isVisible(), qPrintable(name));
             QVERIFY2(d::drawsItsSymbol(button), qPrintable(name + u" draws no symbol"_s));
         }
 
-        // The length's clock shows beside "24 sec", and the text is there once, also after the page refreshes.
+        // The length's clock shows beside "24 sec", and the text is there once, also after the page refreshes for
+        // the new name typed into the title.
         auto *block = page->findChild<DetailTitleBlock *>();
         QVERIFY(block);
-        project->setTitle(u"Biology"_s);
-        QVERIFY(scene.store().save());
-        scene.settle();
+        auto *title = block->findChild<EditableTitle *>();
+        QVERIFY(title && title->isVisible());
+        QTest::mouseClick(title, Qt::LeftButton, {}, title->rect().center());
+        QVERIFY(title->isEditing());
+        QPlainTextEdit *field = nullptr;
+        QVERIFY(road.runUntil([&] { return (field = title->findChild<QPlainTextEdit *>()) && field->hasFocus(); }, 5));
+        // The click selected the old title: typing replaces it.
+        QTest::keyClicks(field, u"Biology"_s);
+        QTest::keyClick(field, Qt::Key_Return);
+        QTRY_VERIFY(!title->isEditing());
+        QCOMPARE(project->title(), u"Biology"_s);
+        road.settle();
         auto *duration = block->findChild<QWidget *>(u"duration"_s);
         QVERIFY(duration);
         QStringList texts;
