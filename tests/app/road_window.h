@@ -295,13 +295,14 @@ public:
                      "the library shows no card of the recording");
             settle();
             clickWidget(card);
-            QVERIFY2(runUntil([&] {
-                         shown = qobject_cast<ProjectDetailView *>(page());
-                         if (!shown && page())
-                             shown = page()->findChild<ProjectDetailView *>();
-                         return shown && shown->isVisible() && shown->project() == &project;
-                     }, 30),
-                     "the card did not open the recording's page");
+            // A click on the card's title opens the page only once the time for a second click has passed.
+            QTRY_VERIFY2_WITH_TIMEOUT(runUntil([&] {
+                                          shown = qobject_cast<ProjectDetailView *>(page());
+                                          if (!shown && page())
+                                              shown = page()->findChild<ProjectDetailView *>();
+                                          return shown && shown->isVisible() && shown->project() == &project;
+                                      }, 0.25),
+                                      "the card did not open the recording's page", kHangLimitMs);
             settle();
         }();
         return QTest::currentTestFailed() ? nullptr : shown;
