@@ -670,6 +670,68 @@ private Q_SLOTS:
         m_window->close();
     }
 
+    void aChangeOnlyPulledHereIsNotSentBack_data()
+    {
+        QTest::addColumn<bool>("renameAnother");
+        QTest::newRow("nothing edited here") << false;
+        QTest::newRow("another recording renamed here") << true;
+    }
+
+    // The other device edits the recording's summary while the recording's page is open here; this device pulls
+    // the edit and shows it, then edits nothing, or renames another recording on that one's page. What it pulled
+    // is not its edit: it never uploads the recording, and the other device's next edit of it stands on the server
+    // and on both devices.
+    void aChangeOnlyPulledHereIsNotSentBack()
+    {
+        using namespace pelko;
+        namespace d = tst_offline_edit_in_window_detail;
+        QFETCH(bool, renameAnother);
+        const QStringList &base = d::baseSummary();
+        const QUuid id = storeRecordingOnServer({}, base);
+        const QUuid another = storeRecordingOnServer({}, {}, u"Kinetics"_s);
+        PelkoApp app;
+        ProjectDetailView *detail = openPulled(app, id);
+        QVERIFY(detail);
+        QVERIFY(library().project(another));
+
+        const QStringList there{base[0], base[1], QString::fromUtf16(d::kOtherDevicesParagraph)};
+        QJsonObject shown;
+        onOtherDevice(QStringList{u"summary"_s, uuidText(id)} + there, shown);
+        waitUntil([&] { return summaryHere(id) == there; });
+        QCOMPARE(summaryHere(id), there);
+        QTRY_COMPARE(summaryShown(*detail), there);
+
+        // This device's next sync, which would carry what it took for an edit of its own.
+        if (renameAnother) {
+            app.router().navigate(Route::detail(another));
+            ProjectDetailView *page = nullptr;
+            QTRY_VERIFY_WITH_TIMEOUT((page = m_window->findChild<ProjectDetailView *>()) && page->isVisible()
+                                         && page->project() && page->project()->id() == another,
+                                     test::kHangLimitMs);
+            renameOnPage(*page, u"Kinetics of enzymes"_s);
+            waitUntil([&] { return onServer(another)->title == u"Kinetics of enzymes"_s; });
+            QCOMPARE(onServer(another)->title, u"Kinetics of enzymes"_s);
+        } else {
+            waitForAnotherTry(f.server->requests().size());
+        }
+        if (QTest::currentTestFailed())
+            return;
+
+        const QStringList later{base[0], u"They lower the energy a reaction needs."_s,
+                                QString::fromUtf16(d::kOtherDevicesParagraph)};
+        onOtherDevice(QStringList{u"summary"_s, uuidText(id)} + later, shown);
+        QCOMPARE(shown.value(u"summary"_s).toVariant().toStringList(), later);
+        waitUntil([&] { return summaryHere(id) == later; });
+        QCOMPARE(summaryHere(id), later);
+        QCOMPARE(summaryOnServer(id), later);
+        onOtherDevice({u"show"_s, uuidText(id)}, shown);
+        QCOMPARE(shown.value(u"summary"_s).toVariant().toStringList(), later);
+        const QString path = u"/v1/sync/items/recording/"_s + uuidText(id);
+        for (const test::RecordedRequest &request : thisDevicesSyncRequests())
+            QVERIFY2(request.method != "PUT" || request.path != path, "this device uploaded the change it pulled");
+        m_window->close();
+    }
+
     // Both devices edit the recording's summary while this one cannot sync: the other device its last paragraph,
     // this device its first, typed on the recording's page. Back online, the server, both devices and the page
     // hold both edits.
