@@ -87,25 +87,6 @@ QJsonObject jsonOf(const JsonObject &object)
     return QJsonDocument::fromJson(*encodeSyncPayload(JsonValue(object))).object();
 }
 
-SummaryDocument paragraph(const QString &text)
-{
-    DocBlock block;
-    block.runs = {DocRun{text}};
-    SummaryDocument document;
-    document.blocks.push_back(block);
-    return document;
-}
-
-QString plainText(const std::optional<SummaryDocument> &document)
-{
-    QStringList lines;
-    if (document) {
-        for (const DocBlock &block : document->blocks)
-            lines.append(block.plainText());
-    }
-    return lines.join(u'\n');
-}
-
 SummaryDocument paragraphs(const QStringList &texts)
 {
     SummaryDocument document;
@@ -609,10 +590,11 @@ private Q_SLOTS:
         RecordingPayload theirs = *onServer(id);
         switch (edit) {
         case Edit::notes:
-            theirs.notesDoc = paragraph(QString::fromUtf16(kOtherDevicesNote)).encoded();
+            theirs.notesDoc = paragraphs({QString::fromUtf16(kOtherDevicesNote)}).encoded();
             break;
         case Edit::summary:
-            theirs.summaryDoc = paragraphs({QString::fromUtf16(kOtherDevicesFirstParagraph), base[1], base[2]}).encoded();
+            theirs.summaryDoc =
+                paragraphs({QString::fromUtf16(kOtherDevicesFirstParagraph), base[1], base[2]}).encoded();
             break;
         case Edit::translationShown:
             theirs.title = u"Enzymes, renamed there"_s; // a switch has no second value to set there
@@ -658,10 +640,14 @@ private Q_SLOTS:
             QTRY_COMPARE(summaryShown(*detail), mine);
             break;
         }
-        case Edit::translationShown:
+        case Edit::translationShown: {
             QVERIFY(here.translationEnabled());
             QVERIFY(kept.translationEnabled);
+            const auto *tools = detail->findChild<TranscriptTools *>();
+            QVERIFY(tools);
+            QCOMPARE(tools->translationToggle()->accessibleDescription(), bilingualText(u"开"_s, u"On"_s));
             break;
+        }
         case Edit::folder:
             QCOMPARE(here.categoryID(), std::optional(folders.last()));
             QCOMPARE(kept.categoryID, std::optional(folders.last()));
