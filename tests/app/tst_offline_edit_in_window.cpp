@@ -1,14 +1,17 @@
 // One account on two devices against a server that answers as the maker's does (an upload is stored at the time
 // it arrived) and that fails for one device's session alone: an edit made on this device while it cannot sync,
 // after the other device's edit of the same recording, is the later one. When this device can sync again it
-// keeps its edit, uploads it with the time it was made, and the other device gets it too. Edits of the summary
-// that both devices made to different paragraphs are both kept, and a recording's page open while a sync brings
-// the other device's summary shows it and saves what is typed next together with it. This device is the
-// program itself in the main window; the other device is the program's library, session and sync engine in a
-// process of their own (support/sync_peer_main.cpp).
+// keeps its edit, uploads it with the time it was made, and the other device gets it too. Every edit is made as
+// the user makes it, through the page's own widgets, so that the page's own save comes before the engine's. A
+// change this device only pulled is not its edit: it never goes back up as one, and the other device's later
+// change stands. Edits of the summary that both devices made to different paragraphs are both kept, and a
+// recording's page open while a sync brings the other device's summary shows it and saves what is typed next
+// together with it. This device is the program itself in the main window; the other device is the program's
+// library, session and sync engine in a process of their own (support/sync_peer_main.cpp).
 #include "account/account_store.h"
 #include "app/main_window.h"
 #include "app/pelko_app.h"
+#include "core/bilingual_text.h"
 #include "core/clock.h"
 #include "library/library_container.h"
 #include "library/library_store.h"
@@ -19,8 +22,10 @@
 #include "model/meeting_summary.h"
 #include "model/route.h"
 #include "model/source_kind.h"
+#include "model/stable_hash.h"
 #include "model/transcript_segment.h"
-#include "notes/notes_write_back.h"
+#include "model/translation_language.h"
+#include "model/translation_segment.h"
 #include "platform/api_base_url.h"
 #include "platform/keychain_store.h"
 #include "sync_peer_process.h"
@@ -34,17 +39,24 @@
 #include "sync/recording_payload.h"
 #include "sync/sync_engine.h"
 #include "sync/sync_payload_coder.h"
+#include "ui/chat/ai_chat_toolbar_control.h"
+#include "ui/chat/chat_panel_state.h"
 #include "ui/detail/detail_title_bar.h"
 #include "ui/detail/editable_title.h"
 #include "ui/detail/project_detail_view.h"
 #include "ui/editor/doc_text_view.h"
-#include "ui/notes/notes_category_menu.h"
+#include "ui/editor/summary_editor_view.h"
+#include "ui/homepage/recording_card.h"
+#include "ui/kit/styled_button.h"
+#include "ui/notes/notes_panel_content.h"
+#include "ui/notes/panel_mode_switch.h"
 #include "ui/transcript/transcript_tools.h"
 
 #include <QApplication>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QMenu>
 #include <QPlainTextEdit>
 #include <QPointer>
 #include <QTextCursor>
@@ -60,31 +72,19 @@ namespace pelko::tst_offline_edit_in_window_detail {
 constexpr auto kOtherDeviceToken = "tok-device-1";
 constexpr auto kThisDeviceToken = "tok-device-2";
 
-// The edits a user makes on a recording's page, each where the page makes it.
-enum class Edit : quint8 { notes, summaryDocument, transcriptTranslation, folder };
+// The edits a user makes of a recording, each where the program offers it: the notes typed on the notes page of
+// the side panel, the summary typed on the Summary tab, the translation shown with the Transcript tab's toggle,
+// the folder picked from the recording card's menu (a finished recording's page offers no folder of its own).
+enum class Edit : quint8 { notes, summary, translationShown, folder };
+
+// What the other device wrote, and what is typed here: notes on both devices, and one paragraph of the summary.
+constexpr auto kOtherDevicesNote = u"Ask about cofactors.";
+constexpr auto kNoteTypedHere = u"Enzymes are not used up.";
+constexpr auto kOtherDevicesFirstParagraph = u"Enzymes are proteins, mostly.";
 
 QJsonObject jsonOf(const JsonObject &object)
 {
     return QJsonDocument::fromJson(*encodeSyncPayload(JsonValue(object))).object();
-}
-
-SummaryDocument paragraph(const QString &text)
-{
-    DocBlock block;
-    block.runs = {DocRun{text}};
-    SummaryDocument document;
-    document.blocks.push_back(block);
-    return document;
-}
-
-QString plainText(const std::optional<SummaryDocument> &document)
-{
-    QStringList lines;
-    if (document) {
-        for (const DocBlock &block : document->blocks)
-            lines.append(block.plainText());
-    }
-    return lines.join(u'\n');
 }
 
 SummaryDocument paragraphs(const QStringList &texts)
@@ -277,7 +277,8 @@ class OfflineEditInWindowTest : public QObject
     }
 
     // A recording stored on the server as the other device uploaded it, and two folders beside it.
-    QUuid storeRecordingOnServer(const QList<QUuid> &folders, const QStringList &summary = {})
+    QUuid storeRecordingOnServer(const QList<QUuid> &folders, const QStringList &summary = {},
+                                 const QString &title = QStringLiteral("Enzymes"))
     {
         using namespace pelko;
         for (const QUuid &folder : folders) {
@@ -288,14 +289,19 @@ class OfflineEditInWindowTest : public QObject
             f.service->store(u"category"_s, uuidText(folder),
                              tst_offline_edit_in_window_detail::jsonOf(category.toJson()), f.clock->now());
         }
-        MeetingProject made(u"Enzymes"_s, SourceKind::recording);
+        MeetingProject made(title, SourceKind::recording);
         made.setIsAutoTitle(false);
         made.setStatusRaw(u"completed"_s);
         made.setCreatedAt(f.clock->now());
         made.setUpdatedAt(f.clock->now());
         made.setDurationSeconds(60);
-        made.setTranscript({TranscriptSegment{.id = 0, .start = 0.0, .end = 6.0,
-                                              .text = u"Enzymes lower the energy a reaction needs."_s}});
+        const QString line = u"Enzymes lower the energy a reaction needs."_s;
+        made.setTranscript({TranscriptSegment{.id = 0, .start = 0.0, .end = 6.0, .text = line}});
+        // Translated while it was recorded, the translation not shown.
+        made.setTranslations({TranslationSegment{.segmentID = 0,
+                                                 .language = TranslationLanguage(TranslationLanguage::zhHans).code(),
+                                                 .text = u"酶降低反应所需的能量。"_s,
+                                                 .sourceHash = fnv1aHash(line)}});
         if (!summary.isEmpty()) {
             MeetingSummary written;
             written.overview = summary.first();
@@ -367,6 +373,125 @@ class OfflineEditInWindowTest : public QObject
         return view ? pelko::tst_offline_edit_in_window_detail::texts(view->currentDocument()) : QStringList();
     }
 
+    static void click(QAbstractButton *button)
+    {
+        QVERIFY(button && button->isVisible() && button->isEnabled());
+        QTest::mouseClick(button, Qt::LeftButton, {}, button->rect().center());
+    }
+
+    // The user clicks at the end of the editor's text and types `typed`; then waits a second, in which the page's
+    // own save runs.
+    void typeAtTheEnd(pelko::DocTextView &view, const QString &typed)
+    {
+        QTextCursor end(view.document());
+        end.movePosition(QTextCursor::End);
+        QTest::mouseClick(view.viewport(), Qt::LeftButton, {}, view.cursorRect(end).center());
+        QCOMPARE(view.textCursor().position(), end.position());
+        QTest::keyClicks(&view, typed);
+        advance(pelko::Milliseconds(1000));
+    }
+
+    // The notes page of the side panel, opened with the window toolbar's button and the panel's switch.
+    pelko::NotesPanelContent *openNotesPage(QWidget &window)
+    {
+        using namespace pelko;
+        auto *control = window.findChild<AIChatToolbarControl *>();
+        [&] {
+            QVERIFY(control);
+            click(control->openButton());
+            advance(Milliseconds(1000));
+            QVERIFY(ChatPanelState::shared().isOpen());
+            click(control->modeSwitch()->segment(ChatPanelState::Mode::notes));
+            advance(Milliseconds(1000));
+        }();
+        NotesPanelContent *notes = nullptr;
+        [&] {
+            QTRY_VERIFY_WITH_TIMEOUT((notes = window.findChild<NotesPanelContent *>()) && notes->isVisible()
+                                         && notes->editor() && notes->editor()->textView()->isVisible(),
+                                     test::kHangLimitMs);
+        }();
+        return notes;
+    }
+
+    // The user opens the recording's card menu on Home with its "more" button and picks the folder named `folder`
+    // from the menu's folders.
+    void pickFolderFromTheCard(pelko::PelkoApp &app, const QUuid &id, const QString &folder)
+    {
+        using namespace pelko;
+        app.router().navigate(Route::home());
+        RecordingCard *card = nullptr;
+        const auto shown = [&] {
+            for (RecordingCard *each : m_window->findChildren<RecordingCard *>()) {
+                if (each->isVisible() && each->project() && each->project()->id() == id)
+                    return each;
+            }
+            return static_cast<RecordingCard *>(nullptr);
+        };
+        QTRY_VERIFY_WITH_TIMEOUT((card = shown()), test::kHangLimitMs);
+        QAbstractButton *more = nullptr;
+        for (QAbstractButton *button : card->findChildren<QAbstractButton *>()) {
+            if (button->isVisible() && button->toolTip() == appLocalized(u"更多操作"_s))
+                more = button;
+        }
+        QVERIFY(more);
+        QTest::mousePress(more, Qt::LeftButton, {}, more->rect().center());
+        QMenu *menu = nullptr;
+        QTRY_VERIFY((menu = qobject_cast<QMenu *>(QApplication::activePopupWidget())));
+        QTest::mouseRelease(menu, Qt::LeftButton, {}, menu->mapFromGlobal(more->mapToGlobal(more->rect().center())));
+        QAction *moveTo = nullptr;
+        QAction *entry = nullptr;
+        for (QAction *action : menu->actions()) {
+            for (QAction *inner : action->menu() ? action->menu()->actions() : QList<QAction *>()) {
+                if (inner->text() == folder) {
+                    moveTo = action;
+                    entry = inner;
+                }
+            }
+        }
+        QVERIFY2(entry, "the card's menu offers no such folder");
+        QTest::mouseClick(menu, Qt::LeftButton, {}, menu->actionGeometry(moveTo).center());
+        QMenu *folders = moveTo->menu();
+        QTRY_VERIFY(folders->isVisible());
+        QTest::mouseClick(folders, Qt::LeftButton, {}, folders->actionGeometry(entry).center());
+        QTRY_VERIFY(!menu->isVisible());
+        advance(Milliseconds(1000));
+    }
+
+    // The user makes the edit through the widgets the program offers for it.
+    void editAsTheUserDoes(pelko::tst_offline_edit_in_window_detail::Edit edit, pelko::PelkoApp &app,
+                           pelko::ProjectDetailView &detail, const QString &folder)
+    {
+        using namespace pelko;
+        using Edit = tst_offline_edit_in_window_detail::Edit;
+        namespace d = tst_offline_edit_in_window_detail;
+        switch (edit) {
+        case Edit::notes: {
+            NotesPanelContent *notes = openNotesPage(*m_window);
+            QVERIFY(notes);
+            typeAtTheEnd(*notes->editor()->textView(), QString::fromUtf16(d::kNoteTypedHere));
+            break;
+        }
+        case Edit::summary: {
+            DocTextView *view = summaryEditor(detail);
+            QVERIFY(view);
+            typeAfter(*view, d::baseSummary().first(), QString::fromUtf16(d::kTypedHere));
+            break;
+        }
+        case Edit::translationShown: {
+            click(detail.tabBar()->button(int(ProjectDetailView::Tab::transcript)));
+            TranscriptTools *tools = nullptr;
+            QTRY_VERIFY_WITH_TIMEOUT((tools = detail.findChild<TranscriptTools *>()) && tools->isVisible(),
+                                     test::kHangLimitMs);
+            click(tools->translationToggle());
+            advance(Milliseconds(1000));
+            break;
+        }
+        case Edit::folder:
+            pickFolderFromTheCard(app, detail.project()->id(), folder);
+            break;
+        }
+    }
+
 private Q_SLOTS:
     void init()
     {
@@ -432,16 +557,16 @@ private Q_SLOTS:
     {
         using Edit = pelko::tst_offline_edit_in_window_detail::Edit;
         QTest::addColumn<int>("editColumn");
-        QTest::newRow("notes") << int(Edit::notes);
-        QTest::newRow("summary document") << int(Edit::summaryDocument);
-        QTest::newRow("transcript's translation shown") << int(Edit::transcriptTranslation);
-        QTest::newRow("folder") << int(Edit::folder);
+        QTest::newRow("notes typed on the notes page") << int(Edit::notes);
+        QTest::newRow("summary typed on its tab") << int(Edit::summary);
+        QTest::newRow("translation shown with the transcript's toggle") << int(Edit::translationShown);
+        QTest::newRow("folder picked from the card's menu") << int(Edit::folder);
     }
 
     // This device renames the recording and the server refuses the upload; then, cut off from sync, it waits
     // while the other device changes the recording (the same part where the part allows two different edits), and
-    // seven seconds later edits it where its page does. Back online, the server and this device hold this device's
-    // edit, uploaded with the time it was made (not the time the refused upload left behind).
+    // seven seconds later the user edits it. Back online, the server and this device hold this device's edit,
+    // uploaded with the time it was made (not the time the refused upload left behind).
     void aLaterEditMadeOfflineIsKept()
     {
         using namespace pelko;
@@ -449,7 +574,8 @@ private Q_SLOTS:
         QFETCH(int, editColumn);
         const Edit edit = Edit(editColumn);
         const QList<QUuid> folders{QUuid::createUuid(), QUuid::createUuid()};
-        const QUuid id = storeRecordingOnServer(folders);
+        const QStringList &base = baseSummary();
+        const QUuid id = storeRecordingOnServer(folders, base);
 
         PelkoApp app;
         ProjectDetailView *detail = openPulled(app, id);
@@ -464,12 +590,13 @@ private Q_SLOTS:
         RecordingPayload theirs = *onServer(id);
         switch (edit) {
         case Edit::notes:
-            theirs.notesDoc = paragraph(u"Ask about cofactors."_s).encoded();
+            theirs.notesDoc = paragraphs({QString::fromUtf16(kOtherDevicesNote)}).encoded();
             break;
-        case Edit::summaryDocument:
-            theirs.summaryDoc = paragraph(u"Enzymes are proteins."_s).encoded();
+        case Edit::summary:
+            theirs.summaryDoc =
+                paragraphs({QString::fromUtf16(kOtherDevicesFirstParagraph), base[1], base[2]}).encoded();
             break;
-        case Edit::transcriptTranslation:
+        case Edit::translationShown:
             theirs.title = u"Enzymes, renamed there"_s; // a switch has no second value to set there
             break;
         case Edit::folder:
@@ -479,57 +606,115 @@ private Q_SLOTS:
         f.service->store(u"recording"_s, uuidText(id), jsonOf(theirs.toJson()), f.clock->now());
         advance(Milliseconds(7000));
 
-        MeetingProject &project = *detail->project();
         const Date editedAt = f.clock->now();
-        switch (edit) {
-        case Edit::notes: {
-            const SummaryDocument notes = paragraph(u"Enzymes are not used up."_s);
-            ChainedNotes::saveRecordingNotes(1, notes.blocks, {}, &project, nullptr, library());
-            break;
-        }
-        case Edit::summaryDocument:
-            detail->saveSummaryDocument(paragraph(u"Enzymes speed reactions up."_s));
-            break;
-        case Edit::transcriptTranslation: {
-            detail->setTab(ProjectDetailView::Tab::transcript);
-            TranscriptTools *tools = nullptr;
-            QTRY_VERIFY_WITH_TIMEOUT((tools = detail->window()->findChild<TranscriptTools *>()), test::kHangLimitMs);
-            tools->setTranslationShown(true);
-            break;
-        }
-        case Edit::folder:
-            assignRecordingCourse(project, folders.last(), *library().fetchCategories());
-            break;
-        }
+        editAsTheUserDoes(edit, app, *detail, u"Chemistry"_s);
+        if (QTest::currentTestFailed())
+            return;
 
         const QJsonObject upload = uploadOnceOnline(id);
         QVERIFY2(!upload.isEmpty(), "this device sent no upload");
         const std::optional<Date> sentAt = readSyncPayloadDate(upload.value(u"modified_at"_s));
-        QVERIFY(sentAt && *sentAt >= wholeSecond(editedAt));
+        QVERIFY(sentAt);
+        QVERIFY2(*sentAt >= wholeSecond(editedAt),
+                 qPrintable(u"sent as modified %1 s before the edit"_s.arg(editedAt.timeIntervalSince(*sentAt))));
         advance(Milliseconds(0));
         const RecordingPayload kept = *onServer(id);
         MeetingProject &here = *library().project(id);
         switch (edit) {
-        case Edit::notes:
-            QVERIFY2(plainText(here.notesDocument()).contains(u"Enzymes are not used up."_s),
-                     qPrintable(plainText(here.notesDocument())));
-            QVERIFY(plainText(decoded(kept.notesDoc)).contains(u"Enzymes are not used up."_s));
+        case Edit::notes: {
+            // Both devices' notes stay, the later last.
+            const QStringList both{QString::fromUtf16(kOtherDevicesNote), QString::fromUtf16(kNoteTypedHere)};
+            QCOMPARE(texts(here.notesDocument()), both);
+            QCOMPARE(texts(decoded(kept.notesDoc)), both);
+            const auto *notes = m_window->findChild<NotesPanelContent *>();
+            QVERIFY(notes && notes->editor());
+            QTRY_COMPARE(texts(notes->editor()->textView()->currentDocument()), both);
             break;
-        case Edit::summaryDocument:
-            // Both wrote the one paragraph there was: this device's, the later, stands, and what the other
-            // device wrote follows it.
-            QCOMPARE(plainText(here.summaryDocument()), u"Enzymes speed reactions up.\nare proteins."_s);
-            QCOMPARE(plainText(decoded(kept.summaryDoc)), u"Enzymes speed reactions up.\nare proteins."_s);
+        }
+        case Edit::summary: {
+            // Both wrote the first paragraph: this device's, the later, stands, and what the other device added
+            // to it follows.
+            const QStringList mine{base[0] + QString::fromUtf16(kTypedHere), u", mostly."_s, base[1], base[2]};
+            QCOMPARE(summaryHere(id), mine);
+            QCOMPARE(summaryOnServer(id), mine);
+            QTRY_COMPARE(summaryShown(*detail), mine);
             break;
-        case Edit::transcriptTranslation:
+        }
+        case Edit::translationShown: {
             QVERIFY(here.translationEnabled());
             QVERIFY(kept.translationEnabled);
+            const auto *tools = detail->findChild<TranscriptTools *>();
+            QVERIFY(tools);
+            QCOMPARE(tools->translationToggle()->accessibleDescription(), bilingualText(u"开"_s, u"On"_s));
             break;
+        }
         case Edit::folder:
             QCOMPARE(here.categoryID(), std::optional(folders.last()));
             QCOMPARE(kept.categoryID, std::optional(folders.last()));
             break;
         }
+        m_window->close();
+    }
+
+    void aChangeOnlyPulledHereIsNotSentBack_data()
+    {
+        QTest::addColumn<bool>("renameAnother");
+        QTest::newRow("nothing edited here") << false;
+        QTest::newRow("another recording renamed here") << true;
+    }
+
+    // The other device edits the recording's summary while the recording's page is open here; this device pulls
+    // the edit and shows it, then edits nothing, or renames another recording on that one's page. What it pulled
+    // is not its edit: it never uploads the recording, and the other device's next edit of it stands on the server
+    // and on both devices.
+    void aChangeOnlyPulledHereIsNotSentBack()
+    {
+        using namespace pelko;
+        namespace d = tst_offline_edit_in_window_detail;
+        QFETCH(bool, renameAnother);
+        const QStringList &base = d::baseSummary();
+        const QUuid id = storeRecordingOnServer({}, base);
+        const QUuid another = storeRecordingOnServer({}, {}, u"Kinetics"_s);
+        PelkoApp app;
+        ProjectDetailView *detail = openPulled(app, id);
+        QVERIFY(detail);
+        QVERIFY(library().project(another));
+
+        const QStringList there{base[0], base[1], QString::fromUtf16(d::kOtherDevicesParagraph)};
+        QJsonObject shown;
+        onOtherDevice(QStringList{u"summary"_s, uuidText(id)} + there, shown);
+        waitUntil([&] { return summaryHere(id) == there; });
+        QCOMPARE(summaryHere(id), there);
+        QTRY_COMPARE(summaryShown(*detail), there);
+
+        // This device's next sync, which would carry what it took for an edit of its own.
+        if (renameAnother) {
+            app.router().navigate(Route::detail(another));
+            ProjectDetailView *page = nullptr;
+            QTRY_VERIFY_WITH_TIMEOUT((page = m_window->findChild<ProjectDetailView *>()) && page->isVisible()
+                                         && page->project() && page->project()->id() == another,
+                                     test::kHangLimitMs);
+            renameOnPage(*page, u"Kinetics of enzymes"_s);
+            waitUntil([&] { return onServer(another)->title == u"Kinetics of enzymes"_s; });
+            QCOMPARE(onServer(another)->title, u"Kinetics of enzymes"_s);
+        } else {
+            waitForAnotherTry(f.server->requests().size());
+        }
+        if (QTest::currentTestFailed())
+            return;
+
+        const QStringList later{base[0], u"They lower the energy a reaction needs."_s,
+                                QString::fromUtf16(d::kOtherDevicesParagraph)};
+        onOtherDevice(QStringList{u"summary"_s, uuidText(id)} + later, shown);
+        QCOMPARE(shown.value(u"summary"_s).toVariant().toStringList(), later);
+        waitUntil([&] { return summaryHere(id) == later; });
+        QCOMPARE(summaryHere(id), later);
+        QCOMPARE(summaryOnServer(id), later);
+        onOtherDevice({u"show"_s, uuidText(id)}, shown);
+        QCOMPARE(shown.value(u"summary"_s).toVariant().toStringList(), later);
+        const QString path = u"/v1/sync/items/recording/"_s + uuidText(id);
+        for (const test::RecordedRequest &request : thisDevicesSyncRequests())
+            QVERIFY2(request.method != "PUT" || request.path != path, "this device uploaded the change it pulled");
         m_window->close();
     }
 
