@@ -86,6 +86,8 @@ QSet<QString> storedSet(const std::optional<QStringList> &texts)
 
 // The most lists kept: the events page, the today page and the home cards each ask with their own recordings.
 constexpr qsizetype kMemoEntries = 4;
+// Entries of recordings outside the latest build kept before the per-recording rows are pruned.
+constexpr qsizetype kKeptStaleRows = 256;
 
 std::optional<QString> nonEmpty(const QString &text)
 {
@@ -281,7 +283,9 @@ void EventsState::load(const std::optional<QString> &userID)
     if (userChanged)
         Q_EMIT userIDChanged();
     rescheduleManualReminders();
-    m_cache.clear();
+    // The rows found in each recording stay: they follow the recording alone (its revision, which no other record
+    // ever has, says whether it changed), not whose done, hidden and manual events these are. The account's
+    // settings are read once the start has made the first page, whose rows would else all be found again.
     m_memo.clear();
 }
 
@@ -564,6 +568,15 @@ QList<StudyEvent> EventsState::buildRows(const QList<MeetingProject *> &recordin
         CachedRows entry{recording->revision(), rows};
         found.append(std::move(rows));
         m_cache.insert(recording, std::move(entry));
+    }
+    // Recordings of a library no longer open, or gone, leave their entries behind: once they outnumber those of
+    // this build, only this build's stay.
+    if (m_cache.size() > 2 * live.size() + events_state_detail::kKeptStaleRows) {
+        QHash<const MeetingProject *, CachedRows> kept;
+        kept.reserve(live.size());
+        for (const MeetingProject *recording : std::as_const(live))
+            kept.insert(recording, m_cache.value(recording));
+        m_cache = std::move(kept);
     }
     MergedEvents merged = mergeDuplicateEvents(found, m_done, m_hidden);
     m_groupMates = std::move(merged.groupMates);
