@@ -17,6 +17,7 @@
 #include "review/review_store.h"
 
 #include <QDate>
+#include <QDateTime>
 #include <QList>
 #include <QString>
 #include <QStringList>
