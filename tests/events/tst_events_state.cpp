@@ -479,7 +479,7 @@ private Q_SLOTS:
             auto store = std::move(LibraryStore::open(path).value());
             for (int n = 0; n < kRecordings; ++n) {
                 const QByteArray items = QStringLiteral(R"([{"task":"Sheet %1","important":true,"dueDate":"2025-04-%2"},
-                                                            {"task":"Reading %1","important":false,"dueDate":"2025-04-02"}])")
+                    {"task":"Reading %1","important":false,"dueDate":"2025-04-02"}])")
                                              .arg(n)
                                              .arg(n % 28 + 1, 2, 10, QLatin1Char('0'))
                                              .toUtf8();
@@ -519,7 +519,8 @@ private Q_SLOTS:
         m_state->load(u"U2"_s);
         MeetingProject *edited = recordings[7];
         const QString before = u"Sheet "_s + edited->title().mid(8);
-        edited->setSummaryData(QByteArray(R"({"actionItems":[{"task":"Poster","important":true,"dueDate":"2025-04-01"}]})"));
+        edited->setSummaryData(
+            QByteArray(R"({"actionItems":[{"task":"Poster","important":true,"dueDate":"2025-04-01"}]})"));
         const QStringList after = d::tasks(m_state->studyEvents(recordings));
         QCOMPARE(after.size(), kRecordings);
         QVERIFY(after.contains(u"Poster"_s));

@@ -1,13 +1,14 @@
 #pragma once
-// Start-up measurement: when PELKO_BENCH_T0 holds the steady-clock time (nanoseconds) at which a benchmark started
-// this process, the first paint of `window` prints the milliseconds since then and the number of shared libraries
-// mapped by then. A window whose content is made after its first frame says so when it is installed; the probe then
-// also waits for the content's first paint and prints its milliseconds as "content-paint-ms". Header-only, so that
-// the bare comparison window of the start-up benchmark measures itself the same way. With PELKO_STARTUP_TRACE set as well, mark() prints the milliseconds at
-// which each step of the start was reached and the main thread's processor time by then, to find where the time goes
-// (and what of it was waiting), and the first paint lists the shared libraries mapped by then ("mapped <path>").
-// Once the window (or its content) has painted, the probe clicks into the window as a user would the moment it shows:
-// a press and release posted to the window, which the event loop delivers behind whatever work the start queued
+// Start-up measurement: when PELKO_BENCH_T0 holds the steady-clock time (nanoseconds) at which a benchmark started this
+// process, the first paint of `window` prints the milliseconds since then and the number of shared libraries mapped by
+// then. A window whose content is made after its first frame says so when it is installed; the probe then also waits
+// for the content's first paint and prints its milliseconds as "content-paint-ms". Header-only, so that the bare
+// comparison window of the start-up benchmark measures itself the same way. With PELKO_STARTUP_TRACE set as well,
+// mark() prints the milliseconds at which each step of the start was reached and the main thread's processor time by
+// then, to find where the time goes (and what of it was waiting), and the first paint lists the shared libraries mapped
+// by then ("mapped <path>").
+// Once the window (or its content) has painted, the probe clicks into the window as a user would the moment it shows: a
+// press and release posted to the window, which the event loop delivers behind whatever work the start queued
 // meanwhile. When the loop delivers the press to the window, the probe prints "input-ms" and ends the loop: the start
 // is over only when the window answers.
 #include <QCoreApplication>
