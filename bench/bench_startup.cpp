@@ -1,15 +1,18 @@
-// Time from process start to the first painted main window: Pelko beside a bare Qt Widgets window started the same
-// way in the same run, on a fresh profile, on a signed-out profile whose file from an older build's guest library
-// ("default.store") holds 10,000 projects (a signed-out start keeps its library in memory and does not read that
-// file, so this measures the start beside such a file, not its library), and on a signed-in profile whose account
-// library of 10,000 projects opens at start. Each program reports the milliseconds
-// itself (ui/kit/first_paint_probe.h), with the number of shared libraries it had mapped by then (the "libs"
-// counter), and exits. Pelko shows its window first and makes its pages on the next turn of the event loop; the
-// "content_ms" counter is the median time at which those pages had painted. The "beside bare" benchmarks start the
-// two programs in turn and report the pages' paint over the bare window's frame: warm (the profile's caches kept
-// from the start before) and cold (every start on a fresh copy of the profile, with empty caches). Runs offscreen,
-// so no display is needed; the signed-in profile keeps its session in the Secret Service of the session bus the
-// run is given (scripts/run-bench.sh starts a private one), and its server is a closed port on this machine.
+// Time from process start until the main window answers a click: Pelko beside a bare Qt Widgets window started the
+// same way in the same run, on a fresh profile, on a signed-out profile whose file from an older build's guest
+// library ("default.store") holds 10,000 projects (a signed-out start keeps its library in memory and does not read
+// that file, so this measures the start beside such a file, not its library), and on a signed-in profile whose
+// account library opens at start: 10,000 recordings as a student has them (transcripts, summaries, deadlines,
+// notes, folders, review sets; user_library.h). Each program reports the milliseconds itself
+// (ui/kit/first_paint_probe.h), with the number of shared libraries it had mapped by then (the "libs" counter), and
+// exits. Pelko shows its window first and makes its pages on the next turn of the event loop; the "content_ms"
+// counter is the median time at which those pages had painted. Once a program's window (Pelko's pages) has painted,
+// it is clicked, and the click is answered only when the event loop gets to it, behind whatever the start queued
+// meanwhile: the "beside bare" benchmarks start the two programs in turn and report Pelko's answer to the click over
+// the bare window's: warm (the profile's caches kept from the start before) and cold (every start on a fresh copy of
+// the profile, with empty caches). Runs offscreen, so no display is needed; the signed-in profile keeps its session
+// in the Secret Service of the session bus the run is given (scripts/run-bench.sh starts a private one), and its
+// server is a closed port on this machine.
 #include "program_profile.h"
 
 #include "core/app_identity.h"
@@ -19,6 +22,8 @@
 #include "platform/keychain_store.h"
 #include "library/library_store.h"
 #include "model/meeting_project.h"
+#include "review/review_store.h"
+#include "user_library.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -46,6 +51,8 @@ struct FirstPaint {
     int sharedLibraries = 0;
     // Pelko makes its pages on the turn after the window's first frame: when they had painted.
     double contentMs = 0;
+    // When the click made once the window (Pelko's pages) had painted was answered.
+    double inputMs = -1;
 };
 
 // Milliseconds from the spawn to the program's first painted frame, as the program measured it.
@@ -84,7 +91,7 @@ FirstPaint firstPaint(const QString &program, const QString &profileRoot, bool s
         return output.mid(start, output.indexOf('\n', start) - start).trimmed().toDouble();
     };
     return {field("first-paint-ms").value_or(-1), int(field("shared-libraries").value_or(0)),
-            field("content-paint-ms").value_or(0)};
+            field("content-paint-ms").value_or(0), field("input-ms").value_or(-1)};
 }
 
 // A profile whose older build's guest library file ("default.store") holds 10,000 projects; a signed-out start
@@ -109,8 +116,9 @@ QString largeProfile()
 
 constexpr auto kUserID = "bench-user-1";
 
-// A profile signed in to an account whose library holds 10,000 projects: the session in the Secret Service, the
-// account's store in its folder. Made once; the cold runs copy it. Empty when no Secret Service took the session.
+// A profile signed in to an account whose library holds 10,000 recordings as a student has them: the session in the
+// Secret Service, the account's store in its folder, its review sets in its review file. Made once; the cold runs
+// copy it. Empty when no Secret Service took the session.
 QString signedInProfile()
 {
     static QTemporaryDir root;
@@ -130,9 +138,9 @@ QString signedInProfile()
         qputenv("XDG_CONFIG_HOME", (root.path() + QStringLiteral("/config")).toUtf8());
         resetAppSupportFolderForTesting();
         LibraryStore &store = LibraryContainer::shared().container(QString::fromLatin1(kUserID));
-        for (int i = 0; i < 10'000; ++i)
-            store.insert(std::make_unique<MeetingProject>(QStringLiteral("Lecture %1").arg(i), SourceKind::audio));
-        usable = store.save() && usable;
+        ReviewStore review;
+        review.load(QString::fromLatin1(kUserID));
+        usable = bench_user_library::fill(store, review) && usable;
         LibraryContainer::resetForTesting();
     }
     return usable ? root.path() : QString();
@@ -157,20 +165,24 @@ bool copyProfile(const QString &from, const QString &into)
 void runStartup(benchmark::State &state, const QString &program, bool large)
 {
     std::vector<double> contentMs;
+    std::vector<double> inputMs;
     for (auto _ : state) {
         QTemporaryDir fresh;
         const FirstPaint paint = firstPaint(program, large ? largeProfile() : fresh.path());
-        if (paint.ms < 0) {
-            state.SkipWithError("the program did not report a painted frame");
+        if (paint.ms < 0 || paint.inputMs < 0) {
+            state.SkipWithError("the program did not report a painted frame and an answered click");
             return;
         }
         state.SetIterationTime(paint.ms / 1000.0);
         state.counters["libs"] = paint.sharedLibraries;
         contentMs.push_back(paint.contentMs);
+        inputMs.push_back(paint.inputMs);
     }
     if (!contentMs.empty()) {
         std::sort(contentMs.begin(), contentMs.end());
+        std::sort(inputMs.begin(), inputMs.end());
         state.counters["content_ms"] = contentMs[contentMs.size() / 2];
+        state.counters["answer_ms"] = inputMs[inputMs.size() / 2];
     }
 }
 
@@ -180,38 +192,42 @@ double median(std::vector<double> values)
     return values[values.size() / 2];
 }
 
-// The two programs' figures of a run started in turn: each iteration timed by Pelko's content paint, the medians
-// and their ratio reported at the end.
+// The two programs' figures of a run started in turn: each iteration timed by Pelko's answer to the click, the
+// medians and their ratio reported at the end, with Pelko's content paint beside them.
 struct BesideBare {
     std::vector<double> bareMs;
     std::vector<double> contentMs;
+    std::vector<double> answerMs;
 
     bool add(benchmark::State &state, const FirstPaint &bare, const FirstPaint &pelko)
     {
-        if (bare.ms < 0 || pelko.ms < 0 || pelko.contentMs <= 0) {
-            state.SkipWithError("a program did not report its painted frames");
+        if (bare.inputMs < 0 || pelko.inputMs < 0 || pelko.contentMs <= 0) {
+            state.SkipWithError("a program did not report its painted frames and its answered click");
             return false;
         }
-        state.SetIterationTime(pelko.contentMs / 1000.0);
-        bareMs.push_back(bare.ms);
+        state.SetIterationTime(pelko.inputMs / 1000.0);
+        bareMs.push_back(bare.inputMs);
         contentMs.push_back(pelko.contentMs);
+        answerMs.push_back(pelko.inputMs);
         return true;
     }
 
     void report(benchmark::State &state) const
     {
-        if (contentMs.empty())
+        if (answerMs.empty())
             return;
         state.counters["bare_ms"] = median(bareMs);
         state.counters["content_ms"] = median(contentMs);
-        state.counters["content_vs_bare"] = median(contentMs) / median(bareMs);
+        state.counters["answer_ms"] = median(answerMs);
+        state.counters["answer_vs_bare"] = median(answerMs) / median(bareMs);
     }
 };
 
-// The bound itself: the pages' paint beside the bare window's first frame. The two start in turn, so that the
-// machine's drift over the seconds of a run (a third of the bare window's figure on a busy desktop) weighs on both
-// alike; "content_vs_bare" is the median of Pelko's content paint over the median of the bare window's frame.
-void runContentBesideBare(benchmark::State &state)
+// The bound itself: Pelko's answer to a click on its pages beside the bare window's answer to a click on its first
+// frame. The two start in turn, so that the machine's drift over the seconds of a run (a third of the bare window's
+// figure on a busy desktop) weighs on both alike; "answer_vs_bare" is the median of Pelko's answer over the median
+// of the bare window's.
+void runAnswerBesideBare(benchmark::State &state)
 {
     BesideBare figures;
     for (auto _ : state) {
@@ -223,7 +239,7 @@ void runContentBesideBare(benchmark::State &state)
     figures.report(state);
 }
 
-// The signed-in profile's pages beside the bare window, the two started in turn. Warm: one profile whose caches the
+// The signed-in profile's answer beside the bare window, the two started in turn. Warm: one profile whose caches the
 // start before left (a first start, not counted, fills them). Cold: each start on a fresh copy without caches, the
 // bare window on a fresh profile too.
 void runSignedInBesideBare(benchmark::State &state, bool cold)
@@ -278,15 +294,15 @@ static void BM_Pelko_Library10k(benchmark::State &state)
 {
     pelko::bench_startup_detail::runStartup(state, QStringLiteral(PELKO_PROGRAM), true);
 }
-static void BM_ContentBesideBare_Library10k(benchmark::State &state)
+static void BM_AnswerBesideBare_Library10k(benchmark::State &state)
 {
-    pelko::bench_startup_detail::runContentBesideBare(state);
+    pelko::bench_startup_detail::runAnswerBesideBare(state);
 }
-static void BM_ContentBesideBare_SignedIn10k_Warm(benchmark::State &state)
+static void BM_AnswerBesideBare_SignedIn10k_Warm(benchmark::State &state)
 {
     pelko::bench_startup_detail::runSignedInBesideBare(state, false);
 }
-static void BM_ContentBesideBare_SignedIn10k_Cold(benchmark::State &state)
+static void BM_AnswerBesideBare_SignedIn10k_Cold(benchmark::State &state)
 {
     pelko::bench_startup_detail::runSignedInBesideBare(state, true);
 }
@@ -294,9 +310,9 @@ BENCHMARK(BM_BareWindow_FreshProfile)->UseManualTime()->Unit(benchmark::kMillise
 BENCHMARK(BM_Pelko_FreshProfile)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(15);
 BENCHMARK(BM_BareWindow_Library10k)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(15);
 BENCHMARK(BM_Pelko_Library10k)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(15);
-BENCHMARK(BM_ContentBesideBare_Library10k)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(21);
-BENCHMARK(BM_ContentBesideBare_SignedIn10k_Warm)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(21);
-BENCHMARK(BM_ContentBesideBare_SignedIn10k_Cold)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(21);
+BENCHMARK(BM_AnswerBesideBare_Library10k)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(21);
+BENCHMARK(BM_AnswerBesideBare_SignedIn10k_Warm)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(21);
+BENCHMARK(BM_AnswerBesideBare_SignedIn10k_Cold)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(21);
 
 int main(int argc, char **argv)
 {

@@ -229,18 +229,28 @@ void applyDateFormat(icu::SimpleDateFormat &formatter, const QString &chinesePat
 
 QString skeletonDateText(Date date, const icu::Locale &locale, const QString &skeleton)
 {
-    UErrorCode status = U_ZERO_ERROR;
-    const std::unique_ptr<icu::DateTimePatternGenerator> generator(
-        icu::DateTimePatternGenerator::createInstance(locale, status));
-    if (U_FAILURE(status))
-        return {};
-    const icu::UnicodeString pattern = generator->getBestPattern(toIcuText(skeleton), status);
-    icu::SimpleDateFormat format(pattern, locale, status);
-    if (U_FAILURE(status))
-        return {};
-    icu::UnicodeString text;
-    format.format(UDate(date.timeIntervalSince1970() * 1000.0), text);
-    return fromIcuText(text);
+    // A pattern generator reads the whole of the locale's data, which takes milliseconds: the formatter is made
+    // once per skeleton, locale and zone, as the others here are (a reminder's text is written for every dated
+    // event of the library).
+    const std::unique_ptr<icu::TimeZone> zone(icu::TimeZone::createDefault());
+    icu::UnicodeString zoneID;
+    zone->getID(zoneID);
+    const QString key = QStringList{u"locale skeleton"_s, skeleton, QString::fromUtf8(locale.getName()),
+                                    fromIcuText(zoneID)}
+                            .join(u'|');
+    return date_formatters_detail::keptFormatter(key, [&]() -> std::unique_ptr<icu::SimpleDateFormat> {
+               UErrorCode status = U_ZERO_ERROR;
+               const std::unique_ptr<icu::DateTimePatternGenerator> generator(
+                   icu::DateTimePatternGenerator::createInstance(locale, status));
+               if (U_FAILURE(status))
+                   return nullptr;
+               const icu::UnicodeString pattern = generator->getBestPattern(toIcuText(skeleton), status);
+               auto format = std::make_unique<icu::SimpleDateFormat>(pattern, locale, status);
+               if (U_FAILURE(status))
+                   return nullptr;
+               return format;
+           })
+        .string(date);
 }
 
 QString styledDateText(Date date, DateTextStyle dateStyle, DateTextStyle timeStyle)
@@ -278,6 +288,9 @@ QString CachedDateFormatter::string(Date date) const
 {
     icu::UnicodeString out;
     const std::lock_guard lock(m_mutex);
+    // One that ICU could not make writes nothing.
+    if (!m_formatter)
+        return {};
     m_formatter->format(date.timeIntervalSince1970() * 1000.0, out);
     return fromIcuText(out);
 }
@@ -286,6 +299,8 @@ QString CachedDateFormatter::pattern() const
 {
     icu::UnicodeString out;
     const std::lock_guard lock(m_mutex);
+    if (!m_formatter)
+        return {};
     m_formatter->toPattern(out);
     return fromIcuText(out);
 }

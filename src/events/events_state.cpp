@@ -7,6 +7,7 @@
 #include "events/event_days.h"
 #include "events/deadline_day.h"
 #include "events/event_rows.h"
+#include "model/decode_cache.h"
 #include "model/meeting_project.h"
 #include "model/meeting_summary.h"
 
@@ -16,6 +17,7 @@
 #include <QJsonDocument>
 #include <QJsonParseError>
 #include <QPointer>
+#include <QtConcurrent/qtconcurrentmap.h>
 #include <algorithm>
 #include <ctime>
 #include <unicode/timezone.h>
@@ -86,6 +88,10 @@ QSet<QString> storedSet(const std::optional<QStringList> &texts)
 
 // The most lists kept: the events page, the today page and the home cards each ask with their own recordings.
 constexpr qsizetype kMemoEntries = 4;
+// From this many summaries to read again on, they are decoded on the pool.
+constexpr qsizetype kDecodedOnPool = 64;
+// Entries of recordings outside the latest build kept before the per-recording rows are pruned.
+constexpr qsizetype kKeptStaleRows = 256;
 
 std::optional<QString> nonEmpty(const QString &text)
 {
@@ -281,7 +287,9 @@ void EventsState::load(const std::optional<QString> &userID)
     if (userChanged)
         Q_EMIT userIDChanged();
     rescheduleManualReminders();
-    m_cache.clear();
+    // The rows found in each recording stay: they follow the recording alone (its revision, which no other record
+    // ever has, says whether it changed), not whose done, hidden and manual events these are. The account's
+    // settings are read once the start has made the first page, whose rows would else all be found again.
     m_memo.clear();
 }
 
@@ -489,10 +497,10 @@ QList<StudyEvent> EventsState::studyEvents(const QList<MeetingProject *> &record
     return rows;
 }
 
-QList<StudyEvent> EventsState::foundRows(const MeetingProject &recording, DueDays &dueDays) const
+QList<StudyEvent> EventsState::foundRows(const MeetingProject &recording, const std::optional<MeetingSummary> &summary,
+                                         DueDays &dueDays) const
 {
     QList<StudyEvent> rows;
-    const std::optional<MeetingSummary> summary = recording.summary();
     if (!summary)
         return rows;
     QSet<QString> seenTasks;
@@ -551,19 +559,58 @@ QList<StudyEvent> EventsState::buildRows(const QList<MeetingProject *> &recordin
         m_cache.clear();
         m_cacheInputs = std::move(inputs);
     }
+    // The summaries to read again are decoded on the pool ahead of the rows: a library's worth of them took longer
+    // on this thread than the rest of the start together. Their bytes are read here, where the records live.
+    struct Unread {
+        const MeetingProject *recording = nullptr;
+        QUuid id;
+        std::optional<QByteArray> bytes;
+        std::optional<MeetingSummary> summary;
+    };
+    std::vector<Unread> unread;
+    for (const MeetingProject *recording : std::as_const(live)) {
+        const auto cached = m_cache.constFind(recording);
+        if (cached == m_cache.cend() || cached->revision != recording->revision())
+            unread.push_back({recording, {}, {}, {}});
+    }
+    QHash<const MeetingProject *, const std::optional<MeetingSummary> *> decoded;
+    if (qsizetype(unread.size()) >= events_state_detail::kDecodedOnPool) {
+        for (Unread &entry : unread) {
+            entry.id = entry.recording->id();
+            entry.bytes = entry.recording->summaryData();
+        }
+        QtConcurrent::blockingMap(unread, [](Unread &entry) {
+            if (entry.bytes)
+                entry.summary = DecodeCache::shared().summary(entry.id, *entry.bytes);
+        });
+        decoded.reserve(qsizetype(unread.size()));
+        for (const Unread &entry : unread)
+            decoded.insert(entry.recording, &entry.summary);
+    }
     QList<StudyEvent> found;
     DueDays dueDays;
     for (const MeetingProject *recording : std::as_const(live)) {
+        const auto ahead = decoded.constFind(recording);
         const auto cached = m_cache.constFind(recording);
-        if (cached != m_cache.cend() && cached->revision == recording->revision()) {
+        if (ahead == decoded.cend() && cached != m_cache.cend() && cached->revision == recording->revision()) {
             found.append(cached->rows);
             continue;
         }
-        QList<StudyEvent> rows = foundRows(*recording, dueDays);
+        QList<StudyEvent> rows = ahead != decoded.cend() ? foundRows(*recording, **ahead, dueDays)
+                                                         : foundRows(*recording, recording->summary(), dueDays);
         // After the read, which may have loaded the summary and so changed the revision.
         CachedRows entry{recording->revision(), rows};
         found.append(std::move(rows));
         m_cache.insert(recording, std::move(entry));
+    }
+    // Recordings of a library no longer open, or gone, leave their entries behind: once they outnumber those of
+    // this build, only this build's stay.
+    if (m_cache.size() > 2 * live.size() + events_state_detail::kKeptStaleRows) {
+        QHash<const MeetingProject *, CachedRows> kept;
+        kept.reserve(live.size());
+        for (const MeetingProject *recording : std::as_const(live))
+            kept.insert(recording, m_cache.value(recording));
+        m_cache = std::move(kept);
     }
     MergedEvents merged = mergeDuplicateEvents(found, m_done, m_hidden);
     m_groupMates = std::move(merged.groupMates);

@@ -6,6 +6,7 @@
 // from the user's other devices are applied without being reported back. Also holds the working state of the event list
 // (group mates) and a time-zone stamp that changes whenever the device's zone or its offset does. Main thread.
 #include "events/event_records.h"
+#include "model/meeting_summary.h"
 
 #include <QHash>
 #include <QList>
@@ -136,7 +137,9 @@ private:
     MemoKey memoKey(const QList<MeetingProject *> &recordings) const;
     // The start of each due-day text met in one build.
     using DueDays = QHash<QString, std::optional<Date>>;
-    QList<StudyEvent> foundRows(const MeetingProject &recording, DueDays &dueDays) const;
+    // The rows of the recording's dated important items, from its summary as decoded.
+    QList<StudyEvent> foundRows(const MeetingProject &recording, const std::optional<MeetingSummary> &summary,
+                                DueDays &dueDays) const;
 
     struct CachedRows {
         // The recording's revision when its rows were read: any write of it, and any load of a value it had not

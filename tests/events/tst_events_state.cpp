@@ -12,9 +12,11 @@
 #include "support/time_zone_override.h"
 #include "event_test_dates.h"
 
+#include <QMap>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
+#include <algorithm>
 #include <vector>
 
 using namespace Qt::StringLiterals;
@@ -462,6 +464,67 @@ private Q_SLOTS:
         m_state->setDone(rows[0].id, true);
         m_state->hide(rows[2].id, true);
         QCOMPARE(d::tasks(m_state->studyEvents({lecture})), (QStringList{u"Lab report"_s, u"Essay 2"_s}));
+    }
+
+    // A library's worth of summaries to read: the saved library opened again, so that every summary is read from
+    // the file, decoded ahead of the rows; then one edited recording, read again on its own.
+    void everyRecordingOfALargeLibraryGivesItsRows()
+    {
+        namespace d = tst_events_state_detail;
+        test::TimeZoneOverride shanghai(u"Asia/Shanghai"_s);
+        m_state->load(u"U1"_s);
+        constexpr int kRecordings = 150;
+        const QString path = m_folder->filePath(u"Library.store"_s);
+        {
+            auto store = std::move(LibraryStore::open(path).value());
+            for (int n = 0; n < kRecordings; ++n) {
+                const QByteArray items = QStringLiteral(R"([{"task":"Sheet %1","important":true,"dueDate":"2025-04-%2"},
+                    {"task":"Reading %1","important":false,"dueDate":"2025-04-02"}])")
+                                             .arg(n)
+                                             .arg(n % 28 + 1, 2, 10, QLatin1Char('0'))
+                                             .toUtf8();
+                d::recording(*store, u"Lecture %1"_s.arg(n), test::atOffset(2025, 3, 1, 9, n % 60, 8), items);
+            }
+            QVERIFY(store->save());
+        }
+        auto store = std::move(LibraryStore::open(path).value());
+        const QList<MeetingProject *> recordings = store->fetchProjects().value();
+        QCOMPARE(recordings.size(), kRecordings);
+        QStringList expected;
+        for (int day = 1; day <= 28; ++day) {
+            QStringList ofDay;
+            for (int n = day - 1; n < kRecordings; n += 28)
+                ofDay << u"Sheet %1"_s.arg(n);
+            std::sort(ofDay.begin(), ofDay.end());
+            expected << ofDay;
+        }
+        // Rows of one day keep the order of their recordings; compared as sets per day.
+        const auto byDay = [](const QList<StudyEvent> &rows) {
+            QMap<double, QStringList> days;
+            for (const StudyEvent &row : rows)
+                days[row.due->timeIntervalSinceReferenceDate()] << row.task;
+            QStringList flat;
+            for (QStringList &tasks : days) {
+                std::sort(tasks.begin(), tasks.end());
+                flat << tasks;
+            }
+            return flat;
+        };
+        QCOMPARE(byDay(m_state->studyEvents(recordings)), expected);
+        const StudyEvent first = m_state->studyEvents(recordings).first();
+        QCOMPARE(first.due, test::atOffset(2025, 4, 1, 0, 0, 8));
+        QCOMPARE(first.projectTitle.left(8), u"Lecture "_s);
+
+        // Another account's events keep the rows found in the recordings, and an edit reads that recording again.
+        m_state->load(u"U2"_s);
+        MeetingProject *edited = recordings[7];
+        const QString before = u"Sheet "_s + edited->title().mid(8);
+        edited->setSummaryData(
+            QByteArray(R"({"actionItems":[{"task":"Poster","important":true,"dueDate":"2025-04-01"}]})"));
+        const QStringList after = d::tasks(m_state->studyEvents(recordings));
+        QCOMPARE(after.size(), kRecordings);
+        QVERIFY(after.contains(u"Poster"_s));
+        QVERIFY(!after.contains(before));
     }
 
     void manualRowsFollowTheirDay()

@@ -1,17 +1,23 @@
 #pragma once
-// Start-up measurement: when PELKO_BENCH_T0 holds the steady-clock time (nanoseconds) at which a benchmark started
-// this process, the first paint of `window` prints the milliseconds since then and the number of shared libraries
-// mapped by then, and ends the event loop. A window whose content is made after its first frame says so when it is
-// installed; the probe then also waits for the content's first paint, prints its milliseconds as
-// "content-paint-ms", and ends the loop after that. Header-only, so that the bare comparison window of the start-up
-// benchmark measures itself the same way. With PELKO_STARTUP_TRACE set as well, mark() prints the milliseconds at
-// which each step of the start was reached and the main thread's processor time by then, to find where the time goes
-// (and what of it was waiting), and the first paint lists the shared libraries mapped by then ("mapped <path>").
+// Start-up measurement: when PELKO_BENCH_T0 holds the steady-clock time (nanoseconds) at which a benchmark started this
+// process, the first paint of `window` prints the milliseconds since then and the number of shared libraries mapped by
+// then. A window whose content is made after its first frame says so when it is installed; the probe then also waits
+// for the content's first paint and prints its milliseconds as "content-paint-ms". Header-only, so that the bare
+// comparison window of the start-up benchmark measures itself the same way. With PELKO_STARTUP_TRACE set as well,
+// mark() prints the milliseconds at which each step of the start was reached and the main thread's processor time by
+// then, to find where the time goes (and what of it was waiting), and the first paint lists the shared libraries mapped
+// by then ("mapped <path>").
+// Once the window (or its content) has painted, the probe clicks into the window as a user would the moment it shows: a
+// press and release posted to the window, which the event loop delivers behind whatever work the start queued
+// meanwhile. When the loop delivers the press to the window, the probe prints "input-ms" and ends the loop: the start
+// is over only when the window answers.
 #include <QCoreApplication>
 #include <QEvent>
+#include <QMouseEvent>
 #include <QObject>
 #include <QPointer>
 #include <QWidget>
+#include <QWindow>
 #include <chrono>
 #include <cstdio>
 #include <ctime>
@@ -63,6 +69,13 @@ public:
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override
     {
+        if (m_clicked && watched == m_clicked && event->type() == QEvent::MouseButtonPress) {
+            m_clicked = nullptr;
+            std::printf("input-ms %.3f\n", millisecondsSince(m_t0));
+            std::fflush(stdout);
+            QCoreApplication::exit(0);
+            return QObject::eventFilter(watched, event);
+        }
         if (event->type() != QEvent::Paint)
             return QObject::eventFilter(watched, event);
         if (!m_seen && watched == parent()) {
@@ -78,7 +91,7 @@ protected:
                         printSharedLibraries();
                     std::fflush(stdout);
                     if (!m_contentLater)
-                        QCoreApplication::exit(0);
+                        click();
                 },
                 Qt::QueuedConnection);
         } else if (!m_contentSeen && m_content && watched == m_content) {
@@ -90,7 +103,7 @@ protected:
                     mark("content painted");
                     std::printf("content-paint-ms %.3f\n", millisecondsSince(m_t0));
                     std::fflush(stdout);
-                    QCoreApplication::exit(0);
+                    click();
                 },
                 Qt::QueuedConnection);
         }
@@ -98,6 +111,28 @@ protected:
     }
 
 private:
+    // A click at the window's lower right corner, clear of its controls, posted to the window as the platform
+    // would hand it in.
+    void click()
+    {
+        auto *window = static_cast<QWidget *>(parent());
+        QWindow *handle = window->windowHandle();
+        if (!handle) {
+            QCoreApplication::exit(0);
+            return;
+        }
+        m_clicked = handle;
+        handle->installEventFilter(this);
+        const QPointF at(window->width() - 2, window->height() - 2);
+        const QPointF global = window->mapToGlobal(at);
+        for (const QEvent::Type type : {QEvent::MouseButtonPress, QEvent::MouseButtonRelease}) {
+            QCoreApplication::postEvent(handle, new QMouseEvent(type, at, global, Qt::LeftButton,
+                                                                type == QEvent::MouseButtonPress ? Qt::LeftButton
+                                                                                                 : Qt::NoButton,
+                                                                Qt::NoModifier));
+        }
+    }
+
     static double millisecondsSince(qint64 t0)
     {
         const auto now = std::chrono::steady_clock::now().time_since_epoch();
@@ -144,6 +179,7 @@ private:
     bool m_seen = false;
     QPointer<QWidget> m_content;
     bool m_contentSeen = false;
+    QPointer<QWindow> m_clicked;
 };
 
 } // namespace pelko
