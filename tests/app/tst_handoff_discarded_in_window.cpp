@@ -27,6 +27,7 @@
 #include "ui/homepage/recording_card.h"
 #include "ui/kit/styled_button.h"
 #include "ui/recording/recording_workspace_view.h"
+#include "ui/sidebar/app_sidebar.h"
 
 #include <QAbstractButton>
 #include <QDir>

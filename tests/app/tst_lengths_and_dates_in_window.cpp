@@ -14,6 +14,7 @@
 #include "ui/events/events_view.h"
 #include "ui/homepage/home_view.h"
 #include "ui/homepage/recording_card.h"
+#include "ui/sidebar/app_sidebar.h"
 #include "ui/today/today_recent.h"
 
 #include <QDateTime>

@@ -22,6 +22,7 @@
 #include "ui/onboarding/onboarding_view.h"
 #include "ui/recording/listening_dots.h"
 #include "ui/recording/live_scroll_view.h"
+#include "ui/recording/recording_workspace_view.h"
 #include "ui/today/today_ask_card.h"
 #include "ui/today/today_view.h"
 #include "ui/transcript/highlighted_text.h"

@@ -15,6 +15,8 @@
 #include "ui/kit/styled_button.h"
 #include "ui/recording/finished_row.h"
 #include "ui/recording/recording_setup_pane.h"
+#include "ui/recording/recording_workspace_view.h"
+#include "ui/sidebar/app_sidebar.h"
 
 #include <QAction>
 #include <QDate>
