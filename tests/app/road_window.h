@@ -10,7 +10,9 @@
 #include "app/account_library.h"
 #include "app/mac_toolbar_row.h"
 #include "app/pelko_app.h"
+#include "app/recording_toolbar_buttons.h"
 #include "app/root_view.h"
+#include "app/toolbar_actions.h"
 #include "account/account_store.h"
 #include "account/recording_consent_gate.h"
 #include "audio/live_transcriber.h"
@@ -32,6 +34,7 @@
 #include "platform/api_base_url.h"
 #include "platform/keychain_store.h"
 #include "recording/recording_controller.h"
+#include "support/animation_stepper.h"
 #include "support/fake_audio_input.h"
 #include "support/fake_server.h"
 #include "support/gateway_replies.h"
@@ -46,6 +49,7 @@
 #include "ui/homepage/home_view.h"
 #include "ui/homepage/recording_card.h"
 #include "ui/kit/styled_button.h"
+#include "ui/recording/recording_workspace_view.h"
 #include "ui/sidebar/app_sidebar.h"
 #include "ui/sidebar/support/sidebar_row_button.h"
 #include "window_fixture_steps.h"
@@ -56,6 +60,7 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QMenu>
 #include <QTest>
 #include <functional>
 #include <memory>
@@ -319,6 +324,120 @@ public:
             QVERIFY2(ChatPanelState::shared().isOpen(), "the toolbar's button did not open the side panel");
         }();
         return QTest::currentTestFailed() ? nullptr : control;
+    }
+
+    // A click on the sidebar's navigation row `row` (&AppSidebar::eventsRow, ...), the sidebar first shown by its
+    // toggle when the page folded it away, as the user brings it back. Check QTest::currentTestFailed() after.
+    void clickSidebarRow(SidebarRowButton *(AppSidebar::*row)() const)
+    {
+        AppSidebar *column = sidebar();
+        QVERIFY(column);
+        if (root()->isCollapsed()) {
+            QAbstractButton *toggle = root()->sidebarToggleButton();
+            QVERIFY(toggle && toggle->isVisible());
+            click(toggle);
+        }
+        SidebarRowButton *button = nullptr;
+        QTRY_VERIFY_WITH_TIMEOUT((button = (column->*row)()) && button->isVisible() && !root()->isCollapsed()
+                                     && !endingAnimationRunning(root()),
+                                 kHangLimitMs);
+        QVERIFY(button->visibleRegion().boundingRect() == button->rect());
+        click(button);
+    }
+
+    // The clock and the event loop on by `seconds` in quarter seconds, the microphone hearing a tone while the
+    // recorder records.
+    void pass(double seconds)
+    {
+        for (double passed = 0.0; passed < seconds; passed += 0.25) {
+            if (recorder().phase() == RecordingController::Phase::recording && source && source->isRunning())
+                source->deliver(FakeAudioInput::sine(FakeAudioInput::kCaptureFormat, 4000, 440.0, 0.3));
+            advance(0.25);
+            QTest::qWait(2);
+        }
+    }
+    // The same until `done`, or until `seconds` have passed.
+    template<typename Done>
+    bool passUntil(Done done, double seconds = 120.0)
+    {
+        for (double passed = 0.0; passed < seconds && !done(); passed += 0.25)
+            pass(0.25);
+        return done();
+    }
+
+    // The toolbar's Record, as the user opens the recording page: the page once it shows its setup pane, or none.
+    RecordingWorkspaceView *openRecordingPage()
+    {
+        StyledButton *record = row() && row()->actions() ? row()->actions()->recordButton() : nullptr;
+        if (!record || !record->isVisible() || !record->isEnabled())
+            return nullptr;
+        click(record);
+        RecordingWorkspaceView *workspace = nullptr;
+        const bool shown = QTest::qWaitFor(
+            [&] {
+                advance(0.1);
+                workspace = qobject_cast<RecordingWorkspaceView *>(page());
+                return workspace && workspace->isVisible() && workspace->showsSetupPane();
+            },
+            kHangLimitMs);
+        settle();
+        return shown ? workspace : nullptr;
+    }
+
+    // The card of `project` that All Recordings shows now, or none.
+    RecordingCard *shownCard(const MeetingProject *project) const
+    {
+        QWidget *shown = page();
+        auto *home = shown ? qobject_cast<HomeView *>(shown) : nullptr;
+        home = home || !shown ? home : shown->findChild<HomeView *>();
+        for (RecordingCard *card : home ? home->builtCards() : QList<RecordingCard *>{}) {
+            if (card->isVisible() && card->project() == project)
+                return card;
+        }
+        return nullptr;
+    }
+
+    // A click near the top of `card` (clear of its title and its buttons) once the page it is on has come to rest,
+    // as the user opens a recording from its card. Check QTest::currentTestFailed() after.
+    void clickCard(QWidget *card) const
+    {
+        QVERIFY(card && card->isVisible());
+        QTRY_VERIFY_WITH_TIMEOUT(!endingAnimationRunning(root()), kHangLimitMs);
+        QTest::mouseClick(card, Qt::LeftButton, {}, QPoint(card->width() / 2, 8));
+    }
+
+    // The toolbar's End, then the button `choice` of the dialog it brings ("End and Summarize", ...), as the user
+    // clicks them. Check QTest::currentTestFailed() after.
+    void endRecording(const QString &choice)
+    {
+        click(row()->recordingButtons()->stopButton());
+        settle(1.0);
+        QVERIFY2(dialogButton(choice), qPrintable(QStringLiteral("the end-recording dialog offers no \"%1\"").arg(choice)));
+        clickDialogButton(choice);
+    }
+
+    // A click on `opener`, which opens a menu, and a click on the menu's entry `text`, as a user picks it. Check
+    // QTest::currentTestFailed() after.
+    static void pickFromMenu(QWidget *opener, const QString &text)
+    {
+        QVERIFY(opener && opener->isVisible());
+        QTest::mouseClick(opener, Qt::LeftButton, {}, opener->rect().center());
+        QMenu *menu = nullptr;
+        QTRY_VERIFY_WITH_TIMEOUT((menu = qobject_cast<QMenu *>(QApplication::activePopupWidget())) && menu->isVisible(),
+                                 kHangLimitMs);
+        QAction *entry = nullptr;
+        for (QAction *action : menu->actions()) {
+            if (action->text() == text)
+                entry = action;
+        }
+        QVERIFY2(entry && entry->isVisible() && entry->isEnabled(),
+                 qPrintable(QStringLiteral("the menu has no \"%1\"").arg(text)));
+        QTest::mouseClick(menu, Qt::LeftButton, {}, menu->actionGeometry(entry).center());
+        QTRY_VERIFY_WITH_TIMEOUT(!menu->isVisible(), kHangLimitMs);
+        // A window manager gives the window its activation back once the menu goes; the offscreen platform has none,
+        // and leaves the hidden menu the active window.
+        opener->window()->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(opener->window()));
     }
 
 private:

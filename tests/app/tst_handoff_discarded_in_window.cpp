@@ -1,10 +1,11 @@
-// A recording of this computer that the iPad took over and then ended with "Don't Save", in the main window with
-// the live relay and the sync engine wired as the application wires them. This computer records two lines; the
+// A recording of this computer that the iPad took over and then ended with "Don't Save", in the application's own
+// main window with the launch's own live relay, watcher and sync engine. This computer records two lines; the
 // iPad takes the recording over (the server ends this computer's session as taken over, and the relay stops the
 // recording here as handed off); the iPad records on for a while, then its session ends and no version of the
 // recording ever comes back through sync. What this computer recorded becomes an ordinary recording here: its lines
-// and audio kept, uploaded, its card showing its words, and its page offering a summary that can be made.
-#include "app/live_relay_wiring.h"
+// and audio kept, uploaded, its card in All Recordings showing its words, and its page, opened from the card,
+// offering a summary that can be made.
+#include "app/app_delegate.h"
 #include "app/project_detail_container.h"
 #include "core/dialog_center.h"
 #include "core/stored_json.h"
@@ -12,22 +13,21 @@
 #include "live/relay/live_relay.h"
 #include "live/watcher/live_watcher.h"
 #include "live/wire/live_api.h"
-#include "events/events_state.h"
 #include "recording/recording_store.h"
-#include "review/review_store.h"
-#include "scene_fixture.h"
+#include "road_window.h"
 #include "support/fake_sync_service.h"
 #include "support/test_registry.h"
 #include "support/widget_snapshot.h"
 #include "sync/recording_payload.h"
 #include "sync/sync_engine.h"
 #include "sync/sync_state_file.h"
-#include "timetable/timetable_store.h"
 #include "ui/detail/detail_tab_body.h"
 #include "ui/detail/project_detail_view.h"
 #include "ui/homepage/home_view.h"
 #include "ui/homepage/recording_card.h"
 #include "ui/kit/styled_button.h"
+#include "ui/recording/recording_workspace_view.h"
+#include "ui/sidebar/app_sidebar.h"
 
 #include <QAbstractButton>
 #include <QDir>
@@ -43,7 +43,7 @@ namespace pelko::tst_handoff_discarded_in_window_detail {
 const QString kFirst = u"We start with the cell membrane."_s;
 const QString kSecond = u"It keeps the inside apart from the outside."_s;
 const QString kIPad = u"Lin’s iPad"_s;
-const QString kUser = u"U1"_s;
+const QString kUser = test::RoadWindow::kUserID;
 
 // The live-session side of the server: this computer's session S1, then the iPad's S2 that continued it, until
 // the iPad ends it.
@@ -108,74 +108,73 @@ private Q_SLOTS:
         using namespace pelko;
         using namespace pelko::tst_handoff_discarded_in_window_detail;
         using Phase = RecordingController::Phase;
-        test::Scene scene;
-        scene.setUp();
-        LiveAPI::resetForTesting();
-        test::FakeSyncService service(*scene.server);
-        if (const std::optional<QString> state = SyncStateFile::path(kUser))
-            QFile::remove(*state);
-        // The stores a sync run reads besides the library, loaded for the account as the application loads them.
-        const std::optional<QString> eventsUser = EventsState::shared().userID();
-        const std::optional<QString> timetableUser = TimetableStore::shared().userID();
-        EventsState::shared().load(kUser);
-        TimetableStore::shared().load(kUser);
-        ReviewStore review;
-        review.load(kUser);
-        SyncEngine engine;
-        SyncEngine::setShared(&engine);
-        engine.accountChanged(kUser);
-        QObject::connect(&scene.store(), &LibraryStore::didSave, &engine, [&engine, &scene](const LibrarySave &save) {
-            engine.noteContextSave(save, scene.store(), false);
-        });
-        LiveServer live{*scene.server};
-        live.install();
+        test::RoadWindow road;
+        std::unique_ptr<test::FakeSyncService> service;
+        std::unique_ptr<LiveServer> installed;
+        road.beforeLaunch = [&] {
+            LiveAPI::resetForTesting();
+            service = std::make_unique<test::FakeSyncService>(*road.server);
+            // This computer's sync engine starts from nothing, as a device that never synced.
+            if (const std::optional<QString> state = SyncStateFile::path(kUser))
+                QFile::remove(*state);
+            installed = std::make_unique<LiveServer>(LiveServer{*road.server});
+            installed->install();
+        };
         LiveRelay &relay = LiveRelay::shared();
-        scene.liveRecorder = std::make_shared<RecordingLiveRecorder>(*scene.recorder, scene.coordinator.get());
-        startLiveRelay(relay, *scene.recorder, scene.liveRecorder, scene.router.get());
+        // Whatever the road leaves running ends on its own clock, so that the next test finds the relay and the
+        // watcher idle.
         const auto idle = qScopeGuard([&] {
             LiveUI::shared().setPresented(std::nullopt);
             DialogCenter::shared().dismiss();
-            live.holder = LiveServer::Holder::ended;
-            if (scene.recorder->isActive()) {
-                QCoro::Task<> stopping = scene.recorder->stop(scene.coordinator.get());
-                scene.passUntil([&] { return stopping.isReady(); });
+            if (installed)
+                installed->holder = LiveServer::Holder::ended;
+            if (road.app && road.recorder().isActive()) {
+                QCoro::Task<> stopping = road.recorder().stop(&road.app->coordinator());
+                road.passUntil([&] { return stopping.isReady(); });
             }
-            scene.passUntil([&] { return !relay.sessionID() && !relay.recordingID && !LiveWatcher::shared().activeOther(); });
-            scene.pass(1.0);
-            SyncEngine::setShared(nullptr);
-            EventsState::shared().load(eventsUser);
-            TimetableStore::shared().load(timetableUser);
+            if (road.app) {
+                road.passUntil(
+                    [&] { return !relay.sessionID() && !relay.recordingID && !LiveWatcher::shared().activeOther(); });
+                road.pass(1.0);
+            }
         });
+        road.setUp();
+        if (QTest::currentTestFailed())
+            return;
+        LiveServer &live = *installed;
+        // The launch's own work, as the program does it after the window's first frame: the live relay and the
+        // watcher start among it.
+        road.app->delegate().applicationDidFinishLaunching();
+        SyncEngine &engine = road.app->sync();
         // This computer syncs, as its heartbeat does.
         const auto syncHere = [&] {
-            QCoro::Task<> syncing = engine.syncNow(*scene.account, scene.store());
-            QVERIFY2(scene.passUntil([&] { return syncing.isReady() && !engine.isSyncing(); }, 600.0),
+            QVERIFY2(road.passUntil([&] { return !engine.isSyncing(); }, 600.0), "this computer's sync did not end");
+            QCoro::Task<> syncing = engine.syncNow(road.app->account(), road.store());
+            QVERIFY2(road.passUntil([&] { return syncing.isReady() && !engine.isSyncing(); }, 600.0),
                      "this computer's sync did not end");
             QVERIFY2(!engine.lastError(), qPrintable(engine.lastError().value_or(QString())));
         };
 
         // This computer records two lines.
-        scene.router->navigate(Route::workspace());
-        scene.settle();
-        auto *workspace = qobject_cast<RecordingWorkspaceView *>(scene.root->page());
-        QVERIFY(workspace && workspace->showsSetupPane());
-        test::Scene::click(workspace->startButton());
-        QVERIFY(scene.passUntil([&] {
-            return scene.recorder->phase() == Phase::recording && scene.recorder->transcriber();
+        RecordingWorkspaceView *workspace = road.openRecordingPage();
+        QVERIFY(workspace);
+        test::RoadWindow::click(workspace->startButton());
+        QVERIFY(road.passUntil([&] {
+            return road.recorder().phase() == Phase::recording && road.recorder().transcriber();
         }));
-        const QPointer<MeetingProject> project = scene.recorder->project();
+        const QPointer<MeetingProject> project = road.recorder().project();
         QVERIFY(project);
         const QUuid id = project->id();
-        scene.pass(3.0);
-        test::RecordingFixture::say(*scene.recorder, kFirst, 1.0, 3.0);
-        scene.pass(3.0);
-        test::RecordingFixture::say(*scene.recorder, kSecond, 4.0, 6.0);
-        QVERIFY2(scene.passUntil([&] { return live.finalsSent >= 2; }), "the two lines never reached the server");
+        road.pass(3.0);
+        road.say(kFirst, 1.0, 3.0);
+        road.pass(3.0);
+        road.say(kSecond, 4.0, 6.0);
+        QVERIFY2(road.passUntil([&] { return live.finalsSent >= 2; }), "the two lines never reached the server");
 
         // The iPad takes it over.
         live.holder = LiveServer::Holder::iPad;
-        QVERIFY2(scene.passUntil([&] {
-                     return scene.recorder->phase() == Phase::idle && project->statusRaw() == u"handedOff"_s;
+        QVERIFY2(road.passUntil([&] {
+                     return road.recorder().phase() == Phase::idle && project->statusRaw() == u"handedOff"_s;
                  }),
                  "the recording was not handed off");
         const QList<RecordingPart> parts = project->recordingParts();
@@ -185,7 +184,7 @@ private Q_SLOTS:
 
         // While the iPad records, this computer waits for its version, however long that takes.
         for (int round = 0; round < 30; ++round) {
-            scene.pass(30.0);
+            road.pass(30.0);
             syncHere();
             if (QTest::currentTestFailed())
                 return;
@@ -196,7 +195,7 @@ private Q_SLOTS:
         live.holder = LiveServer::Holder::ended;
         bool kept = false;
         for (int round = 0; round < 60 && !kept; ++round) {
-            scene.pass(30.0);
+            road.pass(30.0);
             syncHere();
             if (QTest::currentTestFailed())
                 return;
@@ -218,7 +217,7 @@ private Q_SLOTS:
             QVERIFY2(QFile::exists(QDir(RecordingStore::folderPath(id)).filePath(part.fileName)),
                      qPrintable(part.fileName));
         QCOMPARE(project->durationSeconds(), duration);
-        const std::optional<test::FakeSyncService::Stored> sent = service.item(u"recording"_s, uuidText(id).toUpper());
+        const std::optional<test::FakeSyncService::Stored> sent = service->item(u"recording"_s, uuidText(id).toUpper());
         QVERIFY2(sent && sent->data && !sent->deleted, "the recording was not uploaded");
         const std::optional<RecordingPayload> payload =
             RecordingPayload::fromJson(QJsonDocument(sent->data->toObject()).toJson(QJsonDocument::Compact));
@@ -229,35 +228,30 @@ private Q_SLOTS:
         QVERIFY(QString::fromUtf8(*payload->transcript).contains(kSecond));
 
         // All Recordings shows its words.
-        scene.router->setLibraryFilter(LibraryFilter::all());
-        scene.router->navigate(Route::home());
+        road.clickSidebarRow(&AppSidebar::libraryRow);
+        if (QTest::currentTestFailed())
+            return;
         RecordingCard *card = nullptr;
-        QVERIFY(scene.passUntil([&] {
-            QWidget *page = scene.root->page();
-            auto *home = page ? qobject_cast<HomeView *>(page) : nullptr;
-            home = home || !page ? home : page->findChild<HomeView *>();
-            card = nullptr;
-            for (RecordingCard *shown : home ? home->builtCards() : QList<RecordingCard *>{})
-                card = shown->isVisible() && shown->project() == project ? shown : card;
-            return card != nullptr;
-        }, 10.0));
+        QVERIFY(road.passUntil([&] { return (card = road.shownCard(project)) != nullptr; }, 10.0));
         QCOMPARE(card->bodyText(), kFirst);
 
-        // Its page offers the summary, which is made when asked for.
-        scene.router->navigate(Route::detail(id));
+        // Its page, opened from the card once the page has come in, offers the summary, which is made when asked for.
+        road.clickCard(card);
+        if (QTest::currentTestFailed())
+            return;
         ProjectDetailView *detail = nullptr;
         StyledButton *create = nullptr;
-        QVERIFY(scene.passUntil([&] {
-            auto *container = qobject_cast<ProjectDetailContainer *>(scene.root->page());
+        QVERIFY(road.passUntil([&] {
+            auto *container = qobject_cast<ProjectDetailContainer *>(road.page());
             detail = container ? qobject_cast<ProjectDetailView *>(container->shownView()) : nullptr;
-            auto *body = detail ? detail->findChild<DetailTabBody *>() : nullptr;
+            auto *body = detail && detail->project() == project ? detail->findChild<DetailTabBody *>() : nullptr;
             create = body ? body->createSummaryButton() : nullptr;
             return create && create->isVisible() && create->isEnabled();
         }, 10.0));
-        scene.settle(1.0);
-        test::saveWidgetPng(scene.root.get(), u"handoff_discarded_in_window-page"_s);
-        test::Scene::click(create);
-        QVERIFY2(scene.passUntil([&] { return project && project->summary().has_value(); }, 600.0),
+        road.settle(1.0);
+        test::saveWidgetPng(road.window(), u"handoff_discarded_in_window-page"_s);
+        test::RoadWindow::click(create);
+        QVERIFY2(road.passUntil([&] { return project && project->summary().has_value(); }, 600.0),
                  "no summary was made");
     }
 };

@@ -1,7 +1,8 @@
 // A recording's length and an event's date as the main window shows them: one length reads the same on Home's
 // Recent card, on its card in All Recordings and on its page; a date of another year than today's shows its year on
-// the Events page.
-#include "scene_fixture.h"
+// the Events page. The window is the application's own; the user goes from page to page by the sidebar's rows and
+// opens the recording from its card.
+#include "road_window.h"
 #include "core/calendar.h"
 #include "events/events_state.h"
 #include "model/meeting_project.h"
@@ -13,6 +14,7 @@
 #include "ui/events/events_view.h"
 #include "ui/homepage/home_view.h"
 #include "ui/homepage/recording_card.h"
+#include "ui/sidebar/app_sidebar.h"
 #include "ui/today/today_recent.h"
 
 #include <QDateTime>
@@ -57,46 +59,44 @@ private Q_SLOTS:
         namespace d = tst_lengths_and_dates_in_window_detail;
         QFETCH(double, seconds);
         QFETCH(QString, length);
-        test::Scene scene;
-        scene.todayPage = true;
-        scene.setUp();
-        AppLanguage::applyLive(AppLanguage::en);
+        test::RoadWindow road;
+        road.setUp();
+        if (QTest::currentTestFailed())
+            return;
         auto made = std::make_unique<MeetingProject>(u"Bio"_s, SourceKind::audio);
         made->setIsAutoTitle(false);
         made->setStatusRaw(u"completed"_s);
         made->setCreatedAt(Clock::shared().now().addingTimeInterval(-3600));
         made->setDurationSeconds(seconds);
-        MeetingProject *project = scene.store().insert(std::move(made));
-        QVERIFY(scene.store().save());
+        MeetingProject *project = road.store().insert(std::move(made));
+        QVERIFY(road.store().save());
 
         // Home's Recent card.
-        scene.router->navigate(Route::today());
+        road.clickSidebarRow(&AppSidebar::homeRow);
+        if (QTest::currentTestFailed())
+            return;
         RecentCard *recent = nullptr;
-        QTRY_VERIFY_WITH_TIMEOUT((recent = scene.root->findChild<RecentCard *>()) && recent->isVisible(),
+        QTRY_VERIFY_WITH_TIMEOUT((recent = road.root()->findChild<RecentCard *>()) && recent->isVisible(),
                                  test::kHangLimitMs);
         const QStringList recentTexts = d::shownTexts(recent);
         QVERIFY2(std::ranges::any_of(recentTexts, [&](const QString &text) { return text.endsWith(u" · "_s + length); }),
                  qPrintable(recentTexts.join(u" | "_s)));
 
         // Its card in All Recordings.
-        scene.router->setLibraryFilter(LibraryFilter::all());
-        scene.router->navigate(Route::home());
+        road.clickSidebarRow(&AppSidebar::libraryRow);
+        if (QTest::currentTestFailed())
+            return;
         RecordingCard *card = nullptr;
-        QTRY_VERIFY_WITH_TIMEOUT(
-            [&] {
-                HomeView *home = scene.root->findChild<HomeView *>();
-                card = nullptr;
-                for (RecordingCard *built : home ? home->builtCards() : QList<RecordingCard *>{})
-                    card = built->isVisible() && built->project() == project ? built : card;
-                return card != nullptr;
-            }(),
-            test::kHangLimitMs);
+        QTRY_VERIFY_WITH_TIMEOUT((card = road.shownCard(project)), test::kHangLimitMs);
         QVERIFY2(card->metaLine().endsWith(u" · "_s + length), qPrintable(card->metaLine()));
 
-        // Its page.
-        scene.router->navigate(Route::detail(project->id()));
+        // Its page, opened from the card.
+        road.clickCard(card);
+        if (QTest::currentTestFailed())
+            return;
         ProjectDetailView *page = nullptr;
-        QTRY_VERIFY_WITH_TIMEOUT((page = scene.root->findChild<ProjectDetailView *>()) && page->isVisible(),
+        QTRY_VERIFY_WITH_TIMEOUT((page = road.root()->findChild<ProjectDetailView *>()) && page->isVisible()
+                                     && page->project() == project,
                                  test::kHangLimitMs);
         auto *duration = page->findChild<DetailTitleBlock *>()->findChild<QWidget *>(u"duration"_s);
         QVERIFY(duration);
@@ -117,9 +117,10 @@ private Q_SLOTS:
         QFETCH(int, days);
         QFETCH(bool, year);
         const test::TimeZoneOverride zone(u"UTC"_s);
-        test::Scene scene;
-        scene.setUp();
-        AppLanguage::applyLive(AppLanguage::en);
+        test::RoadWindow road;
+        road.setUp();
+        if (QTest::currentTestFailed())
+            return;
         const Calendar calendar = Calendar::current();
         const Date today = calendar.startOfDay(Clock::shared().now());
         TimetableImporter::ExamItem exam;
@@ -129,12 +130,14 @@ private Q_SLOTS:
         const QList<QUuid> added = TimetableImportCenter::shared().addExamEvents({exam}, TimetableImporter::Kind::exams);
         QCOMPARE(added.size(), 1);
         const auto remove = qScopeGuard([&] { EventsState::shared().removeManualEvent(added.first()); });
-        scene.router->navigate(Route::events());
+        road.clickSidebarRow(&AppSidebar::eventsRow);
+        if (QTest::currentTestFailed())
+            return;
         EventCard *card = nullptr;
         QTRY_VERIFY_WITH_TIMEOUT(
             [&] {
                 card = nullptr;
-                for (EventCard *shown : scene.root->findChildren<EventCard *>())
+                for (EventCard *shown : road.root()->findChildren<EventCard *>())
                     card = shown->isVisible() && shown->taskLabel()->text() == u"Calculus final"_s ? shown : card;
                 return card != nullptr;
             }(),

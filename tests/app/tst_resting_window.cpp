@@ -2,14 +2,16 @@
 // slowly turning colours need (a pixel's colour moves on about once a second), and nothing at all while the window
 // is minimised or the onboarding covers Home. On the recording page a frame of the listening dots redraws the dots
 // alone, a new provisional text the tail alone, and none of it wraps a line's text again: every text is wrapped
-// once for its width. Paints and wraps are counted; how long they take is measured in bench/.
+// once for its width. Paints and wraps are counted; how long they take is measured in bench/. Both run in the
+// application's own main window; the recording page is opened by the toolbar's Record and started by its Start
+// button.
 #include "app/main_window.h"
 #include "app/pelko_app.h"
 #include "core/clock.h"
 #include "core/settings.h"
 #include "onboarding/first_visit_tips.h"
 #include "onboarding/onboarding_state.h"
-#include "scene_fixture.h"
+#include "road_window.h"
 #include "support/animation_stepper.h"
 #include "support/hang_limit.h"
 #include "support/test_registry.h"
@@ -20,6 +22,7 @@
 #include "ui/onboarding/onboarding_view.h"
 #include "ui/recording/listening_dots.h"
 #include "ui/recording/live_scroll_view.h"
+#include "ui/recording/recording_workspace_view.h"
 #include "ui/today/today_ask_card.h"
 #include "ui/today/today_view.h"
 #include "ui/transcript/highlighted_text.h"
@@ -149,43 +152,40 @@ struct Home {
     }
 };
 
-// The recording page of the window's content with `lines` final lines on it and the engine's provisional text
-// after them, the dots running, the list at rest on its tail.
+// The recording page of the application's own window with `lines` final lines on it and the engine's provisional
+// text after them, the dots running, the list at rest on its tail.
 struct Recording {
-    test::Scene scene;
+    test::RoadWindow road;
     RecordingWorkspaceView *page = nullptr;
     LiveScrollView *list = nullptr;
 
     void open(int lines)
     {
-        scene.setUp();
+        road.setUp();
         if (QTest::currentTestFailed())
             return;
-        scene.router->navigate(Route::workspace());
-        scene.settle();
+        page = road.openRecordingPage();
+        QVERIFY(page);
         // The workspace folds the sidebar away with a spring that runs in real time: the list is measured at its
         // final width, or every frame of the fold still to come would wrap all its lines again.
-        QTRY_VERIFY_WITH_TIMEOUT(!test::endingAnimationRunning(scene.root.get()), test::kHangLimitMs);
-        page = qobject_cast<RecordingWorkspaceView *>(scene.root->page());
-        QVERIFY(page && page->showsSetupPane());
-        test::Scene::click(page->startButton());
-        QTRY_VERIFY(scene.recorder->phase() == RecordingController::Phase::recording && scene.recording.source
-                    && scene.recording.source->isRunning());
+        QTRY_VERIFY_WITH_TIMEOUT(!test::endingAnimationRunning(road.root()), test::kHangLimitMs);
+        test::RoadWindow::click(page->startButton());
+        QTRY_VERIFY(road.recorder().phase() == RecordingController::Phase::recording && road.source
+                    && road.source->isRunning());
         for (int i = 0; i < lines; ++i) {
-            test::RecordingFixture::say(*scene.recorder,
-                                        u"Line %1: the lecturer goes on about the topic of the day, in a sentence "
-                                        u"long enough to wrap in the window."_s.arg(i),
-                                        4.0 * i, 4.0 * i + 3.5);
+            road.say(u"Line %1: the lecturer goes on about the topic of the day, in a sentence long enough to wrap "
+                     u"in the window."_s.arg(i),
+                     4.0 * i, 4.0 * i + 3.5);
         }
-        scene.settle(double(RecordingController::kJoinerFlushDelay.count()) / 1000.0 + 1.0);
-        QTRY_COMPARE(scene.recorder->segments().size(), qsizetype(lines));
-        scene.recorder->transcriber()->onVolatile(u"and the next sentence begins"_s);
-        scene.settle();
+        road.settle(double(RecordingController::kJoinerFlushDelay.count()) / 1000.0 + 1.0);
+        QTRY_COMPARE(road.recorder().segments().size(), qsizetype(lines));
+        road.recorder().transcriber()->onVolatile(u"and the next sentence begins"_s);
+        road.settle();
         list = page->liveScroll();
         QTRY_VERIFY(list->dotsRunning());
         list->settleScrolling();
-        scene.settle();
-        QTRY_VERIFY_WITH_TIMEOUT(!test::endingAnimationRunning(scene.root.get()), test::kHangLimitMs);
+        road.settle();
+        QTRY_VERIFY_WITH_TIMEOUT(!test::endingAnimationRunning(road.root()), test::kHangLimitMs);
     }
 
     // The rows that show in the list now, in the viewport's coordinates.
@@ -315,12 +315,12 @@ private Q_SLOTS:
         const quint64 wrapsBefore = HighlightedText::layoutCount();
         const int widthBefore = list->viewport()->width();
         if (change == u"dots") {
-            recording.scene.recording.clock->advance(
+            recording.road.clock->advance(
                 std::chrono::milliseconds(qRound64(1000.0 / ListeningDots::kFramesPerSecond)));
         } else if (change == u"volatile") {
             const QString grown = u"and the next sentence begins to grow"_s;
-            recording.scene.recorder->transcriber()->onVolatile(grown);
-            QTRY_COMPARE(recording.scene.recorder->volatileText(), grown);
+            recording.road.recorder().transcriber()->onVolatile(grown);
+            QTRY_COMPARE(recording.road.recorder().volatileText(), grown);
         } else {
             list->viewport()->update();
         }

@@ -1,10 +1,12 @@
 // The language a recording's summary is asked for, as the user sets it on the recording page of the window: the
 // Live Translation switch and the Summary Language menu of the setup pane before Start, the live translation button
 // of the running recording, then End and Summarize in the toolbar's dialog. The summary job the fake gateway
-// receives names the language the menu showed. And a summary with a dated task: the Events page lists it afterwards.
+// receives names the language the menu showed. And a summary with a dated task: the Events page, opened from the
+// sidebar, lists it afterwards. The window is the application's own, its recording page opened by the toolbar's
+// Record.
 #include "app/recording_toolbar_buttons.h"
 #include "core/clock.h"
-#include "scene_fixture.h"
+#include "road_window.h"
 #include "support/test_registry.h"
 #include "support/widget_snapshot.h"
 #include "ui/events/events_view.h"
@@ -13,6 +15,8 @@
 #include "ui/kit/styled_button.h"
 #include "ui/recording/finished_row.h"
 #include "ui/recording/recording_setup_pane.h"
+#include "ui/recording/recording_workspace_view.h"
+#include "ui/sidebar/app_sidebar.h"
 
 #include <QAction>
 #include <QDate>
@@ -46,38 +50,36 @@ void collectLanguages(const QJsonValue &value, QStringList &found)
 // Start on the recording page, fifty seconds of speech with two lines (the live translation button clicked
 // `translationClicks` times early on), End in the toolbar and End and Summarize in its dialog; returns once the
 // summary is in.
-void recordThenEndAndSummarize(test::Scene &scene, RecordingWorkspaceView &workspace, int translationClicks)
+void recordThenEndAndSummarize(test::RoadWindow &road, RecordingWorkspaceView &workspace, int translationClicks)
 {
     using Phase = RecordingController::Phase;
-    test::Scene::click(workspace.startButton());
-    QTRY_COMPARE(scene.recorder->phase(), Phase::recording);
-    QTRY_VERIFY(scene.recording.source && scene.recording.source->isRunning());
+    test::RoadWindow::click(workspace.startButton());
+    QTRY_COMPARE(road.recorder().phase(), Phase::recording);
+    QTRY_VERIFY(road.source && road.source->isRunning());
     for (int second = 0; second < 50; ++second) {
-        scene.recording.speak(16000);
-        scene.recording.advance(1.0);
+        road.speak(16000);
+        road.advance(1.0);
         if (second >= 3 && second < 3 + translationClicks) {
             auto *translate = workspace.findChild<QAbstractButton *>(u"liveTranslationButton"_s);
             QVERIFY(translate && translate->isVisible());
-            const bool wasOn = scene.recorder->project()->translationEnabled();
-            test::Scene::click(translate);
-            scene.settle();
-            QCOMPARE(scene.recorder->project()->translationEnabled(), !wasOn);
+            const bool wasOn = road.recorder().project()->translationEnabled();
+            test::RoadWindow::click(translate);
+            road.settle();
+            QCOMPARE(road.recorder().project()->translationEnabled(), !wasOn);
         }
         if (second == 10)
-            test::RecordingFixture::say(*scene.recorder, u"Today we plan the release of the new version."_s, 2.0, 9.0);
+            road.say(u"Today we plan the release of the new version."_s, 2.0, 9.0);
         if (second == 30)
-            test::RecordingFixture::say(*scene.recorder, u"The beta goes out to testers on Friday."_s, 20.0, 29.0);
+            road.say(u"The beta goes out to testers on Friday."_s, 20.0, 29.0);
     }
-    scene.settle(double(RecordingController::kJoinerFlushDelay.count()) / 1000.0 + 1.0);
-    QVERIFY(scene.recorder->project());
+    road.settle(double(RecordingController::kJoinerFlushDelay.count()) / 1000.0 + 1.0);
+    QVERIFY(road.recorder().project());
 
-    test::Scene::click(scene.row->recordingButtons()->stopButton());
-    scene.settle(1.0);
-    QAbstractButton *endAndSummarize = scene.dialogButton(u"End and Summarize"_s);
-    QVERIFY2(endAndSummarize, "the end-recording dialog offers no \"End and Summarize\"");
-    test::Scene::click(endAndSummarize);
-    QVERIFY(scene.runUntil([&] {
-        const auto *result = scene.root->page()->findChild<FinishedRow *>();
+    road.endRecording(u"End and Summarize"_s);
+    if (QTest::currentTestFailed())
+        return;
+    QVERIFY(road.runUntil([&] {
+        const auto *result = road.page() ? road.page()->findChild<FinishedRow *>() : nullptr;
         return result && result->state() == recording_status::FinishedState::summarized;
     }));
 }
@@ -116,41 +118,37 @@ private Q_SLOTS:
         QFETCH(int, translationClicksWhileRecording);
         QFETCH(QString, shownBeforeStart);
         QFETCH(QString, askedLanguage);
-        test::Scene scene;
-        scene.setUp();
-        scene.router->navigate(Route::workspace());
-        scene.settle();
-        auto *workspace = qobject_cast<RecordingWorkspaceView *>(scene.root->page());
-        QVERIFY(workspace && workspace->showsSetupPane());
+        test::RoadWindow road;
+        road.setUp();
+        if (QTest::currentTestFailed())
+            return;
+        RecordingWorkspaceView *workspace = road.openRecordingPage();
+        QVERIFY(workspace);
         RecordingSetupPane *pane = workspace->setupPane();
         QVERIFY(pane);
 
         if (translateBeforeStart) {
-            test::Scene::click(pane->translateSwitch());
-            scene.settle();
+            test::RoadWindow::click(pane->translateSwitch());
+            road.settle();
             QVERIFY(pane->translateSwitch()->isChecked());
         }
         if (!menuChoice.isEmpty()) {
-            QAction *entry = nullptr;
-            for (QAction *action : pane->summaryPicker()->menu()->actions()) {
-                if (action->text() == menuChoice)
-                    entry = action;
-            }
-            QVERIFY2(entry, qPrintable(u"the Summary Language menu has no \"%1\""_s.arg(menuChoice)));
-            entry->trigger();
-            scene.settle();
+            test::RoadWindow::pickFromMenu(pane->summaryPicker(), menuChoice);
+            if (QTest::currentTestFailed())
+                return;
+            road.settle();
         }
         QCOMPARE(pane->summaryPicker()->labelTitle(), shownBeforeStart);
 
-        d::recordThenEndAndSummarize(scene, *workspace, translationClicksWhileRecording);
+        d::recordThenEndAndSummarize(road, *workspace, translationClicksWhileRecording);
         if (QTest::currentTestFailed())
             return;
-        QPointer<MeetingProject> project = scene.recorder->project();
+        QPointer<MeetingProject> project = road.recorder().project();
         QVERIFY(project);
         QCOMPARE(project->speechLanguageRaw(), u"en-US"_s);
 
         QStringList asked;
-        for (const auto &request : scene.server->requests("POST", test::Scene::kSummaryJobsPath))
+        for (const auto &request : road.server->requests("POST", test::RoadWindow::kSummaryJobsPath))
             d::collectLanguages(request.json(), asked);
         QVERIFY2(!asked.isEmpty(), "the summary job names no language");
         for (const QString &language : std::as_const(asked))
@@ -164,8 +162,10 @@ private Q_SLOTS:
     {
         using namespace pelko;
         namespace d = tst_summary_language_in_window_detail;
-        test::Scene scene;
-        scene.setUp();
+        test::RoadWindow road;
+        road.setUp();
+        if (QTest::currentTestFailed())
+            return;
         const QDate dueDay = Clock::shared().now().toDateTime().toLocalTime().date().addDays(3);
         const QString task = u"Send the beta build to the testers"_s;
         const QJsonObject item{{u"task"_s, task},
@@ -173,29 +173,29 @@ private Q_SLOTS:
                                {u"dueDate"_s, dueDay.toString(u"yyyy-MM-dd"_s)},
                                {u"important"_s, true},
                                {u"sources"_s, QJsonArray{0}}};
-        const QJsonObject summary{{u"overview"_s, test::Scene::kOverview},
+        const QJsonObject summary{{u"overview"_s, test::RoadWindow::kOverview},
                                   {u"cardSummary"_s, u"Release plan"_s},
                                   {u"actionItems"_s, QJsonArray{item}}};
-        scene.server->route("POST", test::Scene::kSummaryJobsPath,
-                            test::chatReply(QString::fromUtf8(QJsonDocument(summary).toJson(QJsonDocument::Compact)),
-                                            1200, 300));
-        scene.router->navigate(Route::workspace());
-        scene.settle();
-        auto *workspace = qobject_cast<RecordingWorkspaceView *>(scene.root->page());
-        QVERIFY(workspace && workspace->showsSetupPane());
-        d::recordThenEndAndSummarize(scene, *workspace, 0);
+        road.server->route("POST", test::RoadWindow::kSummaryJobsPath,
+                           test::chatReply(QString::fromUtf8(QJsonDocument(summary).toJson(QJsonDocument::Compact)),
+                                           1200, 300));
+        RecordingWorkspaceView *workspace = road.openRecordingPage();
+        QVERIFY(workspace);
+        d::recordThenEndAndSummarize(road, *workspace, 0);
         if (QTest::currentTestFailed())
             return;
-        QPointer<MeetingProject> project = scene.recorder->project();
+        QPointer<MeetingProject> project = road.recorder().project();
         QVERIFY(project && project->summary());
         QCOMPARE(project->summary()->actionItems.size(), 1);
 
-        scene.router->navigate(Route::events());
-        scene.settle();
+        road.clickSidebarRow(&AppSidebar::eventsRow);
+        if (QTest::currentTestFailed())
+            return;
+        road.settle();
         EventCard *card = nullptr;
-        QVERIFY(scene.runUntil(
+        QVERIFY(road.runUntil(
             [&] {
-                for (EventCard *shown : scene.root->findChildren<EventCard *>()) {
+                for (EventCard *shown : road.root()->findChildren<EventCard *>()) {
                     if (shown->isVisible() && shown->event().task == task)
                         card = shown;
                 }
@@ -208,7 +208,7 @@ private Q_SLOTS:
         QVERIFY(card->taskLabel() && card->taskLabel()->isVisible());
         QCOMPARE(card->taskLabel()->text(), task);
         QVERIFY(card->dateLabel() && card->dateLabel()->isVisible());
-        test::saveWidgetPng(scene.root.get(), u"summary_deadline-events"_s);
+        test::saveWidgetPng(road.window(), u"summary_deadline-events"_s);
     }
 };
 
