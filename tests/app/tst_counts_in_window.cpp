@@ -87,7 +87,8 @@ private Q_SLOTS:
         QVERIFY(library.save());
         MainWindow *window = road.window();
         const QString prefix = chinese ? u"分类 Biology"_s : u"Folder Biology"_s;
-        QTRY_COMPARE_WITH_TIMEOUT(d::rowNames(window, prefix), QStringList{expected}, test::kHangLimitMs);
+        QTRY_VERIFY_WITH_TIMEOUT(!d::rowNames(window, prefix).isEmpty(), test::kHangLimitMs);
+        QCOMPARE(d::rowNames(window, prefix), QStringList{expected});
     }
 
     void recoveryBannerCountsItsLines_data()
@@ -132,7 +133,8 @@ private Q_SLOTS:
         // Home, by Go > Home.
         road.pressKeys(QKeySequence(Qt::CTRL | Qt::Key_1));
         road.settle();
-        QTRY_VERIFY_WITH_TIMEOUT(d::bannerTexts(road, project).contains(expected), test::kHangLimitMs);
+        QTRY_VERIFY_WITH_TIMEOUT(!d::bannerTexts(road, project).isEmpty(), test::kHangLimitMs);
+        QVERIFY2(d::bannerTexts(road, project).contains(expected), qPrintable(d::bannerTexts(road, project).join(u" | "_s)));
     }
 };
 
