@@ -36,6 +36,8 @@
 #include "ui/recording/recording_setup_pane.h"
 #include "ui/recording/recording_setup_rules.h"
 #include "ui/recording/recording_workspace_view.h"
+#include "ui/sidebar/app_sidebar.h"
+#include "ui/sidebar/support/sidebar_row_button.h"
 
 #include <QAbstractButton>
 #include <QAccessible>
@@ -266,7 +268,10 @@ private Q_SLOTS:
         event.date = Date::now().addingTimeInterval(86400.0);
         event.hasTime = true;
         EventsState::shared().addManualEvent(event);
-        road.router().navigate(Route::events());
+        // Events, by its row in the sidebar.
+        auto *sidebar = window->findChild<AppSidebar *>();
+        QVERIFY(sidebar && sidebar->eventsRow() && sidebar->eventsRow()->isVisible());
+        test::RoadWindow::click(sidebar->eventsRow());
         EventsView *view = nullptr;
         EventCard *card = nullptr;
         QTRY_VERIFY_WITH_TIMEOUT((view = window->findChild<EventsView *>()) && view->isVisible()

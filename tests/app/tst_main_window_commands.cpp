@@ -5,7 +5,7 @@
 // user presses them; a window that is hidden or miniaturised takes no keys, so there its item is triggered as the
 // desktop's menu would trigger it. The cases without any main window keep a menu bar of their own: the
 // application's window takes its bar with it when it goes, so only a bar that outlives its window (a Mac's) meets
-// them.
+// them; so does a bar that brings a Help menu of its own, which the application's fresh bar never has.
 #include "app/app_delegate.h"
 #include "app/app_router.h"
 #include "app/mac_menu_request.h"
@@ -238,6 +238,25 @@ private Q_SLOTS:
         // One main window is enough: nothing opens another.
         QVERIFY(!road.menuItem(QKeySequence(QKeySequence::New)));
         QVERIFY(!road.menuItem(QKeySequence(u"Ctrl+N"_s)));
+    }
+
+    void aBarsOwnHelpMenuIsReused()
+    {
+        // A bar that already holds a Help menu with an item of its own: the menu is reused, the item kept below
+        // Pelko Help, and the other menus take their places around it.
+        main_window_commands_test::WindowlessBar scene;
+        QMenuBar bar;
+        QMenu *help = bar.addMenu(u"Help"_s);
+        help->setObjectName(u"helpMenu"_s);
+        QAction *updates = help->addAction(u"Check for Updates…"_s);
+        MainWindowCommands commands(scene.router, scene.recorder, [] {});
+        commands.install(&bar);
+        QStringList titles;
+        for (QMenu *menu : main_window_commands_test::menusOf(bar))
+            titles << menu->title();
+        QCOMPARE(titles, QStringList({u"&File"_s, u"&Edit"_s, u"&Go"_s, u"&Window"_s, u"&Help"_s}));
+        QCOMPARE(help->actions().first()->text(), u"Pelko Help"_s);
+        QCOMPARE(help->actions().last(), updates);
     }
 
     void aCommandBringsTheWindowForward_data()
