@@ -187,6 +187,15 @@ void AppRouter::setUploadStartsWithPaste(bool paste)
     assign(m_uploadStartsWithPaste, paste, &AppRouter::uploadStartsWithPasteChanged);
 }
 
+void AppRouter::openUpload(bool paste)
+{
+    // A page made by the navigation reads the flag; one already shown in the other mode is told, since a request for
+    // the file mode leaves the flag as it was.
+    setUploadStartsWithPaste(paste);
+    navigate(Route::upload());
+    Q_EMIT uploadModeRequested(paste);
+}
+
 void AppRouter::setRecordingActive(bool active)
 {
     assign(m_recordingActive, active, &AppRouter::recordingActiveChanged);

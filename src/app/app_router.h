@@ -82,6 +82,8 @@ public:
 
     bool uploadStartsWithPaste() const { return m_uploadStartsWithPaste; }
     void setUploadStartsWithPaste(bool paste);
+    // The upload page in paste or file mode: it opens so, or switches to it when it is the page already shown.
+    void openUpload(bool paste);
     // Kept equal to the recording controller's isActive by the root view.
     bool recordingActive() const { return m_recordingActive; }
     void setRecordingActive(bool active);
@@ -104,6 +106,7 @@ Q_SIGNALS:
     void forwardStackChanged();
     void pendingLeaveChanged();
     void uploadStartsWithPasteChanged();
+    void uploadModeRequested(bool paste);
     void recordingActiveChanged();
     void searchQueryChanged();
     void pageQueryChanged();

@@ -9,6 +9,7 @@ AppUploadRouter::AppUploadRouter(AppRouter &router, QObject *parent)
     : UploadPageRouter(parent), m_router(router)
 {
     connect(&router, &AppRouter::uploadStartsWithPasteChanged, this, &UploadPageRouter::startsWithPasteChanged);
+    connect(&router, &AppRouter::uploadModeRequested, this, &UploadPageRouter::modeRequested);
 }
 
 void AppUploadRouter::goBack()

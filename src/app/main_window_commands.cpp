@@ -285,10 +285,7 @@ void MainWindowCommands::perform(std::function<void()> action)
 
 void MainWindowCommands::openUpload(bool paste)
 {
-    perform([this, paste] {
-        m_router.setUploadStartsWithPaste(paste);
-        m_router.navigate(Route::upload());
-    });
+    perform([this, paste] { m_router.openUpload(paste); });
 }
 
 void MainWindowCommands::toggleFloatingCaptions()

@@ -56,11 +56,14 @@
 #include "window_roads.h"
 
 #include <QAbstractButton>
+#include <QAction>
 #include <QApplication>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QKeySequence>
 #include <QMenu>
+#include <QMenuBar>
 #include <QTest>
 #include <functional>
 #include <memory>
@@ -438,6 +441,36 @@ public:
         // and leaves the hidden menu the active window.
         opener->window()->activateWindow();
         QVERIFY(QTest::qWaitForWindowActive(opener->window()));
+    }
+
+    // An installation that has been through its onboarding, for a launch to find (from beforeLaunch): no onboarding
+    // is due, so the menu bar's commands act at once rather than only bringing the window forward.
+    static void markOnboardingDone() { Settings::standard().setBool(QLatin1String(kOnboardingDoneKey), true); }
+
+    // The item of the window's menu bar (its menus' items) that has `shortcut`, or none.
+    QAction *menuItem(const QKeySequence &shortcut) const
+    {
+        MainWindow *main = window();
+        if (!main)
+            return nullptr;
+        for (QAction *entry : main->menuBar()->actions()) {
+            if (auto *menu = entry->menu<QMenu *>()) {
+                for (QAction *item : menu->actions()) {
+                    if (item->shortcut() == shortcut)
+                        return item;
+                }
+            }
+        }
+        return nullptr;
+    }
+    // The keys of `keys` pressed and released on the window, as the window system delivers them: a shortcut reaches
+    // the menu bar's item through the application's shortcut map, as the user's keys do.
+    void pressKeys(const QKeySequence &keys) const
+    {
+        MainWindow *main = window();
+        QVERIFY(main && main->windowHandle());
+        for (int at = 0; at < keys.count(); ++at)
+            QTest::keyClick(main->windowHandle(), keys[at].key(), keys[at].keyboardModifiers());
     }
 
 private:

@@ -1,7 +1,8 @@
 // What a screen reader hears of the controls that choose or switch in the main window: which of the Study and Work
 // cards is chosen, whether Live Translation is on (and that its toggle action switches it as a click does), which
 // of a recording's page tabs is shown, the recording-language picker as a combo box named by its row with the
-// language as its value, and an event's card as a button that opens it.
+// language as its value, and an event's card as a button that opens it. Each runs in the application's own main
+// window, reached as the user reaches it: the pages by the Go menu's keys and by clicks.
 #include "app/main_window.h"
 #include "app/pelko_app.h"
 #include "core/app_language.h"
@@ -14,7 +15,7 @@
 #include "onboarding/onboarding_state.h"
 #include "platform/api_base_url.h"
 #include "platform/keychain_store.h"
-#include "scene_fixture.h"
+#include "road_window.h"
 #include "support/fake_server.h"
 #include "support/hang_limit.h"
 #include "support/test_registry.h"
@@ -22,6 +23,8 @@
 #include "ui/detail/project_detail_view.h"
 #include "ui/events/events_view.h"
 #include "ui/events/new_event_sheet.h"
+#include "ui/homepage/home_view.h"
+#include "ui/homepage/recording_card.h"
 #include "ui/kit/elastic_switch.h"
 #include "ui/kit/menu_picker_views.h"
 #include "ui/onboarding/interactive_onboarding_view.h"
@@ -33,6 +36,8 @@
 #include "ui/recording/recording_setup_pane.h"
 #include "ui/recording/recording_setup_rules.h"
 #include "ui/recording/recording_workspace_view.h"
+#include "ui/sidebar/app_sidebar.h"
+#include "ui/sidebar/support/sidebar_row_button.h"
 
 #include <QAbstractButton>
 #include <QAccessible>
@@ -45,6 +50,7 @@
 #include <QTest>
 #include <QUuid>
 #include <memory>
+#include <optional>
 
 using namespace Qt::StringLiterals;
 
@@ -60,29 +66,47 @@ void click(QAbstractButton *button)
     QTest::mouseClick(button, Qt::LeftButton, {}, button->rect().center());
 }
 
+// The application's window of an installation past its onboarding (unless the test launches otherwise), active,
+// so that the keys pressed on it reach its menu bar.
+bool launch(test::RoadWindow &road)
+{
+    if (!road.beforeLaunch)
+        road.beforeLaunch = &test::RoadWindow::markOnboardingDone;
+    road.setUp();
+    return !QTest::currentTestFailed() && QTest::qWaitForWindowActive(road.window());
+}
+
+// The card of `project` shown on Home, or none.
+RecordingCard *cardOf(test::RoadWindow &road, const MeetingProject *project)
+{
+    QWidget *page = road.page();
+    auto *home = page ? qobject_cast<HomeView *>(page) : nullptr;
+    if (!home && page)
+        home = page->findChild<HomeView *>();
+    for (RecordingCard *card : home ? home->builtCards() : QList<RecordingCard *>{}) {
+        if (card->project() == project && card->isVisible())
+            return card;
+    }
+    return nullptr;
+}
+
+// Go > Recording Workspace by its keys: the recording page's setup pane once it shows, or none.
+RecordingSetupPane *openSetupPane(test::RoadWindow &road)
+{
+    road.pressKeys(QKeySequence(Qt::CTRL | Qt::Key_2));
+    RecordingSetupPane *pane = nullptr;
+    (void)QTest::qWaitFor([&] { return (pane = road.window()->findChild<RecordingSetupPane *>()) && pane->isVisible(); },
+                    test::kHangLimitMs);
+    return pane && pane->isVisible() ? pane : nullptr;
+}
+
 } // namespace pelko::tst_accessible_states_in_window_detail
 
 class AccessibleStatesInWindowTest : public QObject
 {
     Q_OBJECT
-    std::unique_ptr<pelko::test::FakeServer> m_server;
-
 private Q_SLOTS:
-    void init()
-    {
-        pelko::AppLanguage::applyLive(pelko::AppLanguage::en);
-        pelko::Settings::setStandard(std::make_shared<pelko::Settings>());
-        m_server = std::make_unique<pelko::test::FakeServer>();
-        QVERIFY(m_server->start());
-        qputenv(pelko::kAPIBaseURLVariable, m_server->baseUrl().toString().toUtf8());
-    }
-    void cleanup()
-    {
-        pelko::KeychainStore::remove(pelko::KeychainStore::Key::accountSession);
-        qunsetenv(pelko::kAPIBaseURLVariable);
-        m_server.reset();
-        pelko::AppLanguage::resetForTesting();
-    }
+    void init() { pelko::AppLanguage::applyLive(pelko::AppLanguage::en); }
 
     // The onboarding's last try-out screen: the two purposes are radio buttons, the chosen one checked; a click on
     // the other moves the check.
@@ -90,10 +114,12 @@ private Q_SLOTS:
     {
         using namespace pelko;
         namespace d = tst_accessible_states_in_window_detail;
-        const test::FirstLaunchOnboarding firstLaunch;
-        PelkoApp app;
-        MainWindow *window = app.openMainWindow();
-        QVERIFY(QTest::qWaitForWindowExposed(window));
+        // The first launch after installing: the window opens on the onboarding.
+        std::optional<test::FirstLaunchOnboarding> firstLaunch;
+        test::RoadWindow road;
+        road.beforeLaunch = [&firstLaunch] { firstLaunch.emplace(); };
+        QVERIFY(d::launch(road));
+        MainWindow *window = road.window();
         QTRY_VERIFY_WITH_TIMEOUT(OnboardingState::shared().isShowing(), test::kHangLimitMs);
         auto *host = window->findChild<OnboardingHost *>();
         QVERIFY(host);
@@ -128,7 +154,6 @@ private Q_SLOTS:
             }
             Q_UNUSED(chosenName);
         }
-        window->close();
     }
 
     // Before a recording starts: Live Translation is a check box, checked while on, and its toggle action switches
@@ -137,18 +162,10 @@ private Q_SLOTS:
     {
         using namespace pelko;
         namespace d = tst_accessible_states_in_window_detail;
-        QVERIFY(KeychainStore::save(u"{\"session_token\":\"tok\",\"user\":{\"id\":\"u1\",\"providers\":[\"email\"]}}"_s,
-                                    KeychainStore::Key::accountSession));
-        m_server->route("GET", u"/v1/me"_s,
-                        test::FakeResponse::json(200, QJsonObject{{u"id"_s, u"u1"_s},
-                                                                  {u"providers"_s, QJsonArray{u"email"_s}}}));
-        PelkoApp app;
-        MainWindow *window = app.openMainWindow();
-        QVERIFY(QTest::qWaitForWindowExposed(window));
-        app.router().navigate(Route::workspace());
-        RecordingSetupPane *pane = nullptr;
-        QTRY_VERIFY_WITH_TIMEOUT((pane = window->findChild<RecordingSetupPane *>()) && pane->isVisible(),
-                                 test::kHangLimitMs);
+        test::RoadWindow road;
+        QVERIFY(d::launch(road));
+        RecordingSetupPane *pane = d::openSetupPane(road);
+        QVERIFY(pane);
 
         ElasticSwitch *translate = pane->translateSwitch();
         QAccessibleInterface *toggle = d::element(translate);
@@ -169,8 +186,6 @@ private Q_SLOTS:
             QCOMPARE(Settings::standard().boolValue(key), std::optional<bool>(on));
             QCOMPARE(toggle->text(QAccessible::Value), on ? u"On"_s : u"Off"_s);
         }
-
-        window->close();
     }
 
     // The recording language before a start: a combo box named by its row, the language as its value.
@@ -178,13 +193,10 @@ private Q_SLOTS:
     {
         using namespace pelko;
         namespace d = tst_accessible_states_in_window_detail;
-        PelkoApp app;
-        MainWindow *window = app.openMainWindow();
-        QVERIFY(QTest::qWaitForWindowExposed(window));
-        app.router().navigate(Route::workspace());
-        RecordingSetupPane *pane = nullptr;
-        QTRY_VERIFY_WITH_TIMEOUT((pane = window->findChild<RecordingSetupPane *>()) && pane->isVisible(),
-                                 test::kHangLimitMs);
+        test::RoadWindow road;
+        QVERIFY(d::launch(road));
+        RecordingSetupPane *pane = d::openSetupPane(road);
+        QVERIFY(pane);
         BrandTextMenuPicker *language = pane->languagePicker();
         QAccessibleInterface *picker = d::element(language);
         QVERIFY(picker);
@@ -192,7 +204,6 @@ private Q_SLOTS:
         QCOMPARE(picker->text(QAccessible::Name), u"Recording Language"_s);
         QVERIFY(!language->labelTitle().isEmpty());
         QCOMPARE(picker->text(QAccessible::Value), language->labelTitle());
-        window->close();
     }
 
     // A recording's page: each tab is a page tab named by its title, the shown one alone selected, and the
@@ -201,13 +212,18 @@ private Q_SLOTS:
     {
         using namespace pelko;
         namespace d = tst_accessible_states_in_window_detail;
-        test::Scene scene;
-        scene.setUp();
-        MeetingProject *project = scene.summarizedProject();
-        scene.router->navigate(Route::detail(project->id()));
-        scene.settle(1.0);
+        test::RoadWindow road;
+        QVERIFY(d::launch(road));
+        MeetingProject *project = road.summarizedProject();
+        QVERIFY(project);
+        // Home by Go > Home, and the recording's card there clicked.
+        road.pressKeys(QKeySequence(Qt::CTRL | Qt::Key_1));
+        RecordingCard *card = nullptr;
+        QTRY_VERIFY_WITH_TIMEOUT((card = d::cardOf(road, project)), test::kHangLimitMs);
+        QTest::mouseClick(card, Qt::LeftButton, {}, card->rect().center());
+        road.settle(1.0);
         ProjectDetailView *page = nullptr;
-        QTRY_VERIFY((page = scene.root->findChild<ProjectDetailView *>()) && page->isVisible() && page->tabBar());
+        QTRY_VERIFY((page = road.root()->findChild<ProjectDetailView *>()) && page->isVisible() && page->tabBar());
         const auto check = [&](ProjectDetailView::Tab shown) {
             for (ProjectDetailView::Tab tab : ProjectDetailView::kAllTabs) {
                 DetailTabButton *button = page->tabBar()->button(int(tab));
@@ -229,7 +245,7 @@ private Q_SLOTS:
         const ProjectDetailView::Tab other = page->tab() == ProjectDetailView::Tab::transcript
                                                  ? ProjectDetailView::Tab::summary
                                                  : ProjectDetailView::Tab::transcript;
-        test::Scene::click(page->tabBar()->button(int(other)));
+        test::RoadWindow::click(page->tabBar()->button(int(other)));
         QTRY_COMPARE(page->tab(), other);
         check(other);
     }
@@ -243,16 +259,19 @@ private Q_SLOTS:
             for (const ManualEvent &event : QList<ManualEvent>(EventsState::shared().manual()))
                 EventsState::shared().removeManualEvent(event.id);
         });
-        PelkoApp app;
-        MainWindow *window = app.openMainWindow();
-        QVERIFY(QTest::qWaitForWindowExposed(window));
+        test::RoadWindow road;
+        QVERIFY(d::launch(road));
+        MainWindow *window = road.window();
         ManualEvent event;
         event.id = QUuid::createUuid();
         event.title = u"Lab report"_s;
         event.date = Date::now().addingTimeInterval(86400.0);
         event.hasTime = true;
         EventsState::shared().addManualEvent(event);
-        app.router().navigate(Route::events());
+        // Events, by its row in the sidebar.
+        auto *sidebar = window->findChild<AppSidebar *>();
+        QVERIFY(sidebar && sidebar->eventsRow() && sidebar->eventsRow()->isVisible());
+        test::RoadWindow::click(sidebar->eventsRow());
         EventsView *view = nullptr;
         EventCard *card = nullptr;
         QTRY_VERIFY_WITH_TIMEOUT((view = window->findChild<EventsView *>()) && view->isVisible()
@@ -267,7 +286,6 @@ private Q_SLOTS:
         element->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
         QTRY_VERIFY_WITH_TIMEOUT(view->openSheet() && view->openSheet()->isVisible(), test::kHangLimitMs);
         view->openSheet()->reject();
-        window->close();
     }
 };
 

@@ -1,13 +1,14 @@
 // Texts with a count, read in the main window where a count can be 1: the sidebar's folder row as assistive
 // technology reads it and the recovery banner on Home name one thing in the singular, in English; Chinese has one
-// form for every count.
-#include "scene_fixture.h"
+// form for every count. Both in the application's own main window, on the library of the account signed in.
+#include "road_window.h"
 #include "app/main_window.h"
 #include "app/pelko_app.h"
 #include "library/library_container.h"
 #include "library/library_store.h"
 #include "model/course_category.h"
 #include "model/meeting_project.h"
+#include "model/transcript_segment.h"
 #include "support/test_registry.h"
 #include "ui/homepage/home_view.h"
 #include "ui/homepage/interrupted_banner.h"
@@ -30,9 +31,9 @@ QStringList rowNames(QWidget *root, const QString &prefix)
 }
 
 // The texts of the labels of the banner shown on Home for `project`.
-QStringList bannerTexts(test::Scene &scene, const MeetingProject *project)
+QStringList bannerTexts(test::RoadWindow &road, const MeetingProject *project)
 {
-    QWidget *page = scene.root->page();
+    QWidget *page = road.page();
     auto *home = page ? qobject_cast<HomeView *>(page) : nullptr;
     if (!home && page)
         home = page->findChild<HomeView *>();
@@ -69,12 +70,14 @@ private Q_SLOTS:
         QFETCH(bool, chinese);
         QFETCH(int, recordings);
         QFETCH(QString, expected);
-        Settings::setStandard(std::make_shared<Settings>());
-        OnboardingState::shared().setShowing(false);
-        WhatsNewState::shared().isShowing.set(false);
+        test::RoadWindow road;
+        road.beforeLaunch = &test::RoadWindow::markOnboardingDone;
+        road.setUp();
+        if (QTest::currentTestFailed())
+            return;
         AppLanguage::applyLive(chinese ? AppLanguage::zhHans : AppLanguage::en);
-        // The guest's library, which the window opens.
-        LibraryStore &library = LibraryContainer::shared().guest();
+        // The library the window shows gains a folder and its recordings, as a sync brings them.
+        LibraryStore &library = road.store();
         const QUuid folder = library.insert(std::make_unique<CourseCategory>(u"Biology"_s, 0))->id();
         for (int i = 0; i < recordings; ++i) {
             MeetingProject *project = library.insert(std::make_unique<MeetingProject>(u"Cells %1"_s.arg(i), SourceKind::recording));
@@ -82,13 +85,10 @@ private Q_SLOTS:
             project->setCategoryID(folder);
         }
         QVERIFY(library.save());
-        PelkoApp app;
-        MainWindow *window = app.openMainWindow();
-        QVERIFY(QTest::qWaitForWindowExposed(window));
+        MainWindow *window = road.window();
         const QString prefix = chinese ? u"分类 Biology"_s : u"Folder Biology"_s;
-        QTRY_COMPARE_WITH_TIMEOUT(d::rowNames(window, prefix), QStringList{expected}, test::kHangLimitMs);
-        window->close();
-        LibraryContainer::resetForTesting();
+        QTRY_VERIFY_WITH_TIMEOUT(!d::rowNames(window, prefix).isEmpty(), test::kHangLimitMs);
+        QCOMPARE(d::rowNames(window, prefix), QStringList{expected});
     }
 
     void recoveryBannerCountsItsLines_data()
@@ -112,19 +112,29 @@ private Q_SLOTS:
         QFETCH(bool, chinese);
         QFETCH(int, lines);
         QFETCH(QString, expected);
-        test::Scene scene;
-        scene.setUp();
+        test::RoadWindow road;
+        road.beforeLaunch = &test::RoadWindow::markOnboardingDone;
+        road.setUp();
+        if (QTest::currentTestFailed())
+            return;
+        QVERIFY(QTest::qWaitForWindowActive(road.window()));
         AppLanguage::applyLive(chinese ? AppLanguage::zhHans : AppLanguage::en);
-        MeetingProject *project = scene.recording.storedProject({}, 65.0);
+        road.settle();
+        // A recording that a crash interrupted, as the library holds it at the next launch.
+        auto made = std::make_unique<MeetingProject>(u"Lecture"_s, SourceKind::recording);
+        made->setDurationSeconds(65.0);
+        made->setStatusRaw(u"interrupted"_s);
+        MeetingProject *project = road.store().insert(std::move(made));
         QList<TranscriptSegment> transcript;
         for (int i = 0; i < lines; ++i)
             transcript << TranscriptSegment{.id = i, .start = 10.0 * i, .end = 10.0 * i + 5, .text = u"Cells divide."_s};
         project->setTranscript(transcript);
-        QVERIFY(scene.store().save());
-        scene.router->setLibraryFilter(LibraryFilter::all());
-        scene.router->navigate(Route::home());
-        scene.settle();
-        QTRY_VERIFY_WITH_TIMEOUT(d::bannerTexts(scene, project).contains(expected), test::kHangLimitMs);
+        QVERIFY(road.store().save());
+        // Home, by Go > Home.
+        road.pressKeys(QKeySequence(Qt::CTRL | Qt::Key_1));
+        road.settle();
+        QTRY_VERIFY_WITH_TIMEOUT(!d::bannerTexts(road, project).isEmpty(), test::kHangLimitMs);
+        QVERIFY2(d::bannerTexts(road, project).contains(expected), qPrintable(d::bannerTexts(road, project).join(u" | "_s)));
     }
 };
 

@@ -1,3 +1,12 @@
+// The menu bar's commands in the application's own main window: its items with their keys and labels in both
+// languages, the menus in their order, each command bringing the window forward (shown, hidden while a recording
+// runs, miniaturised) and acting, the onboarding gate, Back and Forward following the pages, Upload opening in the
+// command's mode, Help, and the floating captions beside the window. The keys are pressed on the window as the
+// user presses them; a window that is hidden or miniaturised takes no keys, so there its item is triggered as the
+// desktop's menu would trigger it. The cases without any main window keep a menu bar of their own: the
+// application's window takes its bar with it when it goes, so only a bar that outlives its window (a Mac's) meets
+// them; so does a bar that brings a Help menu of its own, which the application's fresh bar never has.
+#include "app/app_delegate.h"
 #include "app/app_router.h"
 #include "app/mac_menu_request.h"
 #include "app/main_window_commands.h"
@@ -5,10 +14,15 @@
 #include "core/app_language.h"
 #include "core/clock.h"
 #include "core/settings.h"
+#include "first_launch_onboarding.h"
 #include "onboarding/onboarding_state.h"
+#include "road_window.h"
 #include "support/test_environment.h"
 #include "support/test_registry.h"
+#include "ui/settings/help_center_view.h"
 #include "ui/recording/live_caption_window.h"
+#include "ui/recording/recording_workspace_view.h"
+#include "ui/upload/upload_view.h"
 
 #include <QAction>
 #include <QApplication>
@@ -19,21 +33,13 @@
 #include <QSignalSpy>
 #include <QTest>
 #include <memory>
+#include <optional>
 
 using namespace Qt::StringLiterals;
 
 namespace pelko {
 
 namespace main_window_commands_test {
-
-class Recorder : public AppRouter::Recorder
-{
-public:
-    bool isActive() const override { return false; }
-    bool isIdle() const override { return true; }
-    bool holdsProject() const override { return false; }
-    void reset() override {}
-};
 
 QList<QMenu *> menusOf(const QMenuBar &bar)
 {
@@ -45,9 +51,67 @@ QList<QMenu *> menusOf(const QMenuBar &bar)
     return menus;
 }
 
-// The scene's pieces around the commands: a router, a recorder, a menu bar of its own (so the bar is no main
-// window) and an open-window action that counts its calls and, when asked to, makes a main window.
-struct Scene {
+// The application's window of an installation past its onboarding (unless the test launches otherwise), active:
+// the keys pressed on it reach its shortcuts.
+bool launch(test::RoadWindow &road)
+{
+    if (!road.beforeLaunch)
+        road.beforeLaunch = &test::RoadWindow::markOnboardingDone;
+    road.setUp();
+    if (QTest::currentTestFailed())
+        return false;
+    return QTest::qWaitForWindowActive(road.window());
+}
+
+// The application's window with the launch's own work done, as the program does it after the first frame: the
+// window's close guard among it. Then File > New Recording by its keys and the page's Start clicked, back Home by
+// Go > Home, and the window's close, which hides it while the recording runs. True when it is hidden so.
+bool hideWhileRecording(test::RoadWindow &road)
+{
+    if (!launch(road))
+        return false;
+    road.app->delegate().applicationDidFinishLaunching();
+    if (!road.runUntil([&] { return road.app->delegate().hasCloseGuard(road.window()); }, 5.0))
+        return false;
+    road.pressKeys(QKeySequence(u"Ctrl+R"_s));
+    road.settle();
+    auto *workspace = qobject_cast<RecordingWorkspaceView *>(road.page());
+    if (!workspace || !workspace->showsSetupPane())
+        return false;
+    test::RoadWindow::click(workspace->startButton());
+    if (!road.runUntil([&] { return road.recorder().phase() == RecordingController::Phase::recording; }, 10.0))
+        return false;
+    road.pressKeys(QKeySequence(u"Ctrl+1"_s));
+    if (road.router().currentRoute() != Route::home())
+        return false;
+    road.window()->close();
+    road.settle();
+    return !road.window()->isVisible() && hiddenMainWindow() == road.window();
+}
+
+// The help pages on screen, wherever they show.
+QList<HelpCenterView *> shownHelp()
+{
+    QList<HelpCenterView *> shown;
+    for (QWidget *widget : QApplication::allWidgets()) {
+        if (auto *help = qobject_cast<HelpCenterView *>(widget); help && help->isVisible())
+            shown << help;
+    }
+    return shown;
+}
+
+// The pieces around the commands when no main window is left: a router, a recorder, a menu bar of its own (so the
+// bar is no main window) and an open-window action that counts its calls and, when asked to, makes a main window.
+class Recorder : public AppRouter::Recorder
+{
+public:
+    bool isActive() const override { return false; }
+    bool isIdle() const override { return true; }
+    bool holdsProject() const override { return false; }
+    void reset() override {}
+};
+
+struct WindowlessBar {
     std::shared_ptr<ManualClock> clock = std::make_shared<ManualClock>();
     AppRouter router;
     Recorder recorder;
@@ -57,47 +121,37 @@ struct Scene {
     std::unique_ptr<QMainWindow> window;
     std::unique_ptr<MainWindowCommands> commands;
 
-    explicit Scene(bool withOpener = true)
+    explicit WindowlessBar(bool withOpener = true)
     {
         Clock::setShared(clock);
         std::function<void()> open;
         if (withOpener) {
             open = [this] {
                 ++opened;
-                if (openMakesWindow)
-                    showNewWindow();
+                if (openMakesWindow) {
+                    window = std::make_unique<QMainWindow>();
+                    window->setObjectName(u"main"_s);
+                    window->show();
+                }
             };
         }
         commands = std::make_unique<MainWindowCommands>(router, recorder, open);
         commands->install(&bar);
     }
-    ~Scene() { Clock::setShared(nullptr); }
-
-    QMainWindow *showNewWindow()
-    {
-        window = std::make_unique<QMainWindow>();
-        window->setObjectName(u"main"_s);
-        window->show();
-        return window.get();
-    }
-
-    QAction *action(const QKeySequence &shortcut) const
-    {
-        for (QMenu *menu : menusOf(bar)) {
-            for (QAction *action : menu->actions()) {
-                if (action->shortcut() == shortcut)
-                    return action;
-            }
-        }
-        return nullptr;
-    }
+    ~WindowlessBar() { Clock::setShared(nullptr); }
 
     void press(const QString &shortcut) const
     {
-        QAction *found = action(QKeySequence(shortcut));
-        QVERIFY2(found, qPrintable(shortcut));
-        QVERIFY(found->isEnabled());
-        found->trigger();
+        for (QMenu *menu : menusOf(bar)) {
+            for (QAction *action : menu->actions()) {
+                if (action->shortcut() == QKeySequence(shortcut)) {
+                    QVERIFY(action->isEnabled());
+                    action->trigger();
+                    return;
+                }
+            }
+        }
+        QFAIL(qPrintable(shortcut));
     }
 };
 
@@ -114,6 +168,14 @@ private Q_SLOTS:
         MacMenuRequest::shared().setHelpPending(false);
         LiveCaptionWindow::shared().close();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        AppLanguage::applyLive(AppLanguage::en);
+    }
+    void cleanup()
+    {
+        LiveCaptionWindow::shared().close();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        // The remembered opener was the application's, which is gone.
+        resetMainWindowStateForTesting();
         AppLanguage::applyLive(AppLanguage::en);
     }
 
@@ -142,85 +204,126 @@ private Q_SLOTS:
         QFETCH(QString, menu);
         QFETCH(QString, zh);
         QFETCH(QString, en);
-        main_window_commands_test::Scene scene;
-        QAction *action = scene.action(QKeySequence(shortcut));
+        test::RoadWindow road;
+        QVERIFY(main_window_commands_test::launch(road));
+        QAction *action = road.menuItem(QKeySequence(shortcut));
         QVERIFY(action);
         QCOMPARE(action->associatedObjects().size(), 1);
         QCOMPARE(action->associatedObjects().first()->objectName(), menu);
         QCOMPARE(action->text(), en);
         AppLanguage::applyLive(AppLanguage::zhHans);
+        road.settle();
         QCOMPARE(action->text(), zh);
     }
 
-    void menusInTheirOrderAroundTheScenesOwn()
+    void menusInTheirOrderAroundTheApplicationsOwn()
     {
-        // The scene's Help menu, already holding an item of its own, is reused and keeps it below Pelko Help.
-        main_window_commands_test::Scene scene;
+        // The application's own Help item, Check for Updates, stays below Pelko Help; its Quit closes File.
+        test::RoadWindow road;
+        QVERIFY(main_window_commands_test::launch(road));
+        const QMenuBar &bar = *road.window()->menuBar();
+        QStringList titles;
+        for (QMenu *menu : main_window_commands_test::menusOf(bar))
+            titles << menu->title();
+        QCOMPARE(titles, QStringList({u"&File"_s, u"&Edit"_s, u"&Go"_s, u"&Window"_s, u"&Help"_s}));
+        auto *help = bar.findChild<QMenu *>(u"helpMenu"_s);
+        QVERIFY(help);
+        QCOMPARE(help->actions().first()->text(), u"Pelko Help"_s);
+        QCOMPARE(help->actions().last()->objectName(), u"checkForUpdates"_s);
+        QCOMPARE(help->actions().last()->text(), u"Check for Updates…"_s);
+        auto *file = bar.findChild<QMenu *>(u"fileMenu"_s);
+        QVERIFY(file);
+        QCOMPARE(file->actions().last()->objectName(), u"quit"_s);
+
+        // One main window is enough: nothing opens another.
+        QVERIFY(!road.menuItem(QKeySequence(QKeySequence::New)));
+        QVERIFY(!road.menuItem(QKeySequence(u"Ctrl+N"_s)));
+    }
+
+    void aBarsOwnHelpMenuIsReused()
+    {
+        // A bar that already holds a Help menu with an item of its own: the menu is reused, the item kept below
+        // Pelko Help, and the other menus take their places around it.
+        main_window_commands_test::WindowlessBar scene;
         QMenuBar bar;
         QMenu *help = bar.addMenu(u"Help"_s);
         help->setObjectName(u"helpMenu"_s);
         QAction *updates = help->addAction(u"Check for Updates…"_s);
         MainWindowCommands commands(scene.router, scene.recorder, [] {});
         commands.install(&bar);
-
         QStringList titles;
         for (QMenu *menu : main_window_commands_test::menusOf(bar))
             titles << menu->title();
         QCOMPARE(titles, QStringList({u"&File"_s, u"&Edit"_s, u"&Go"_s, u"&Window"_s, u"&Help"_s}));
         QCOMPARE(help->actions().first()->text(), u"Pelko Help"_s);
         QCOMPARE(help->actions().last(), updates);
-
-        // One main window is enough: nothing opens another.
-        QVERIFY(!scene.action(QKeySequence(QKeySequence::New)));
-        QVERIFY(!scene.action(QKeySequence(u"Ctrl+N"_s)));
     }
 
-    void aCommandBringsTheWindowOrWaitsForANewOne_data()
+    void aCommandBringsTheWindowForward_data()
     {
         QTest::addColumn<QString>("window");
+        QTest::newRow("visible") << "visible";
+        QTest::newRow("hidden while recording") << "hidden";
+        QTest::newRow("miniaturised") << "minimized";
+    }
+
+    void aCommandBringsTheWindowForward()
+    {
+        namespace d = main_window_commands_test;
+        QFETCH(QString, window);
+        test::RoadWindow road;
+        if (window == u"hidden") {
+            QVERIFY(d::hideWhileRecording(road));
+        } else {
+            QVERIFY(d::launch(road));
+        }
+        MainWindow *main = road.window();
+        if (window == u"visible") {
+            road.pressKeys(QKeySequence(u"Ctrl+2"_s));
+        } else {
+            if (window == u"minimized") {
+                main->showMinimized();
+                QTRY_VERIFY(main->isMinimized());
+            }
+            QAction *workspace = road.menuItem(QKeySequence(u"Ctrl+2"_s));
+            QVERIFY(workspace && workspace->isEnabled());
+            workspace->trigger();
+        }
+        QCOMPARE(road.router().currentRoute(), Route::workspace());
+        QVERIFY(main->isVisible());
+        QVERIFY(!main->isMinimized());
+        QVERIFY(hiddenMainWindow().isNull());
+        QVERIFY(!mainWindowOpenRequestedAt());
+        QCOMPARE(road.window(), main);
+        road.clock->advance(MainWindowCommands::kNewWindowDelay);
+        QCOMPARE(road.router().currentRoute(), Route::workspace());
+    }
+
+    void withoutAWindowACommandWaitsForANewOne_data()
+    {
         QTest::addColumn<bool>("withOpener");
         QTest::addColumn<int>("opens");
         QTest::addColumn<bool>("atOnce");
-        QTest::newRow("visible") << "visible" << true << 0 << true;
-        QTest::newRow("hidden while recording") << "hidden" << true << 0 << true;
-        QTest::newRow("miniaturised") << "minimized" << true << 0 << true;
-        QTest::newRow("none") << "none" << true << 1 << false;
-        QTest::newRow("none and no opener") << "none" << false << 0 << true;
+        QTest::newRow("none") << true << 1 << false;
+        QTest::newRow("none and no opener") << false << 0 << true;
     }
 
-    void aCommandBringsTheWindowOrWaitsForANewOne()
+    void withoutAWindowACommandWaitsForANewOne()
     {
-        QFETCH(QString, window);
         QFETCH(bool, withOpener);
         QFETCH(int, opens);
         QFETCH(bool, atOnce);
-        main_window_commands_test::Scene scene(withOpener);
-        if (window != u"none") {
-            QMainWindow *main = scene.showNewWindow();
-            if (window == u"hidden") {
-                main->hide();
-                setHiddenMainWindow(main);
-            } else if (window == u"minimized") {
-                main->setWindowState(Qt::WindowMinimized);
-            }
-        }
-
+        main_window_commands_test::WindowlessBar scene(withOpener);
         scene.press(u"Ctrl+2"_s);
         QCOMPARE(scene.opened, opens);
         QCOMPARE(scene.router.currentRoute() == Route::workspace(), atOnce);
-        if (scene.window) {
-            QVERIFY(scene.window->isVisible());
-            QVERIFY(!scene.window->isMinimized());
-            QVERIFY(hiddenMainWindow().isNull());
-            QVERIFY(!mainWindowOpenRequestedAt());
-        }
         scene.clock->advance(MainWindowCommands::kNewWindowDelay);
         QCOMPARE(scene.router.currentRoute(), Route::workspace());
     }
 
     void aNewWindowIsRequestedOnceWithinItsGrace()
     {
-        main_window_commands_test::Scene scene;
+        main_window_commands_test::WindowlessBar scene;
         scene.press(u"Ctrl+,"_s);
         scene.clock->advance(Milliseconds(200));
         scene.press(u"Ctrl+,"_s);
@@ -265,98 +368,135 @@ private Q_SLOTS:
     void whileOnboardingIsDueCommandsOnlyBringTheWindowForward()
     {
         QFETCH(QString, shortcut);
-        Settings::standard().setBool(QLatin1String(kOnboardingPendingKey), true);
-        main_window_commands_test::Scene scene;
-        QMainWindow *main = scene.showNewWindow();
-        main->hide();
-        setHiddenMainWindow(main);
+        // The first launch after installing: the window opens on the onboarding.
+        std::optional<test::FirstLaunchOnboarding> firstLaunch;
+        test::RoadWindow road;
+        road.beforeLaunch = [&firstLaunch] { firstLaunch.emplace(); };
+        QVERIFY(main_window_commands_test::launch(road));
+        QTRY_VERIFY_WITH_TIMEOUT(OnboardingState::shared().isShowing(), test::kHangLimitMs);
+        MainWindow *main = road.window();
+        const Route before = road.router().currentRoute();
 
-        scene.press(shortcut);
-        QVERIFY(main->isVisible());
-        scene.clock->advance(MainWindowCommands::kNewWindowDelay);
-        QCOMPARE(scene.router.currentRoute(), Route::today());
+        // Its keys on the window do nothing behind the onboarding.
+        road.pressKeys(QKeySequence(shortcut));
+        road.clock->advance(MainWindowCommands::kNewWindowDelay);
+        road.settle();
+        QCOMPARE(road.router().currentRoute(), before);
         QVERIFY(!MacMenuRequest::shared().helpPending());
+        QVERIFY(main_window_commands_test::shownHelp().isEmpty());
         QVERIFY(rememberedOpenWindow());
 
-        scene.press(u"Ctrl+Shift+K"_s);
+        // Its item, with the window miniaturised, brings the window back and does nothing more.
+        main->showMinimized();
+        QTRY_VERIFY(main->isMinimized());
+        QAction *item = road.menuItem(QKeySequence(shortcut));
+        QVERIFY(item);
+        item->trigger();
+        QVERIFY(main->isVisible() && !main->isMinimized());
+        road.clock->advance(MainWindowCommands::kNewWindowDelay);
+        road.settle();
+        QCOMPARE(road.router().currentRoute(), before);
+        QVERIFY(!MacMenuRequest::shared().helpPending());
+        QVERIFY(OnboardingState::shared().isShowing());
+
+        QVERIFY(QTest::qWaitForWindowActive(main));
+        road.pressKeys(QKeySequence(u"Ctrl+Shift+K"_s));
         QVERIFY(!LiveCaptionWindow::shared().isOpen());
 
-        main->hide();
-        setHiddenMainWindow(main);
-        scene.press(u"Ctrl+0"_s);
-        QVERIFY(main->isVisible());
+        main->showMinimized();
+        QTRY_VERIFY(main->isMinimized());
+        QAction *mainWindow = road.menuItem(QKeySequence(u"Ctrl+0"_s));
+        QVERIFY(mainWindow);
+        mainWindow->trigger();
+        QVERIFY(main->isVisible() && !main->isMinimized());
     }
 
     void backAndForwardFollowTheStacks()
     {
-        main_window_commands_test::Scene scene;
-        scene.showNewWindow();
-        QAction *back = scene.action(QKeySequence(u"Ctrl+["_s));
-        QAction *forward = scene.action(QKeySequence(u"Ctrl+]"_s));
+        test::RoadWindow road;
+        QVERIFY(main_window_commands_test::launch(road));
+        QAction *back = road.menuItem(QKeySequence(u"Ctrl+["_s));
+        QAction *forward = road.menuItem(QKeySequence(u"Ctrl+]"_s));
+        QVERIFY(back && forward);
         QVERIFY(!back->isEnabled());
         QVERIFY(!forward->isEnabled());
+        const Route first = road.router().currentRoute();
 
-        scene.router.navigate(Route::events());
+        road.pressKeys(QKeySequence(u"Ctrl+1"_s));
+        QCOMPARE(road.router().currentRoute(), Route::home());
         QVERIFY(back->isEnabled());
         QVERIFY(!forward->isEnabled());
-        scene.press(u"Ctrl+2"_s);
-        scene.press(u"Ctrl+["_s);
-        QCOMPARE(scene.router.currentRoute(), Route::events());
+        road.pressKeys(QKeySequence(u"Ctrl+2"_s));
+        road.pressKeys(QKeySequence(u"Ctrl+["_s));
+        QCOMPARE(road.router().currentRoute(), Route::home());
         QVERIFY(back->isEnabled());
         QVERIFY(forward->isEnabled());
-        scene.press(u"Ctrl+["_s);
+        road.pressKeys(QKeySequence(u"Ctrl+["_s));
+        QCOMPARE(road.router().currentRoute(), first);
         QVERIFY(!back->isEnabled());
-        scene.press(u"Ctrl+]"_s);
-        scene.press(u"Ctrl+]"_s);
-        QCOMPARE(scene.router.currentRoute(), Route::workspace());
+        road.pressKeys(QKeySequence(u"Ctrl+]"_s));
+        road.pressKeys(QKeySequence(u"Ctrl+]"_s));
+        QCOMPARE(road.router().currentRoute(), Route::workspace());
         QVERIFY(!forward->isEnabled());
     }
 
     void uploadOpensInTheCommandsMode_data()
     {
-        QTest::addColumn<bool>("pasteBefore");
+        QTest::addColumn<QString>("before");
         QTest::addColumn<QString>("shortcut");
         QTest::addColumn<bool>("paste");
-        QTest::newRow("paste from file mode") << false << "Ctrl+Shift+N" << true;
-        QTest::newRow("paste from paste mode") << true << "Ctrl+Shift+N" << true;
-        QTest::newRow("file from paste mode") << true << "Ctrl+U" << false;
-        QTest::newRow("file from file mode") << false << "Ctrl+U" << false;
+        QTest::newRow("paste from file mode") << "Ctrl+U" << "Ctrl+Shift+N" << true;
+        QTest::newRow("paste from paste mode") << "Ctrl+Shift+N" << "Ctrl+Shift+N" << true;
+        QTest::newRow("file from paste mode") << "Ctrl+Shift+N" << "Ctrl+U" << false;
+        QTest::newRow("file from file mode") << "Ctrl+U" << "Ctrl+U" << false;
     }
 
     void uploadOpensInTheCommandsMode()
     {
-        QFETCH(bool, pasteBefore);
+        QFETCH(QString, before);
         QFETCH(QString, shortcut);
         QFETCH(bool, paste);
-        main_window_commands_test::Scene scene;
-        scene.showNewWindow();
-        scene.router.setUploadStartsWithPaste(pasteBefore);
-        scene.router.navigate(Route::upload());
-        scene.press(shortcut);
-        QCOMPARE(scene.router.currentRoute(), Route::upload());
-        QCOMPARE(scene.router.uploadStartsWithPaste(), paste);
+        test::RoadWindow road;
+        QVERIFY(main_window_commands_test::launch(road));
+        road.pressKeys(QKeySequence(before));
+        road.settle();
+        QCOMPARE(road.router().currentRoute(), Route::upload());
+        road.pressKeys(QKeySequence(shortcut));
+        road.settle();
+        QCOMPARE(road.router().currentRoute(), Route::upload());
+        // The page shows the command's mode.
+        UploadView *upload = nullptr;
+        QTRY_VERIFY((upload = road.window()->findChild<UploadView *>()) && upload->isVisible());
+        QCOMPARE(upload->mode(), paste ? UploadView::Mode::paste : UploadView::Mode::file);
     }
 
-    void helpRaisesTheRequestOnce()
+    void helpComesOnce()
     {
-        main_window_commands_test::Scene scene;
-        scene.showNewWindow();
+        test::RoadWindow road;
+        QVERIFY(main_window_commands_test::launch(road));
         QSignalSpy changes(&MacMenuRequest::shared(), &MacMenuRequest::helpPendingChanged);
-        scene.press(u"Ctrl+?"_s);
-        scene.press(u"Ctrl+?"_s);
-        QVERIFY(MacMenuRequest::shared().helpPending());
-        QCOMPARE(changes.size(), 1);
+        road.pressKeys(QKeySequence(u"Ctrl+?"_s));
+        road.settle();
+        QTRY_COMPARE_WITH_TIMEOUT(main_window_commands_test::shownHelp().size(), 1, test::kHangLimitMs);
+        HelpCenterView *help = main_window_commands_test::shownHelp().first();
+        // Again, from the menu while the help is in front.
+        QAction *item = road.menuItem(QKeySequence(u"Ctrl+?"_s));
+        QVERIFY(item);
+        item->trigger();
+        road.settle();
+        QCOMPARE(main_window_commands_test::shownHelp(), QList<HelpCenterView *>{help});
+        QVERIFY(!MacMenuRequest::shared().helpPending());
     }
 
     void captionsToggleWithoutTouchingTheMainWindow()
     {
-        main_window_commands_test::Scene scene;
-        QMainWindow *main = scene.showNewWindow();
-        main->hide();
-        setHiddenMainWindow(main);
-        QAction *captions = scene.action(QKeySequence(u"Ctrl+Shift+K"_s));
+        test::RoadWindow road;
+        QVERIFY(main_window_commands_test::hideWhileRecording(road));
+        MainWindow *main = road.window();
+        QAction *captions = road.menuItem(QKeySequence(u"Ctrl+Shift+K"_s));
+        QVERIFY(captions);
 
-        scene.press(u"Ctrl+Shift+K"_s);
+        captions->trigger();
         LiveCaptionWindow &window = LiveCaptionWindow::shared();
         QVERIFY(window.isOpen());
         QVERIFY(window.panel()->isVisible());
@@ -367,51 +507,58 @@ private Q_SLOTS:
         QVERIFY(!main->isVisible());
         QCOMPARE(findMainWindow(), main); // the panel is no main window
 
-        scene.press(u"Ctrl+Shift+K"_s);
+        captions->trigger();
         QVERIFY(!window.isOpen());
         QVERIFY(!window.panel());
         QCOMPARE(captions->text(), u"Floating Captions"_s);
 
         // Closed by its own close button, then by going away altogether: the item follows either way.
-        scene.press(u"Ctrl+Shift+K"_s);
+        captions->trigger();
         window.panel()->close();
         QVERIFY(!window.isOpen());
         QCOMPARE(captions->text(), u"Floating Captions"_s);
-        scene.press(u"Ctrl+Shift+K"_s);
+        captions->trigger();
         QVERIFY(window.isOpen());
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete); // the first panel's late deletion
         QVERIFY(window.isOpen());
         delete window.panel();
         QVERIFY(!window.isOpen());
-        scene.press(u"Ctrl+Shift+K"_s);
+        captions->trigger();
         QVERIFY(window.isOpen());
+        QVERIFY(!main->isVisible());
+
+        // Back in the window, its keys close and open the panel.
+        QAction *mainWindow = road.menuItem(QKeySequence(u"Ctrl+0"_s));
+        QVERIFY(mainWindow);
+        mainWindow->trigger();
+        QVERIFY(QTest::qWaitForWindowActive(main));
+        road.pressKeys(QKeySequence(u"Ctrl+Shift+K"_s));
+        QVERIFY(!window.isOpen());
+        road.pressKeys(QKeySequence(u"Ctrl+Shift+K"_s));
+        QVERIFY(window.isOpen());
+        QCOMPARE(captions->text(), u"Close Floating Captions"_s);
     }
 
     void shortcutsReachTheCommandsFromTheWindow()
     {
-        main_window_commands_test::Scene scene;
-        QMainWindow *main = scene.showNewWindow();
-        MainWindowCommands commands(scene.router, scene.recorder, [] {});
-        commands.install(main->menuBar());
-        main->activateWindow();
-        QVERIFY(QTest::qWaitForWindowActive(main));
-        QTest::keyClick(main, Qt::Key_2, Qt::ControlModifier);
-        QCOMPARE(scene.router.currentRoute(), Route::workspace());
-        QTest::keyClick(main, Qt::Key_BracketLeft, Qt::ControlModifier);
-        QCOMPARE(scene.router.currentRoute(), Route::today());
+        test::RoadWindow road;
+        QVERIFY(main_window_commands_test::launch(road));
+        const Route first = road.router().currentRoute();
+        road.pressKeys(QKeySequence(u"Ctrl+2"_s));
+        QCOMPARE(road.router().currentRoute(), Route::workspace());
+        road.pressKeys(QKeySequence(u"Ctrl+["_s));
+        QCOMPARE(road.router().currentRoute(), first);
     }
 
     void menuBarPictures()
     {
         for (const AppLanguage language : {AppLanguage::zhHans, AppLanguage::en}) {
+            test::RoadWindow road;
+            QVERIFY(main_window_commands_test::launch(road));
             AppLanguage::applyLive(language);
-            main_window_commands_test::Scene scene;
-            QMainWindow *main = scene.showNewWindow();
-            MainWindowCommands commands(scene.router, scene.recorder, [] {});
-            commands.install(main->menuBar());
-            main->resize(720, 360);
-            QVERIFY(QTest::qWaitForWindowExposed(main));
-            scene.router.navigate(Route::home());
+            road.pressKeys(QKeySequence(u"Ctrl+1"_s));
+            road.settle();
+            MainWindow *main = road.window();
 
             // The bar, then every menu opened below it, side by side.
             const QList<QMenu *> menus = main_window_commands_test::menusOf(*main->menuBar());

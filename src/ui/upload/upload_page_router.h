@@ -19,6 +19,8 @@ public:
 
 Q_SIGNALS:
     void startsWithPasteChanged();
+    // The user asked for the page in that mode while it may already be shown.
+    void modeRequested(bool paste);
 };
 
 } // namespace pelko

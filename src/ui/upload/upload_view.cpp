@@ -74,6 +74,8 @@ UploadView::UploadView(Environment environment, QWidget *parent)
             setMode(Mode::paste);
             m_environment.router->setStartsWithPaste(false);
         });
+        connect(m_environment.router, &UploadPageRouter::modeRequested, this,
+                [this](bool paste) { setMode(paste ? Mode::paste : Mode::file); });
     }
     if (m_environment.account)
         connect(m_environment.account, &AccountStore::userChanged, this, &UploadView::rebuildBody);
