@@ -116,6 +116,10 @@ LanguagePickerSheet::LanguagePickerSheet(std::function<void()> onClose, Language
         row->setFixedHeight(kRowHeight);
         row->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
         row->setAccessibleName(language.nativeName());
+        // A choice among the languages, checked while it is the draft: a screen reader says which one is chosen,
+        // and a click on the chosen one leaves it so.
+        row->setCheckable(true);
+        row->setAutoExclusive(true);
         row->setContent(new d::RowLabel(language.nativeName(), [this, code] { return m_draft == code; }));
         connect(row, &QAbstractButton::clicked, this, [this, code] { setDraft(code); });
         rows->addWidget(row);
@@ -175,9 +179,16 @@ void LanguagePickerSheet::resetDraft()
 
 void LanguagePickerSheet::refreshRows()
 {
-    for (QAbstractButton *row : std::as_const(m_rows))
+    for (QAbstractButton *row : std::as_const(m_rows)) {
+        // Out of the set for the change: a draft that is no language leaves every row unchecked.
+        if (const bool chosen = row->objectName() == m_draft; row->isChecked() != chosen) {
+            row->setAutoExclusive(false);
+            row->setChecked(chosen);
+            row->setAutoExclusive(true);
+        }
         if (auto *styled = qobject_cast<StyledButton *>(row); styled && styled->content())
             styled->content()->update();
+    }
 }
 
 void LanguagePickerSheet::showEvent(QShowEvent *event)
