@@ -120,6 +120,8 @@ LanguagePickerSheet::LanguagePickerSheet(std::function<void()> onClose, Language
         // and a click on the chosen one leaves it so.
         row->setCheckable(true);
         row->setAutoExclusive(true);
+        // The arrows move the draft as in the list's own keys (below), not the focus among the choices.
+        row->installEventFilter(this);
         row->setContent(new d::RowLabel(language.nativeName(), [this, code] { return m_draft == code; }));
         connect(row, &QAbstractButton::clicked, this, [this, code] { setDraft(code); });
         rows->addWidget(row);
@@ -197,6 +199,18 @@ void LanguagePickerSheet::showEvent(QShowEvent *event)
     resetDraft();
     // The sheet takes the keys, so Return and Escape reach it wherever it is shown.
     setFocus(Qt::OtherFocusReason);
+}
+
+bool LanguagePickerSheet::eventFilter(QObject *watched, QEvent *event)
+{
+    if (event->type() == QEvent::KeyPress && m_rows.contains(qobject_cast<QAbstractButton *>(watched))) {
+        auto *key = static_cast<QKeyEvent *>(event);
+        if ((key->key() == Qt::Key_Down || key->key() == Qt::Key_Up) && pressedAlone(key)) {
+            keyPressEvent(key);
+            return true;
+        }
+    }
+    return QWidget::eventFilter(watched, event);
 }
 
 void LanguagePickerSheet::keyPressEvent(QKeyEvent *event)
