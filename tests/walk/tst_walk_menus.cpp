@@ -3,7 +3,9 @@
 // and editor, the review set cards, the events rows and the bin's rows, each opened by a real right-click; the
 // account menu with every sheet it opens and the account sheet's pages; and the onboarding of a fresh installation
 // stepped through by its buttons. Each menu is visited while open, then every entry is chosen in a menu opened
-// afresh and what it opened is visited, in both window sizes of one started window per account and look.
+// afresh and what it opened is visited, in both window sizes of one started window per account and look; a sheet an
+// entry or an account menu's row opened has every control a user clicks in it pressed (each kind of sheet once, see
+// walk_controls.h), and a control it showed that the walk did not press is a finding.
 #include "account/account_store.h"
 #include "app/app_delegate.h"
 #include "app/app_router.h"

@@ -14,7 +14,6 @@
 #include "app/root_view.h"
 #include "core/clock.h"
 #include "core/dialog_center.h"
-#include "core/dialog_model.h"
 #include "core/snackbar_center.h"
 #include "library/library_store.h"
 #include "model/course_category.h"
@@ -25,15 +24,12 @@
 #include "support/screen_check.h"
 #include "support/test_registry.h"
 #include "ui/detail/project_detail_view.h"
-#include "ui/live/live_segmented.h"
 #include "ui/review/review_set_card_view.h"
 #include "ui/sidebar/account/account_area.h"
 #include "ui/sidebar/account/account_menu_card.h"
 #include "ui/sidebar/account/menu_row.h"
 #include "ui/sidebar/app_sidebar.h"
 #include "ui/sidebar/support/sidebar_row_button.h"
-#include "ui/kit/dialog_host.h"
-#include "ui/kit/snackbar_host.h"
 #include "ui/kit/styled_button.h"
 #include "ui/library/library_toolbar.h"
 #include "walk/walk_controls.h"
@@ -42,17 +38,7 @@
 #include "walk/walk_window.h"
 
 #include <QAbstractButton>
-#include <QAbstractItemView>
-#include <QAbstractSpinBox>
-#include <QAccessible>
 #include <QApplication>
-#include <QLabel>
-#include <QLineEdit>
-#include <QPlainTextEdit>
-#include <QTextEdit>
-#include <QFileDialog>
-#include <QHash>
-#include <QMenu>
 #include <QPointer>
 #include <QScopeGuard>
 #include <QSet>
