@@ -19,19 +19,7 @@ struct OpenFault
 };
 
 // Empty while every fault the walks found is mended; entries are added as {rule, where}, the count with them.
-//
-// A menu picker's menu (Settings' microphone and purpose pickers, the recording's languages) opens with its chosen
-// entry under the highlight, and that entry's symbol is drawn in the highlighted text's white over the light look's
-// pale highlight (1.95:1). Found once the page walk pressed the pickers, which are no buttons.
-//
-// The timetable's editor opened from a class's row on the Events page (the page walk presses the rows since they
-// are cards, not buttons), in the light look: the red symbol of Delete Entire Timetable stands at 2.89:1 on the
-// sheet's grey, and the long bilingual class title of the walk's timetable is cut in its summary row.
-inline constexpr std::array<OpenFault, 3> kOpenFaults{{
-    {u"contrast", u"icon has a contrast of 1.95:1 (#fefefe on #9cbce1)"},
-    {u"contrast", u"in pelko::TimetableEditorSheet#TimetableEditorSheet: its symbol has a contrast of 2.89:1 (#fd574e on #f4f5f7)"},
-    {u"text-cut", u"\"线性代数 Linear Algebra and Its Applications MATH 2010\" in pelko::TimetableEditorSheet#TimetableEditorSheet"},
-}};
+inline constexpr std::array<OpenFault, 0> kOpenFaults{};
 
 // The entry `finding` is an open fault of, or -1.
 inline qsizetype openFaultOf(const QString &finding)

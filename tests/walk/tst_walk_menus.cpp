@@ -3,7 +3,9 @@
 // and editor, the review set cards, the events rows and the bin's rows, each opened by a real right-click; the
 // account menu with every sheet it opens and the account sheet's pages; and the onboarding of a fresh installation
 // stepped through by its buttons. Each menu is visited while open, then every entry is chosen in a menu opened
-// afresh and what it opened is visited, in both window sizes of one started window per account and look.
+// afresh and what it opened is visited, in both window sizes of one started window per account and look; a sheet an
+// entry or an account menu's row opened has every control a user clicks in it pressed (each kind of sheet once, see
+// walk_controls.h), and a control it showed that the walk did not press is a finding.
 #include "account/account_store.h"
 #include "app/app_delegate.h"
 #include "app/app_router.h"
@@ -51,6 +53,7 @@
 #include "ui/sidebar/account/menu_row.h"
 #include "ui/sidebar/app_sidebar.h"
 #include "ui/transcript/transcript_view.h"
+#include "walk/walk_controls.h"
 #include "walk/walk_window.h"
 
 #include <QAbstractButton>
@@ -218,6 +221,17 @@ void expandFolder(WalkWindow &walk)
     sidebar->flush();
 }
 
+// The windows a user sees now.
+QSet<QWidget *> shownWindows()
+{
+    QSet<QWidget *> shown;
+    for (QWidget *top : QApplication::topLevelWidgets()) {
+        if (test::isShownWindow(top))
+            shown.insert(top);
+    }
+    return shown;
+}
+
 // One menu, walked: visited open (its submenus too), and each of its enabled entries chosen in a menu opened afresh
 // on the screen put back, and what it opened visited.
 class MenuWalk
@@ -227,9 +241,10 @@ public:
     // is open, whether it runs in an event loop of its own or not. Returns whether the menu opened.
     using Opener = std::function<bool(const std::function<void(QMenu *)> &act)>;
 
-    MenuWalk(WalkWindow &walk, QString trail, Opener open, std::function<void()> reset, QStringList skip = {})
-        : m_walk(walk), m_trail(std::move(trail)), m_open(std::move(open)), m_reset(std::move(reset)),
-          m_skip(std::move(skip))
+    MenuWalk(test::walk_controls::SheetWalk &sheets, QString trail, Opener open, std::function<void()> reset,
+             QStringList skip = {})
+        : m_walk(sheets.walk()), m_sheets(sheets), m_trail(std::move(trail)), m_open(std::move(open)),
+          m_reset(std::move(reset)), m_skip(std::move(skip))
     {
     }
 
@@ -253,19 +268,59 @@ public:
             const QString trail = m_trail + u" > "_s + path.join(u" > "_s);
             if (m_reset)
                 m_reset();
-            bool chosen = false;
-            const bool reopened = m_open([&](QMenu *menu) { chosen = choose(menu, path, trail); });
-            if (!reopened || !chosen) {
+            const QSet<QWidget *> before = shownWindows();
+            if (!chooseAgain(path, trail)) {
                 m_walk.note(trail, u"the entry was not there when the menu opened again"_s);
                 m_walk.closeWindows();
                 continue;
             }
             m_walk.visit(trail);
+            // A sheet the entry opened has every control of it walked, the first time a sheet of its kind opens;
+            // one a press closes is opened again by the same entry.
+            const test::walk_controls::SheetWalk::Reopen reopen = [this, path, trail](const QMetaObject *kind) {
+                m_walk.closeWindows();
+                m_sheets.answerPrimer(trail);
+                if (m_reset)
+                    m_reset();
+                const QSet<QWidget *> shown = shownWindows();
+                if (!chooseAgain(path, trail + u" again"_s))
+                    return static_cast<QWidget *>(nullptr);
+                m_walk.settle();
+                QWidget *opened = nullptr;
+                for (QWidget *window : shownWindows()) {
+                    if (!shown.contains(window) && test::walk_controls::SheetWalk::hasOwnButtons(window)
+                        && (!opened || window->metaObject() == kind))
+                        opened = window;
+                }
+                return opened;
+            };
+            QList<QPointer<QWidget>> sheets;
+            for (QWidget *window : shownWindows()) {
+                if (!before.contains(window) && test::walk_controls::SheetWalk::hasOwnButtons(window))
+                    sheets.append(window);
+            }
+            const test::Size size = m_walk.size();
+            for (const QPointer<QWidget> &sheet : std::as_const(sheets)) {
+                if (sheet && test::isShownWindow(sheet) && m_sheets.firstOfKind(sheet))
+                    m_sheets.everySheetButton(sheet, trail, reopen);
+            }
             m_walk.closeWindows();
+            m_sheets.answerPrimer(trail);
+            // The sheet's walk visits at every size; the menus go on in the size they are walked in.
+            if (m_walk.size() != size)
+                m_walk.resize(size);
         }
     }
 
 private:
+    // The menu opened again and the entry at `path` chosen; false when the menu or the entry was not there.
+    bool chooseAgain(const QStringList &path, const QString &trail)
+    {
+        bool chosen = false;
+        const bool reopened = m_open([&](QMenu *menu) { chosen = choose(menu, path, trail); });
+        return reopened && chosen;
+    }
+
     void collect(QMenu *menu, const QStringList &prefix, QList<QStringList> &paths)
     {
         for (QAction *action : menu->actions()) {
@@ -311,6 +366,7 @@ private:
     }
 
     WalkWindow &m_walk;
+    test::walk_controls::SheetWalk &m_sheets;
     QString m_trail;
     Opener m_open;
     std::function<void()> m_reset;
@@ -366,17 +422,6 @@ MenuWalk::Opener menuBarTitle(WalkWindow &walk, QMenu *menu)
     };
 }
 
-// The windows a user sees now.
-QSet<QWidget *> shownWindows()
-{
-    QSet<QWidget *> shown;
-    for (QWidget *top : QApplication::topLevelWidgets()) {
-        if (test::isShownWindow(top))
-            shown.insert(top);
-    }
-    return shown;
-}
-
 } // namespace pelko::tst_walk_menus_detail
 
 class WalkMenusTest : public QObject
@@ -404,7 +449,7 @@ class WalkMenusTest : public QObject
 
     static QWidget *page(WalkWindow &walk) { return walk.root() ? walk.root()->page() : nullptr; }
 
-    static void walkMenuBar(WalkWindow &walk)
+    static void walkMenuBar(WalkWindow &walk, pelko::test::walk_controls::SheetWalk &sheets)
     {
         using namespace pelko;
         using namespace pelko::tst_walk_menus_detail;
@@ -418,13 +463,13 @@ class WalkMenusTest : public QObject
         QVERIFY(!menus.isEmpty());
         for (QMenu *menu : menus) {
             // Quit ends the program and the walk with it.
-            MenuWalk(walk, u"menu bar > "_s + entryName(menu->menuAction()), menuBarTitle(walk, menu),
+            MenuWalk(sheets, u"menu bar > "_s + entryName(menu->menuAction()), menuBarTitle(walk, menu),
                      [&walk] { show(walk, Route::home()); }, {u"quit"_s})
                 .run();
         }
     }
 
-    static void walkTray(WalkWindow &walk)
+    static void walkTray(WalkWindow &walk, pelko::test::walk_controls::SheetWalk &sheets)
     {
         using namespace pelko;
         using namespace pelko::tst_walk_menus_detail;
@@ -439,10 +484,10 @@ class WalkMenusTest : public QObject
             act(tray);
             return true;
         };
-        MenuWalk(walk, u"tray"_s, open, [&walk] { show(walk, Route::home()); }, {u"quit"_s}).run();
+        MenuWalk(sheets, u"tray"_s, open, [&walk] { show(walk, Route::home()); }, {u"quit"_s}).run();
     }
 
-    static void walkContextMenus(WalkWindow &walk)
+    static void walkContextMenus(WalkWindow &walk, pelko::test::walk_controls::SheetWalk &sheets)
     {
         using namespace pelko;
         using namespace pelko::tst_walk_menus_detail;
@@ -527,7 +572,7 @@ class WalkMenusTest : public QObject
                 }
                 return widget->rect().center();
             };
-            MenuWalk(walk, trail, rightClick(walk, trail, find, at), host.where.first).run();
+            MenuWalk(sheets, trail, rightClick(walk, trail, find, at), host.where.first).run();
         }
     }
 
@@ -555,7 +600,7 @@ class WalkMenusTest : public QObject
 
     // The account menu with its Learn More group, each of its rows with the sheet it opens, the account sheet, its
     // pages and what they open.
-    static void walkAccount(WalkWindow &walk)
+    static void walkAccount(WalkWindow &walk, pelko::test::walk_controls::SheetWalk &sheets)
     {
         using namespace pelko;
         show(walk, Route::home());
@@ -579,25 +624,63 @@ class WalkMenusTest : public QObject
             if (auto *row = qobject_cast<QAbstractButton *>(item); row && row != card->moreRow())
                 rows.append(nameOf(row));
         }
-        for (qsizetype index = 0; index < rows.size(); ++index) {
-            const QString trail = u"account > "_s + rows.at(index);
-            card = openAccountMenu(walk, area);
+        // The row named `name` pressed in the menu opened afresh; false when it was not there.
+        const auto pressRow = [&walk, area, nameOf](const QString &name, const QString &trail) {
+            AccountMenuCard *opened = openAccountMenu(walk, area);
             QAbstractButton *row = nullptr;
-            for (QWidget *item : card ? card->shownItems() : QList<QWidget *>()) {
+            for (QWidget *item : opened ? opened->shownItems() : QList<QWidget *>()) {
                 auto *button = qobject_cast<QAbstractButton *>(item);
-                if (button && nameOf(button) == rows.at(index))
+                if (button && nameOf(button) == name)
                     row = button;
             }
-            if (!row) {
+            if (!row)
+                return false;
+            walk.click(row, trail);
+            walk.settle(0.5);
+            return true;
+        };
+        for (qsizetype index = 0; index < rows.size(); ++index) {
+            const QString trail = u"account > "_s + rows.at(index);
+            const QSet<QWidget *> before = tst_walk_menus_detail::shownWindows();
+            if (!pressRow(rows.at(index), trail)) {
                 walk.note(trail, u"the row was not there when the menu opened again"_s);
                 continue;
             }
-            walk.click(row, trail);
-            walk.settle(0.5);
             walk.visit(trail);
+            QList<QPointer<QWidget>> opened;
+            for (QWidget *window : tst_walk_menus_detail::shownWindows()) {
+                if (!before.contains(window) && test::walk_controls::SheetWalk::hasOwnButtons(window))
+                    opened.append(window);
+            }
             if (auto *sheet = qobject_cast<AccountSheet *>(area->sheet(AccountArea::Sheet::account));
                 sheet && sheet->isVisible())
                 walkManage(walk, sheet, trail);
+            // Every control of a sheet the row opened, the first time a sheet of its kind opens; one a press
+            // closes is opened again by the same row.
+            const QString name = rows.at(index);
+            const test::walk_controls::SheetWalk::Reopen reopen = [&walk, &sheets, pressRow, name, trail](const QMetaObject *kind) {
+                walk.closeWindows();
+                sheets.answerPrimer(trail);
+                const QSet<QWidget *> shown = tst_walk_menus_detail::shownWindows();
+                if (!pressRow(name, trail + u" again"_s))
+                    return static_cast<QWidget *>(nullptr);
+                QWidget *found = nullptr;
+                for (QWidget *window : tst_walk_menus_detail::shownWindows()) {
+                    if (!shown.contains(window) && test::walk_controls::SheetWalk::hasOwnButtons(window)
+                        && (!found || window->metaObject() == kind))
+                        found = window;
+                }
+                return found;
+            };
+            const test::Size size = walk.size();
+            for (const QPointer<QWidget> &sheet : std::as_const(opened)) {
+                if (sheet && test::isShownWindow(sheet) && sheets.firstOfKind(sheet))
+                    sheets.everySheetButton(sheet, trail, reopen);
+            }
+            walk.closeWindows();
+            sheets.answerPrimer(trail);
+            if (walk.size() != size)
+                walk.resize(size);
         }
         walk.closeWindows();
     }
@@ -728,14 +811,17 @@ private Q_SLOTS:
         walk.app().delegate().applicationDidFinishLaunching();
         tst_walk_menus_detail::addEvent();
         walk.settle();
+        // The sheets the menus open have their controls walked in the first size, each kind once; in the other
+        // they are visited.
+        test::walk_controls::SheetWalk sheets(walk);
         for (const Size size : {Size::smallest, Size::large}) {
             walk.resize(size);
-            walkMenuBar(walk);
-            walkTray(walk);
+            walkMenuBar(walk, sheets);
+            walkTray(walk, sheets);
             // The guest's cards, rows and lines are the signed-in account's, with the same menus.
             if (signedIn)
-                walkContextMenus(walk);
-            walkAccount(walk);
+                walkContextMenus(walk, sheets);
+            walkAccount(walk, sheets);
         }
         walk.verifyClean();
     }

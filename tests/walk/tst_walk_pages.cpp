@@ -4,16 +4,16 @@
 // study modes, and every control of those pages a user clicks (its buttons, and the cards, rows and chips that open
 // or choose something: a recording's, an event's, a class's, a review set's), each pressed once (those that delete,
 // remove or restore too: their question is checked and cancelled, a restore undone) and named for a screen reader,
-// with what it opens or changes on the page, and every button of each tab of the sheets the buttons open. Each screen is visited at the window's smallest size (960×620), at 1024×700
-// and at 1600×1000, signed in and as the guest, light and dark, in English and Chinese. A button a page or a sheet
-// showed that the walk did not press is a finding.
+// with what it opens or changes on the page, and every control of each tab of the sheets they open (each kind of
+// sheet walked once, see walk_controls.h). Each screen is visited at the window's smallest size (960×620), at
+// 1024×700 and at 1600×1000, signed in and as the guest, light and dark, in English and Chinese. A control a page or
+// a sheet showed that the walk did not press is a finding.
 #include "app/app_router.h"
 #include "app/main_window.h"
 #include "app/pelko_app.h"
 #include "app/root_view.h"
 #include "core/clock.h"
 #include "core/dialog_center.h"
-#include "core/dialog_model.h"
 #include "core/snackbar_center.h"
 #include "library/library_store.h"
 #include "model/course_category.h"
@@ -24,33 +24,21 @@
 #include "support/screen_check.h"
 #include "support/test_registry.h"
 #include "ui/detail/project_detail_view.h"
-#include "ui/live/live_segmented.h"
 #include "ui/review/review_set_card_view.h"
 #include "ui/sidebar/account/account_area.h"
 #include "ui/sidebar/account/account_menu_card.h"
 #include "ui/sidebar/account/menu_row.h"
 #include "ui/sidebar/app_sidebar.h"
 #include "ui/sidebar/support/sidebar_row_button.h"
-#include "ui/kit/dialog_host.h"
-#include "ui/kit/snackbar_host.h"
 #include "ui/kit/styled_button.h"
 #include "ui/library/library_toolbar.h"
+#include "walk/walk_controls.h"
 #include "walk/walk_recordings.h"
 #include "walk/walk_timetable.h"
 #include "walk/walk_window.h"
 
 #include <QAbstractButton>
-#include <QAbstractItemView>
-#include <QAbstractSpinBox>
-#include <QAccessible>
 #include <QApplication>
-#include <QLabel>
-#include <QLineEdit>
-#include <QPlainTextEdit>
-#include <QTextEdit>
-#include <QFileDialog>
-#include <QHash>
-#include <QMenu>
 #include <QPointer>
 #include <QScopeGuard>
 #include <QSet>
@@ -63,6 +51,7 @@ using namespace Qt::StringLiterals;
 
 namespace pelko::tst_walk_pages_detail {
 
+using namespace test::walk_controls;
 using test::finishedRecording;
 using test::Size;
 using test::WalkWindow;
@@ -119,371 +108,15 @@ ReviewSet studySet()
     return set;
 }
 
-// What a control shows as its label: a button's text; a card or row shows none of its own.
-QString textOf(const QWidget *control)
-{
-    const auto *button = qobject_cast<const QAbstractButton *>(control);
-    return button ? button->text() : QString();
-}
 
-// The name a screen reader reads for `control` (a row may give it through its accessible element alone).
-QString accessibleNameOf(const QWidget *control)
-{
-    QAccessibleInterface *element = QAccessible::queryAccessibleInterface(const_cast<QWidget *>(control));
-    return element ? element->text(QAccessible::Name) : control->accessibleName();
-}
-
-// What a control is known by among its like: what it shows and the names it was given, not the name its element
-// makes of what it shows now (a class's row says its times, which a press on its sheet changes).
-QString identityOf(const QWidget *button)
-{
-    for (const QString &name : {textOf(button), button->accessibleName(), button->toolTip(), button->objectName()}) {
-        if (!name.trimmed().isEmpty())
-            return u"\"%1\""_s.arg(name.simplified());
-    }
-    return QString::fromLatin1(button->metaObject()->className());
-}
-
-QString describe(const QWidget *button)
-{
-    for (const QString &name : {textOf(button), accessibleNameOf(button), button->toolTip(), button->objectName()}) {
-        if (!name.trimmed().isEmpty())
-            return u"\"%1\""_s.arg(name.simplified());
-    }
-    return QString::fromLatin1(button->metaObject()->className());
-}
-
-// Buttons whose click ends something or takes it away (delete, remove, empty, erase, restore, sign out): the walk
-// presses them too, checks the question or sheet they bring up and cancels it; one that acts at once is put back.
-bool endsSomething(const QWidget *button)
-{
-    static const QStringList words{u"delete"_s, u"删除"_s, u"sign out"_s, u"退出"_s, u"remove"_s, u"移除"_s,
-                                   u"empty"_s,  u"清空"_s, u"erase"_s,    u"抹掉"_s, u"restore"_s, u"恢复"_s,
-                                   u"log out"_s, u"不用这"_s};
-    const QString names = (textOf(button) + u' ' + button->accessibleName() + u' ' + button->objectName()).toLower();
-    return std::any_of(words.begin(), words.end(), [&names](const QString &word) { return names.contains(word); });
-}
-
-// The one button the walk leaves alone: Quit would end the walk's own program.
-bool quits(const QWidget *button)
-{
-    const QString names = (textOf(button) + u' ' + button->accessibleName() + u' ' + button->objectName()).toLower();
-    return names.contains(u"quit"_s) || names.contains(u"退出 pelko"_s);
-}
-
-// Buttons that close what they sit in (a sheet, a panel, the sidebar): pressed after the others beside them.
-bool closes(const QWidget *button)
-{
-    static const QStringList words{u"close"_s, u"cancel"_s, u"done"_s, u"hide"_s,
-                                   u"关闭"_s,  u"取消"_s,   u"完成"_s, u"隐藏"_s};
-    const QString names = (textOf(button) + u' ' + button->accessibleName()).toLower();
-    return std::any_of(words.begin(), words.end(), [&names](const QString &word) { return names.contains(word); });
-}
-
-// Where `control` sits below `area`, as an accessible path names a control: each widget on the way by its class,
-// its name and its place among its parent's children of that class and name. A holder with no object name that
-// names what it holds (a chip by its label) is known by that name, so that when a chip before it goes, the chips
-// after it keep their identity instead of taking the places of those before; the control itself, and those beside
-// it, by their object names alone, as what a control shows may change. A page built again as it was gives its
-// buttons the same places, so a button pressed before a click led away and back is known as pressed.
-QString pathOf(const QWidget *control, const QWidget *area)
-{
-    // A card or row that takes clicks without being a button is known by the name it was given as well (its
-    // title): cards change their order (the recording opened last comes first), and a card keeps its identity
-    // where it moves.
-    const auto nameOf = [](const QWidget *widget, bool holder) {
-        if (!widget->objectName().isEmpty() || (!holder && qobject_cast<const QAbstractButton *>(widget)))
-            return widget->objectName();
-        return !widget->accessibleName().isEmpty() ? widget->accessibleName() : widget->toolTip();
-    };
-    QStringList steps;
-    for (const QWidget *widget = control; widget && widget != area; widget = widget->parentWidget()) {
-        const bool holder = widget != control;
-        const QString name = nameOf(widget, holder);
-        int place = 0;
-        if (const QWidget *parent = widget->parentWidget()) {
-            for (const QObject *sibling : parent->children()) {
-                if (sibling == widget)
-                    break;
-                const auto *other = qobject_cast<const QWidget *>(sibling);
-                if (other && other->metaObject() == widget->metaObject() && nameOf(other, holder) == name)
-                    ++place;
-            }
-        }
-        steps.prepend(u"%1#%2[%3]"_s.arg(QString::fromLatin1(widget->metaObject()->className()), name).arg(place));
-    }
-    return steps.join(u'/');
-}
-
-// The place of `button`, then its own name. Without `named`, the path alone: a sheet opened again is built as it
-// was, while the same control of it may be named anew by what it shows (a calendar's day after a click turned the
-// month).
-QString placeOf(const QWidget *button, const QWidget *area, bool named = true)
-{
-    const QString path = pathOf(button, area);
-    if (named)
-        return path + u' ' + identityOf(button);
-    // Without the name, the tab each switch of `area` shows goes with the path: a tab's rows are built in the
-    // places another tab's rows had (a picker's recordings and its review sets).
-    QStringList tabs;
-    for (const LiveSegmented *segments : area->findChildren<LiveSegmented *>()) {
-        if (segments->isVisible())
-            tabs.append(QString::number(segments->selection()));
-    }
-    return tabs.isEmpty() ? path : u"tab %1: "_s.arg(tabs.join(u',')) + path;
-}
-
-// The buttons a walk of one page or sheet has pressed, known by the widget while it lives and by its place after
-// (the page may be built again when a click leads away and the walk comes back), and every button it was shown.
-class Pressed
+// The pages' walk: the sheets their controls open are walked as every walk walks them (walk_controls.h).
+class PagesWalk : public test::walk_controls::SheetWalk
 {
 public:
-    // `named`: buttons are known by their names too (see placeOf).
-    explicit Pressed(bool named = true) : m_named(named) {}
-    bool contains(const QWidget *button, const QString &place) const
-    {
-        return m_places.contains(place)
-               || std::any_of(m_widgets.begin(), m_widgets.end(),
-                              [button](const QPointer<QWidget> &pressed) { return pressed == button; });
-    }
-    void add(QWidget *button, const QString &place)
-    {
-        m_widgets.append(button);
-        m_places.insert(place);
-        m_lastPressed = place;
-        // Its name may have changed since it was first shown (a count, a toggle's wording).
-        for (auto seen = m_seen.cbegin(); seen != m_seen.cend(); ++seen) {
-            if (seen->widget == button)
-                m_places.insert(seen.key());
-        }
-    }
-    // Records the buttons shown now; returns the next to press, or null: first those the last click brought into
-    // sight (a panel's, a tab's tools), which the next click may take away again, then the others in the order
-    // shown; among either those that close something last.
-    QWidget *next(const QList<QWidget *> &shown, const QWidget *area)
-    {
-        const bool looked = !m_seen.isEmpty();
-        QWidget *best = nullptr;
-        int bestRank = 0;
-        for (QWidget *button : shown) {
-            const QString place = placeOf(button, area, m_named);
-            if (contains(button, place))
-                continue;
-            const bool fresh = !m_seen.contains(place);
-            if (fresh) {
-                m_seen.insert(place, Seen{describe(button), button, looked ? m_lastPressed : QString()});
-            }
-            const int rank = (fresh && looked ? 0 : 2) + (closes(button) ? 1 : 0);
-            // On a page, of those a click brought into sight that take something away (the chips of what a sheet
-            // picked), the last shown first: what the first stand for may be what keeps the later ones in sight (a
-            // review set's chip is shown beside a recording's only). A sheet's own (a time's Remove, undone by its
-            // toast) are taken in the order shown.
-            const bool later = m_named && best && rank == bestRank && rank < 2 && endsSomething(button)
-                               && endsSomething(best);
-            if (!best || rank < bestRank || later) {
-                best = button;
-                bestRank = rank;
-            }
-        }
-        return best;
-    }
-
-    // For a button shown and not pressed yet (a later click took it out of sight), the place of the button that
-    // brought it into sight, to press again; empty when the page showed it from the start. Each is tried once.
-    std::optional<QString> openerToTry()
-    {
-        QStringList places = m_seen.keys();
-        places.sort();
-        for (const QString &place : std::as_const(places)) {
-            Seen &seen = m_seen[place];
-            if (m_places.contains(place) || seen.retried)
-                continue;
-            const QString opener = seen.opener;
-            for (Seen &other : m_seen) {
-                if (other.opener == opener)
-                    other.retried = true;
-            }
-            return opener;
-        }
-        return std::nullopt;
-    }
-
-    // The sheet or page was opened again (a click had closed it), and `opener` pressed in it again (empty when none):
-    // the buttons shown from here on are known as brought into sight by that.
-    void shownAgain(const QString &opener) { m_lastPressed = opener; }
-
-    // The press of the button at `by` turned the button at `place`, shown and not pressed yet, off or took it out of
-    // sight (a folder chosen whole takes its recordings' rows out of reach, a switch turned off hides its row):
-    // pressing `by` again may bring it back.
-    void disabledBy(const QString &place, const QString &by)
-    {
-        if (!m_places.contains(place) && !m_disablers.contains(place))
-            m_disablers.insert(place, by);
-    }
-
-    // For a button shown, not pressed and off now (at one of `off`), the place of the press that turned it off, to
-    // press again; each such press is tried once.
-    std::optional<QString> disablerToTry(const QSet<QString> &off)
-    {
-        QStringList places = m_disablers.keys();
-        places.sort();
-        for (const QString &place : std::as_const(places)) {
-            const QString by = m_disablers.value(place);
-            if (m_places.contains(place) || !off.contains(place) || m_disablersTried.contains(by))
-                continue;
-            m_disablersTried.insert(by);
-            return by;
-        }
-        return std::nullopt;
-    }
-
-    // Where every button shown so far sits.
-    QSet<QString> seenPlaces() const
-    {
-        QSet<QString> places;
-        for (auto seen = m_seen.cbegin(); seen != m_seen.cend(); ++seen)
-            places.insert(seen.key());
-        return places;
-    }
-
-    // The buttons shown at some point and never pressed, by name.
-    QStringList unpressed() const
-    {
-        QStringList names;
-        for (auto seen = m_seen.cbegin(); seen != m_seen.cend(); ++seen) {
-            if (!m_places.contains(seen.key()))
-                names.append(seen->name);
-        }
-        names.sort();
-        return names;
-    }
-
-private:
-    struct Seen
-    {
-        QString name;
-        QPointer<QWidget> widget;
-        // The place of the button whose press brought it into sight; empty for one the page showed from the start.
-        QString opener;
-        bool retried = false;
-    };
-    bool m_named = true;
-    QList<QPointer<QWidget>> m_widgets;
-    QSet<QString> m_places;
-    QString m_lastPressed;
-    QHash<QString, Seen> m_seen;
-    QHash<QString, QString> m_disablers;
-    QSet<QString> m_disablersTried;
-};
-
-// Whether a user clicks `widget` to act: a button, or a card, row or chip that shows the pointing hand or tells
-// assistive technologies it is pressed (a button's role, a press action). A part of a button is the button's; the
-// fields, views and switches of segments are walked as what they are.
-bool takesClicks(const QWidget *widget)
-{
-    if (qobject_cast<const QAbstractButton *>(widget))
-        return true;
-    if (widget->isWindow() || widget->testAttribute(Qt::WA_TransparentForMouseEvents) || qobject_cast<const QLabel *>(widget)
-        || qobject_cast<const QLineEdit *>(widget) || qobject_cast<const QTextEdit *>(widget)
-        || qobject_cast<const QPlainTextEdit *>(widget) || qobject_cast<const QAbstractSpinBox *>(widget)
-        || qobject_cast<const QAbstractScrollArea *>(widget) || qobject_cast<const LiveSegmented *>(widget)
-        || widget->objectName() == u"qt_scrollarea_viewport"_s)
-        return false;
-    for (const QWidget *at = widget->parentWidget(); at && !at->isWindow(); at = at->parentWidget()) {
-        if (qobject_cast<const QAbstractButton *>(at) || qobject_cast<const QAbstractItemView *>(at))
-            return false;
-    }
-    if (widget->testAttribute(Qt::WA_SetCursor) && widget->cursor().shape() == Qt::PointingHandCursor)
-        return true;
-    QAccessibleInterface *element = QAccessible::queryAccessibleInterface(const_cast<QWidget *>(widget));
-    if (!element)
-        return false;
-    switch (element->role()) {
-    case QAccessible::Button:
-    case QAccessible::CheckBox:
-    case QAccessible::RadioButton:
-    case QAccessible::PageTab:
-    case QAccessible::Link:
-    case QAccessible::ButtonMenu:
-    case QAccessible::ButtonDropDown:
-        return true;
-    default:
-        break;
-    }
-    const QAccessibleActionInterface *actions = element->actionInterface();
-    return actions && actions->actionNames().contains(QAccessibleActionInterface::pressAction());
-}
-
-// The dialog card in front (DialogCenter's over the window, or an alert on a sheet), or null.
-DialogHost *shownQuestion()
-{
-    DialogHost *front = nullptr;
-    for (QWidget *top : QApplication::topLevelWidgets()) {
-        if (!test::isShownWindow(top))
-            continue;
-        for (DialogHost *host : top->findChildren<DialogHost *>()) {
-            if (host->isVisible() && host->card() && host->shownModel())
-                front = host;
-        }
-    }
-    return front;
-}
-
-QUuid shownQuestionID()
-{
-    const DialogHost *host = shownQuestion();
-    return host ? host->shownModel()->id : QUuid();
-}
-
-// A button of a dialog card: the question is answered as a whole (checked, then cancelled), not walked.
-bool onQuestion(const QWidget *button)
-{
-    for (const QWidget *widget = button; widget; widget = widget->parentWidget()) {
-        if (qobject_cast<const DialogHost *>(widget))
-            return true;
-    }
-    return false;
-}
-
-class PagesWalk
-{
-public:
-    explicit PagesWalk(WalkWindow &walk) : m_walk(walk)
-    {
-        LibraryStore *store = &walk.library();
-        QObject::connect(store, &LibraryStore::contentsChanged, &m_edits, [this] { ++m_editCount; });
-        QObject::connect(store, &LibraryStore::recordEdited, &m_edits, [this] { ++m_editCount; });
-    }
+    using SheetWalk::SheetWalk;
 
     RootView *root() const { return m_walk.root(); }
     AppRouter &router() const { return m_walk.app().router(); }
-
-    // A click on `control` as a user makes it (see WalkWindow::click): a button's, or a card's, row's or chip's. A
-    // control that takes clicks and says nothing of itself to a screen reader is a finding.
-    bool pressControl(QWidget *control, const QString &step)
-    {
-        if (control) {
-            QAccessibleInterface *element = QAccessible::queryAccessibleInterface(control);
-            if (!element || element->text(QAccessible::Name).trimmed().isEmpty())
-                m_walk.note(step, u"clickable-name: %1 takes clicks and has no accessible name"_s.arg(
-                                      test::describeWidget(control)));
-        }
-        if (auto *button = qobject_cast<QAbstractButton *>(control))
-            return m_walk.click(button, step);
-        return m_walk.clickWidget(control, step);
-    }
-
-    // The screen as it is now, at every size: first the size the window has, then the others from there on, so
-    // every visit after the first needs one resize.
-    void visitEachSize(const QString &trail)
-    {
-        m_walk.visit(trail);
-        const bool down = m_walk.size() == Size::large;
-        for (const Size size : {Size::compact, down ? Size::smallest : Size::large}) {
-            m_walk.resize(size);
-            m_walk.visit(trail);
-        }
-    }
 
     AppSidebar *sidebar() const { return root() ? root()->findChild<AppSidebar *>() : nullptr; }
 
@@ -547,29 +180,6 @@ public:
                 return true;
         }
         return false;
-    }
-
-    // The page's visible, enabled controls that take clicks (buttons, and the cards, rows and chips that open
-    // something), outside the sidebar and the toolbar (walked on their own).
-    QList<QWidget *> pageButtons(QWidget *area) const
-    {
-        QList<QWidget *> buttons;
-        if (!area)
-            return buttons;
-        for (QWidget *button : area->findChildren<QWidget *>()) {
-            if (!button->isVisible() || !takesClicks(button))
-                continue;
-            // The chosen one of a set of exclusive choices (a filter chip) is left alone: a click on it changes
-            // nothing, as Qt keeps it chosen.
-            const auto *choice = qobject_cast<const QAbstractButton *>(button);
-            const bool chosen = choice && choice->isCheckable() && choice->autoExclusive() && choice->isChecked();
-            // A popup the page made is its child too, yet a window of its own: its buttons are walked with it
-            // as a sheet's, not as the page's.
-            if (button->isVisible() && button->isEnabled() && !chosen && !quits(button) && !onQuestion(button)
-                && button->window() == area->window() && !qobject_cast<SidebarRowButton *>(button))
-                buttons.append(button);
-        }
-        return buttons;
     }
 
     // More clicks than any page of the program has buttons: a page that showed new ones for ever would not end.
@@ -655,6 +265,7 @@ public:
         const QUuid questionBefore = shownQuestionID();
         const int editsBefore = m_editCount;
         const QPointer<QWidget> pressed = button;
+        const bool ends = endsSomething(button);
         // The choice of the set of exclusive choices `button` is one of (a filter's chips) chosen before the press.
         QPointer<QAbstractButton> chosenBefore;
         if (const auto *choice = qobject_cast<const QAbstractButton *>(button);
@@ -664,8 +275,6 @@ public:
                     chosenBefore = sibling;
             }
         }
-        // Asked before the press, which may delete it.
-        const bool card = !qobject_cast<QAbstractButton *>(button);
         const bool changed = pressControl(button, step);
         const bool question = !shownQuestionID().isNull() && shownQuestionID() != questionBefore;
         // A filter the press chose is put back as the walk found it once its screen is visited (below): what it
@@ -703,13 +312,11 @@ public:
                 }
                 return pressAgain(opener(), step, kind);
             };
-            // A sheet a card or row opens is one a button of the page opens too (the timetable's editor, from Edit
-            // Timetable and from each class's row; an event's, from New Event): it is visited at each size, and its
-            // buttons are walked from the button.
+            // Each kind of sheet has its controls walked the first time a control of any page opens it (a button,
+            // a card or a row: the timetable's editor opens from Edit Timetable and from each class's row); opened
+            // again, it is visited at each size.
             for (const QPointer<QWidget> &sheet : std::as_const(sheets)) {
-                if (!sheet || !test::isShownWindow(sheet))
-                    continue;
-                if (!card)
+                if (sheet && test::isShownWindow(sheet) && firstOfKind(sheet))
                     everySheetButton(sheet, step, reopen);
             }
             // A day the calendar's walk picked stays chosen, on this page and the others, and a day with no
@@ -729,7 +336,7 @@ public:
         if (question)
             cancelQuestion(step);
         else if (changed)
-            putBack(pressed, step, editsBefore);
+            putBack(pressed, ends, step, editsBefore);
         m_walk.closeWindows();
         // The page shown again builds its cards on the turns after it shows: the walk looks for its next control
         // once they are there.
@@ -760,343 +367,6 @@ public:
         }
     }
 
-    // The question in front answered by its cancel button, as the user backs out of it (a notice by its one
-    // button): the question goes, and nothing it asked about happens.
-    void cancelQuestion(const QString &step)
-    {
-        DialogHost *host = shownQuestion();
-        if (!host)
-            return;
-        const DialogModel question = *host->shownModel();
-        const DialogAction *answer = question.actions.size() == 1 ? &question.actions.first() : nullptr;
-        for (const DialogAction &action : question.actions) {
-            if (action.kind == DialogAction::Kind::cancel)
-                answer = &action;
-        }
-        if (!answer) {
-            m_walk.note(step, u"the question \"%1\" has no way to cancel it"_s.arg(question.title));
-            DialogCenter::shared().dismiss();
-            return;
-        }
-        QAbstractButton *button = nullptr;
-        for (QAbstractButton *shown : host->card()->findChildren<QAbstractButton *>()) {
-            if (shown->isVisible() && shown->text() == answer->title)
-                button = shown;
-        }
-        if (!button) {
-            m_walk.note(step, u"the question's \"%1\" is not on screen"_s.arg(answer->title));
-            DialogCenter::shared().dismiss();
-            return;
-        }
-        pressControl(button, step + u" > "_s + describe(button));
-        if (shownQuestionID() == question.id) {
-            m_walk.note(step, u"the question stayed after its \"%1\""_s.arg(answer->title));
-            DialogCenter::shared().dismiss();
-        }
-        m_walk.settleAtRest();
-    }
-
-    // A button that deletes, removes or restores and acted at once, with no question, is put back so later screens
-    // show what the walk seeded: a change to the library by the Undo of the toast it showed (a restore out of the
-    // bin), a switch by switching it back. One that changed the library and offers no Undo is a finding.
-    void putBack(const QPointer<QWidget> &button, const QString &step, int editsBefore)
-    {
-        if (!button || !endsSomething(button))
-            return;
-        if (m_editCount == editsBefore) {
-            if (const auto *toggle = qobject_cast<const QAbstractButton *>(button.data()); toggle && toggle->isCheckable())
-                pressControl(button, step + u" > again"_s);
-            return;
-        }
-        SnackbarToast *toast = nullptr;
-        for (SnackbarToast *shown : m_walk.window()->findChildren<SnackbarToast *>())
-            toast = shown->isVisible() && shown->undoButton() && shown->undoButton()->isVisible() ? shown : toast;
-        if (!toast) {
-            m_walk.note(step, u"changed the library at once, with no question and no Undo"_s);
-            return;
-        }
-        pressControl(toast->undoButton(), step + u" > Undo"_s);
-        m_walk.settleAtRest();
-    }
-
-    // A window whose buttons the walk clicks: not a menu (its entries are the menu walk's) nor a file dialog (Qt's).
-    static bool hasOwnButtons(const QWidget *window)
-    {
-        return !qobject_cast<const QMenu *>(window) && !qobject_cast<const QFileDialog *>(window);
-    }
-
-    // The windows shown now, the main window among them.
-    static QList<QWidget *> shownWindows()
-    {
-        QList<QWidget *> shown;
-        for (QWidget *top : QApplication::topLevelWidgets()) {
-            if (test::isShownWindow(top))
-                shown.append(top);
-        }
-        return shown;
-    }
-
-    // Where the controls `area` shows now sit, with their names (as a page's walk knows them).
-    QSet<QString> shownPlaces(QWidget *area) const
-    {
-        QSet<QString> places;
-        for (const QWidget *shown : pageButtons(area))
-            places.insert(placeOf(shown, area));
-        return places;
-    }
-
-    // The buttons shown in `area` that are turned off (outside a question, which is answered as a whole).
-    static QList<QWidget *> shownOff(QWidget *area)
-    {
-        QList<QWidget *> off;
-        for (QWidget *button : area->findChildren<QWidget *>()) {
-            if (button->isVisible() && !button->isEnabled() && !onQuestion(button) && takesClicks(button))
-                off.append(button);
-        }
-        return off;
-    }
-
-    // Where `buttons` sit in `area`, by their paths alone (see placeOf).
-    static QSet<QString> placesOf(const QList<QWidget *> &buttons, const QWidget *area)
-    {
-        QSet<QString> places;
-        for (const QWidget *button : buttons)
-            places.insert(placeOf(button, area, false));
-        return places;
-    }
-
-    // The button at `place` in `area` as the walk finds buttons there, or null.
-    QWidget *placed(QWidget *area, const QString &place, bool named = true) const
-    {
-        for (QWidget *shown : pageButtons(area)) {
-            if (placeOf(shown, area, named) == place)
-                return shown;
-        }
-        return nullptr;
-    }
-
-    // `button` pressed again to open its sheet again; the sheet it opened (one of `kind` when it opened several),
-    // or null.
-    QWidget *pressAgain(QWidget *button, const QString &step, const QMetaObject *kind)
-    {
-        if (!button)
-            return nullptr;
-        const QList<QWidget *> before = shownWindows();
-        pressControl(button, step + u" again"_s);
-        QWidget *opened = nullptr;
-        for (QWidget *window : shownWindows()) {
-            if (!before.contains(window) && hasOwnButtons(window) && (!opened || window->metaObject() == kind))
-                opened = window;
-        }
-        return opened;
-    }
-
-    // Opens a sheet again, as it first opened, and returns it (null when it did not open); it is handed the kind
-    // of sheet it opened before.
-    using Reopen = std::function<QWidget *(const QMetaObject *kind)>;
-
-    // Every button of a sheet a page's button opened, each pressed once by its identity, in the order the sheet
-    // shows them, those a click brought into sight included, and then those of each other tab of its switches, the
-    // tab chosen by a click: the sheet as a click changed it is visited, and what a click opens over the sheet (a
-    // menu, a dialog, a question, another window) is visited at each size, has its own buttons walked so too (up to
-    // sheets three deep) and is closed (a question by its cancel button), the sheet left as the click left it. A
-    // sheet a click closed before the rest were pressed is opened again by `reopen`, and one whose buttons a click
-    // took out of sight is opened again with the button that first brought them pressed again. A button the sheet
-    // showed that the walk could not press is a finding.
-    void everySheetButton(QWidget *shown, const QString &trail, const Reopen &reopen, int depth = 1)
-    {
-        constexpr int kDeepest = 3;
-        QPointer<QWidget> sheet = shown;
-        const QMetaObject *kind = shown->metaObject();
-        Pressed pressed(false);
-        int clicks = 0;
-        // Whether a button was pressed since the sheet last opened: a sheet that closes again with none pressed
-        // is not opened once more.
-        bool pressedSinceOpen = false;
-        // The segments of the sheet's switches shown so far (its tabs), by the switch's place and the index.
-        QSet<QString> segmentsShown;
-        for (;;) {
-            const bool open = sheet && test::isShownWindow(sheet);
-            if (open)
-                noteSegments(sheet, segmentsShown);
-            QWidget *button = open ? pressed.next(pageButtons(sheet), sheet) : nullptr;
-            if (!button) {
-                if (pressed.unpressed().isEmpty() && !(open && nextSegment(sheet, segmentsShown, trail)))
-                    break;
-                if (pressed.unpressed().isEmpty()) {
-                    pressed.shownAgain(QString());
-                    continue;
-                }
-                // The sheet closed before the rest were pressed: the same sheet, opened again, shows them. A click
-                // took them out of sight with the sheet still open (another of its pages, a form closed): the
-                // sheet opened anew, and the button that first brought them pressed again, may show them again.
-                // A press turned them off (a folder chosen whole, its rows with it): that press again, as the
-                // user takes the choice back, turns them on.
-                if (open) {
-                    if (const std::optional<QString> by = pressed.disablerToTry(placesOf(shownOff(sheet), sheet))) {
-                        if (QWidget *again = placed(sheet, *by, false); again && again->isEnabled()) {
-                            const QString step = trail + u" > "_s + describe(again) + u" again"_s;
-                            if (pressControl(again, step) && sheet && test::isShownWindow(sheet))
-                                m_walk.visit(step);
-                            pressed.shownAgain(*by);
-                        }
-                        continue;
-                    }
-                    // Every button of this tab pressed: the next tab of the sheet, and its buttons.
-                    if (nextSegment(sheet, segmentsShown, trail)) {
-                        pressed.shownAgain(QString());
-                        continue;
-                    }
-                }
-                std::optional<QString> opener;
-                if (open) {
-                    opener = pressed.openerToTry();
-                    if (!opener)
-                        break;
-                    test::dismissWindow(sheet);
-                    m_walk.settle();
-                } else if (!pressedSinceOpen) {
-                    break;
-                }
-                sheet = reopen(kind);
-                pressedSinceOpen = false;
-                if (!sheet)
-                    break;
-                m_walk.settleAtRest();
-                QWidget *again = opener && !opener->isEmpty() ? placed(sheet, *opener, false) : nullptr;
-                if (again)
-                    pressControl(again, trail + u" > "_s + describe(again) + u" again"_s);
-                pressed.shownAgain(again ? *opener : QString());
-                continue;
-            }
-            if (++clicks > kMostClicks) {
-                m_walk.note(trail, u"the sheet still showed new buttons after %1 clicks"_s.arg(kMostClicks));
-                return;
-            }
-            const QString place = placeOf(button, sheet, false);
-            pressed.add(button, place);
-            pressedSinceOpen = true;
-            const QString step = trail + u" > "_s + describe(button);
-            const QList<QWidget *> windowsBefore = shownWindows();
-            const QUuid questionBefore = shownQuestionID();
-            const int editsBefore = m_editCount;
-            const QPointer<QWidget> pressedNow = button;
-            const QSet<QString> onBefore = placesOf(pageButtons(sheet), sheet);
-            const bool changed = pressControl(button, step);
-            if (sheet && test::isShownWindow(sheet)) {
-                for (const QString &off : placesOf(shownOff(sheet), sheet)) {
-                    if (onBefore.contains(off))
-                        pressed.disabledBy(off, place);
-                }
-            }
-            // Guarded: a sheet walked below may close or delete another.
-            QList<QPointer<QWidget>> opened;
-            for (QWidget *window : shownWindows()) {
-                if (!windowsBefore.contains(window))
-                    opened.append(window);
-            }
-            const bool question = !shownQuestionID().isNull() && shownQuestionID() != questionBefore;
-            if (opened.isEmpty() && !question) {
-                // The sheet itself changed (another of its pages, a form opened in it): that is a screen too.
-                if (changed && sheet && test::isShownWindow(sheet))
-                    m_walk.visit(step);
-                if (changed)
-                    putBack(pressedNow, step, editsBefore);
-                continue;
-            }
-            visitEachSize(step);
-            // A sheet opened over this one, closed by a click, is opened again by the same button of this sheet.
-            const Reopen reopenOver = [this, sheet, place, step, windowsBefore](const QMetaObject *over) -> QWidget * {
-                for (QWidget *window : shownWindows()) {
-                    if (!windowsBefore.contains(window))
-                        test::dismissWindow(window);
-                }
-                m_walk.settle();
-                if (!sheet || !test::isShownWindow(sheet))
-                    return nullptr;
-                return pressAgain(placed(sheet, place, false), step, over);
-            };
-            for (const QPointer<QWidget> &window : std::as_const(opened)) {
-                if (!window || !test::isShownWindow(window) || !hasOwnButtons(window))
-                    continue;
-                if (depth < kDeepest)
-                    everySheetButton(window, step, reopenOver, depth + 1);
-                else if (!pageButtons(window).isEmpty())
-                    m_walk.note(step, u"opened %1 over sheets %2 deep, and the walk did not press its buttons"_s
-                                          .arg(test::describeWidget(window))
-                                          .arg(kDeepest));
-            }
-            if (question)
-                cancelQuestion(step);
-            for (const QPointer<QWidget> &window : std::as_const(opened)) {
-                if (window && test::isShownWindow(window))
-                    test::dismissWindow(window);
-            }
-            // At rest before the next button: a question still fading out when the next click brings up the same
-            // one (the photo's button and its row's Change ask the same) leaves the screen as it was before the click.
-            m_walk.settleAtRest();
-        }
-        for (const QString &name : pressed.unpressed())
-            m_walk.note(trail, u"the walk did not press %1, a button the sheet showed"_s.arg(name));
-    }
-
-    // The segments each switch of `sheet` shows chosen now, added to `shown`.
-    static void noteSegments(QWidget *sheet, QSet<QString> &shown)
-    {
-        for (const LiveSegmented *segments : sheet->findChildren<LiveSegmented *>()) {
-            if (segments->isVisible())
-                shown.insert(pathOf(segments, sheet) + u'#' + QString::number(segments->selection()));
-        }
-    }
-
-    // A segment of a switch in `sheet` (a tab of it) not shown yet, clicked as any control is and the sheet visited
-    // as it then shows; false when every segment has been shown.
-    bool nextSegment(QWidget *sheet, QSet<QString> &shown, const QString &trail)
-    {
-        for (LiveSegmented *segments : sheet->findChildren<LiveSegmented *>()) {
-            if (!segments->isVisible() || !segments->isEnabled())
-                continue;
-            for (int index = 0; index < segments->items().size(); ++index) {
-                const QString key = pathOf(segments, sheet) + u'#' + QString::number(index);
-                if (shown.contains(key))
-                    continue;
-                shown.insert(key);
-                const QString step = trail + u" > "_s + segments->items().at(index);
-                const QPointer<QWidget> alive = sheet;
-                m_walk.clickAt(segments, segments->segmentRect(index).center().toPoint(), step);
-                if (alive && test::isShownWindow(alive))
-                    m_walk.visit(step);
-                return true;
-            }
-        }
-        return false;
-    }
-
-    // Each segment of each switch on the page (the upload's ways in, the study modes), clicked as any control is
-    // (a click that changes nothing is a finding) and visited; the segment shown already is only looked at.
-    void everySegment(QWidget *area, const QString &trail)
-    {
-        if (!area)
-            return;
-        for (LiveSegmented *segments : area->findChildren<LiveSegmented *>()) {
-            if (!segments->isVisible())
-                continue;
-            const QPointer<LiveSegmented> alive = segments;
-            for (int index = 0; alive && index < segments->items().size(); ++index) {
-                const QString step = trail + u" > "_s + segments->items().at(index);
-                if (segments->selection() != index)
-                    m_walk.clickAt(segments, segments->segmentRect(index).center().toPoint(), step);
-                if (alive)
-                    visitEachSize(step);
-            }
-        }
-    }
-
-private:
-    WalkWindow &m_walk;
-    // What the library heard since the walk began: a click that took something away at once changed it.
-    QObject m_edits;
-    int m_editCount = 0;
 
 };
 

@@ -330,6 +330,14 @@ QWidget *InboxView::makeTabs()
     row->setSpacing(2);
     m_unreadTab = new StyledButton(std::make_unique<d::TabStyle>(true), d::text(u"未读", "Unread"), capsule);
     m_readTab = new StyledButton(std::make_unique<d::TabStyle>(false), d::text(u"已读", "Read"), capsule);
+    // One of the two is the list shown: each is a choice of the pair, the chosen one checked, so a screen reader
+    // says which list is shown and a click on the shown one leaves it chosen.
+    for (StyledButton *tab : {m_unreadTab, m_readTab}) {
+        tab->setCheckable(true);
+        tab->setAutoExclusive(true);
+    }
+    m_unreadTab->setChecked(!m_showRead);
+    m_readTab->setChecked(m_showRead);
     connect(m_unreadTab, &QAbstractButton::clicked, this, [this] { showTab(false); });
     connect(m_readTab, &QAbstractButton::clicked, this, [this] { showTab(true); });
     row->addWidget(m_unreadTab);
@@ -587,6 +595,7 @@ void InboxView::sync()
     m_tabs->setVisible(list);
     m_unreadTab->setButtonStyle(std::make_unique<d::TabStyle>(!m_showRead));
     m_readTab->setButtonStyle(std::make_unique<d::TabStyle>(m_showRead));
+    (m_showRead ? m_readTab : m_unreadTab)->setChecked(true);
     m_markSelected->setEnabled(canMarkSelectionRead());
     m_deleteSelected->setEnabled(canDeleteSelection());
     animateSelectionBar(list && m_selecting);

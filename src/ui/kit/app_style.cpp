@@ -85,12 +85,15 @@ void AppStyle::drawControl(ControlElement element, const QStyleOption *option, Q
     if (!symbol)
         return QProxyStyle::drawControl(element, option, painter, widget);
     // The application's palette can differ from the menu's own, and under the pointer the entry is drawn on the
-    // highlight: the symbol takes the colours the entry's text is drawn in there.
+    // highlight: the symbol takes the colours the entry's text is drawn in there. The symbol of a chosen entry is
+    // drawn on a pale sunken box of its own under the pointer (the window's colour mixed with the highlight), where
+    // the highlighted text's white is too faint: there it keeps the menu's text colour.
     QStyleOptionMenuItem tinted(*item);
     const QPalette &palette = item->palette;
-    tinted.icon = tintedSymbolIcon(*symbol, 0, palette.color(QPalette::Active, QPalette::Text),
-                                   palette.color(QPalette::Active, QPalette::HighlightedText),
-                                   palette.color(QPalette::Disabled, QPalette::Text));
+    const bool boxed = item->checkType != QStyleOptionMenuItem::NotCheckable && item->checked;
+    const QColor active = palette.color(QPalette::Active, boxed ? QPalette::Text : QPalette::HighlightedText);
+    const QColor text = palette.color(QPalette::Active, QPalette::Text);
+    tinted.icon = tintedSymbolIcon(*symbol, 0, text, active, palette.color(QPalette::Disabled, QPalette::Text));
     QProxyStyle::drawControl(element, &tinted, painter, widget);
 }
 

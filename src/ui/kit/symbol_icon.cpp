@@ -91,7 +91,8 @@ const QHash<QString, QString> &table()
         {u"tray.and.arrow.down.fill"_s, u":/icons/tray.and.arrow.down.fill.svg"_s},
         {u"tray"_s, u":/icons/tray.svg"_s},
         {u"tray.full"_s, u":/icons/tray.svg"_s},
-        {u"envelope.open"_s, u"mail-read-symbolic"_s},
+        // The theme's open envelope is drawn in hairlines that greyed out in a menu fade to almost nothing.
+        {u"envelope.open"_s, u":/icons/envelope.open.svg"_s},
         {u"arrow.down.app.fill"_s, u":/icons/arrow.down.app.fill.svg"_s},
         // The format toolbar and the editor's block kinds.
         {u"sparkles"_s, u":/icons/sparkles.svg"_s},

@@ -198,6 +198,9 @@ StyledButton *LiveCaptionWindowView::iconButton(const QString &symbol, const QSt
     button->setPalette(palette);
     button->setToolTip(help);
     button->setAccessibleName(help);
+    // The panel floats over what the user types in and never takes the keyboard: a press gives its buttons no
+    // focus, which would ask the window system to make the panel the active window.
+    button->setFocusPolicy(Qt::NoFocus);
     return button;
 }
 

@@ -252,8 +252,10 @@ TimetableNoTimetableContents::TimetableNoTimetableContents(QWidget *parent) : QW
 
     auto *addRow = new QHBoxLayout;
     addRow->setSpacing(8);
+    // The theme's colour for text on its brand fill: white reads 2:1 on a light brand (Aurora Night's lavender).
     m_add = new StyledButton(std::make_unique<TimetableCapsuleStyle>(TimetableCapsuleStyle::Look{
-                                 {13, FontWeight::semibold}, [] { return QColor(Qt::white); }, brand, 14, 34, {}, {}}),
+                                 {13, FontWeight::semibold}, [] { return themeOnBrandColor().color(); }, brand, 14, 34,
+                                 {}, {}}),
                              bilingualText(u"添加课表或考试"_s, u"Add Timetable or Exams"_s), this);
     m_add->setSymbolName(u"plus"_s);
     // The tip is the button's child and lives as long as it does.

@@ -11,13 +11,69 @@
 #include "ui/timetable/timetable_editor_widgets.h"
 
 #include <QFontMetricsF>
+#include <QtMath>
 #include <QPainter>
 #include <QPainterPath>
 #include <QStringList>
+#include <QTextLayout>
+#include <algorithm>
 
 using namespace Qt::StringLiterals;
 
 namespace pelko {
+
+namespace timetable_class_summary_row_detail {
+
+constexpr qreal kInset = 14;
+constexpr qreal kVerticalPadding = 11;
+constexpr qreal kLineGap = 2;
+
+QFont nameFont()
+{
+    return appFont(14.5, FontWeight::semibold);
+}
+
+QFont detailFont()
+{
+    return appFont(12, FontWeight::regular);
+}
+
+// `text` broken into the lines it takes at `width` in `font`, each whole; one empty line for no text.
+QStringList wrappedLines(const QString &text, const QFont &font, qreal width)
+{
+    QStringList lines;
+    QTextLayout layout(text, font);
+    QTextOption option;
+    option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+    layout.setTextOption(option);
+    layout.beginLayout();
+    for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
+        line.setLineWidth(std::max<qreal>(1, width));
+        lines.append(text.mid(line.textStart(), line.textLength()).trimmed());
+    }
+    layout.endLayout();
+    if (lines.isEmpty())
+        lines.append(QString());
+    return lines;
+}
+
+// Draws `lines` from `top` at `x`, each in a room `width` wide, and notes them as one wrapped text; returns the
+// height they took.
+qreal drawLines(QPainter &painter, const QString &text, const QStringList &lines, qreal x, qreal top, qreal width)
+{
+    const qreal lineSpacing = QFontMetricsF(painter.font()).lineSpacing();
+    qreal y = top;
+    for (const QString &line : lines) {
+        painter.drawText(QRectF(x, y, width, lineSpacing), Qt::AlignLeft | Qt::AlignVCenter, line);
+        y += lineSpacing;
+    }
+    const qreal height = lines.size() * lineSpacing;
+    if (!text.isEmpty())
+        PaintedText::noteWrapped(painter, QRectF(x, top, width, height), painter.font(), text, text, height);
+    return height;
+}
+
+} // namespace timetable_class_summary_row_detail
 
 TimetableClassSummaryRow::TimetableClassSummaryRow(TimetableEditorModel &model, const QUuid &classID,
                                                    QWidget *parent)
@@ -33,6 +89,8 @@ TimetableClassSummaryRow::TimetableClassSummaryRow(TimetableEditorModel &model, 
     });
     connect(&model, &TimetableEditorModel::changed, this, [this] {
         setAccessibleName(nameText());
+        // A renamed class may take another number of lines.
+        updateGeometry();
         update();
     });
     connect(&Appearance::shared(), &Appearance::colorsChanged, this, qOverload<>(&QWidget::update));
@@ -66,18 +124,41 @@ bool TimetableClassSummaryRow::showsWarning() const
 
 QSize TimetableClassSummaryRow::sizeHint() const
 {
-    const qreal name = QFontMetricsF(appFont(14.5, FontWeight::semibold)).height();
-    const qreal detail = QFontMetricsF(appFont(12, FontWeight::regular)).height();
-    return QSize(400, qCeil(name + 2 + detail + 22));
+    return QSize(400, heightForWidth(width() > 0 ? width() : 400));
 }
 
 QSize TimetableClassSummaryRow::minimumSizeHint() const
 {
-    return QSize(200, sizeHint().height());
+    namespace d = timetable_class_summary_row_detail;
+    const qreal name = QFontMetricsF(d::nameFont()).lineSpacing();
+    const qreal detail = QFontMetricsF(d::detailFont()).lineSpacing();
+    return QSize(200, qCeil(name + d::kLineGap + detail + 2 * d::kVerticalPadding));
+}
+
+qreal TimetableClassSummaryRow::textWidth(qreal width) const
+{
+    namespace d = timetable_class_summary_row_detail;
+    // The colour's dot and its gap before the texts; the chevron, the warning sign when shown, and the spacer
+    // between the texts and the signs after them.
+    qreal signs = 12 + 10 + 16;
+    if (showsWarning())
+        signs += 16 + 10;
+    return std::max<qreal>(0, width - d::kInset - (10 + 10) - d::kInset - signs);
+}
+
+int TimetableClassSummaryRow::heightForWidth(int width) const
+{
+    namespace d = timetable_class_summary_row_detail;
+    const qreal room = textWidth(width);
+    const qreal name = d::wrappedLines(nameText(), d::nameFont(), room).size() * QFontMetricsF(d::nameFont()).lineSpacing();
+    const QString detail = detailText();
+    const qreal below = d::wrappedLines(detail, d::detailFont(), room).size() * QFontMetricsF(d::detailFont()).lineSpacing();
+    return std::max(minimumSizeHint().height(), qCeil(name + d::kLineGap + below + 2 * d::kVerticalPadding));
 }
 
 void TimetableClassSummaryRow::paintEvent(QPaintEvent *)
 {
+    namespace d = timetable_class_summary_row_detail;
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
     const QRectF bounds = QRectF(rect());
@@ -102,24 +183,21 @@ void TimetableClassSummaryRow::paintEvent(QPaintEvent *)
     if (showsWarning()) {
         paintSymbol(painter, QRectF(right - 16, midY - 8, 16, 16), u"exclamationmark.triangle.fill"_s,
                     timetableOrange());
-        right -= 16 + 10;
     }
-    // The spacer between the texts and the signs, and the spacing on its other side.
-    right -= 16;
 
-    const QFont nameFont = appFont(14.5, FontWeight::semibold);
-    const QFont detailFont = appFont(12, FontWeight::regular);
-    const qreal width = std::max<qreal>(0, right - x);
-    const qreal nameHeight = QFontMetricsF(nameFont).height();
-    const qreal detailHeight = QFontMetricsF(detailFont).height();
-    qreal y = midY - (nameHeight + 2 + detailHeight) / 2;
-    painter.setFont(nameFont);
+    const qreal width = textWidth(bounds.width());
+    const QStringList name = d::wrappedLines(nameText(), d::nameFont(), width);
+    const QString detail = detailText();
+    const QStringList below = d::wrappedLines(detail, d::detailFont(), width);
+    const qreal nameHeight = name.size() * QFontMetricsF(d::nameFont()).lineSpacing();
+    const qreal detailHeight = below.size() * QFontMetricsF(d::detailFont()).lineSpacing();
+    qreal y = midY - (nameHeight + d::kLineGap + detailHeight) / 2;
+    painter.setFont(d::nameFont());
     painter.setPen(course->title.isEmpty() ? secondaryTextColor().color() : primaryTextColor().color());
-    PaintedText::drawLine(painter, QRectF(x, y, width, nameHeight), Qt::AlignLeft | Qt::AlignVCenter, nameText());
-    y += nameHeight + 2;
-    painter.setFont(detailFont);
+    y += d::drawLines(painter, nameText(), name, x, y, width) + d::kLineGap;
+    painter.setFont(d::detailFont());
     painter.setPen(secondaryTextColor().color());
-    PaintedText::drawLine(painter, QRectF(x, y, width, detailHeight), Qt::AlignLeft | Qt::AlignVCenter, detailText());
+    d::drawLines(painter, detail, below, x, y, width);
 }
 
 } // namespace pelko

@@ -1,7 +1,8 @@
 #pragma once
 // A closed class in the editor's list: its colour, its name (or "Class name"), a line of times, place and weeks,
 // a warning sign while a meeting time does not end after its start, and a chevron. Drawn from the editor's state
-// as plain text; a click opens the class's card.
+// as plain text; a click opens the class's card. A name or a line longer than the row's width wraps onto more lines
+// (a class's full title, in two languages, is often longer than the sheet is wide), and the row grows to hold them.
 #include <QAbstractButton>
 #include <QPointer>
 #include <QUuid>
@@ -25,11 +26,16 @@ public:
 
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override;
+    bool hasHeightForWidth() const override { return true; }
+    int heightForWidth(int width) const override;
 
 protected:
     void paintEvent(QPaintEvent *event) override;
 
 private:
+    // The width the name and the line under it wrap to, in a row `width` wide.
+    qreal textWidth(qreal width) const;
+
     QPointer<TimetableEditorModel> m_model;
     QUuid m_classID;
 };

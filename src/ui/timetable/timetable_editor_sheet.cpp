@@ -40,20 +40,14 @@ namespace pelko {
 
 namespace timetable_editor_sheet_detail {
 
-constexpr QRgb kRed = 0xFFFF3B30;
-
-// Delete Entire Timetable: red text on a panel, the full width.
+// Delete Entire Timetable: red text on a panel, the full width. The red of destructive actions, whole: its text and
+// its symbol stand out from the panel's grey in either look (a lighter red read under 3:1 on the light panel).
 class DeleteStyle : public ButtonStyle
 {
 public:
     std::optional<TextStyle> textStyle() const override { return TextStyle{13, FontWeight::medium}; }
     std::optional<qreal> height() const override { return 36; }
-    std::optional<QColor> foreground(const ButtonState &) const override
-    {
-        QColor red = QColor::fromRgba(kRed);
-        red.setAlphaF(0.85f);
-        return red;
-    }
+    std::optional<QColor> foreground(const ButtonState &) const override { return dangerColor().color(); }
     void paintBackground(QPainter &painter, const QRectF &rect, const ButtonState &) const override
     {
         QPainterPath shape;

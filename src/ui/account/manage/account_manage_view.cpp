@@ -598,7 +598,9 @@ void AccountManageView::dismissReviewBanner()
 
 void AccountManageView::requestSignOut()
 {
-    if (m_askSignOut)
+    // One question at a time, while it shows: one taken away with no choice made (closed with the others, or
+    // replaced by another alert on the sheet) asks again at the next press.
+    if (m_askSignOut && DialogCenter::shared().isShown(m_signOutDialog))
         return;
     m_askSignOut = true;
     QPointer<AccountManageView> self(this);

@@ -116,6 +116,12 @@ LanguagePickerSheet::LanguagePickerSheet(std::function<void()> onClose, Language
         row->setFixedHeight(kRowHeight);
         row->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
         row->setAccessibleName(language.nativeName());
+        // A choice among the languages, checked while it is the draft: a screen reader says which one is chosen,
+        // and a click on the chosen one leaves it so.
+        row->setCheckable(true);
+        row->setAutoExclusive(true);
+        // The arrows move the draft as in the list's own keys (below), not the focus among the choices.
+        row->installEventFilter(this);
         row->setContent(new d::RowLabel(language.nativeName(), [this, code] { return m_draft == code; }));
         connect(row, &QAbstractButton::clicked, this, [this, code] { setDraft(code); });
         rows->addWidget(row);
@@ -175,9 +181,16 @@ void LanguagePickerSheet::resetDraft()
 
 void LanguagePickerSheet::refreshRows()
 {
-    for (QAbstractButton *row : std::as_const(m_rows))
+    for (QAbstractButton *row : std::as_const(m_rows)) {
+        // Out of the set for the change: a draft that is no language leaves every row unchecked.
+        if (const bool chosen = row->objectName() == m_draft; row->isChecked() != chosen) {
+            row->setAutoExclusive(false);
+            row->setChecked(chosen);
+            row->setAutoExclusive(true);
+        }
         if (auto *styled = qobject_cast<StyledButton *>(row); styled && styled->content())
             styled->content()->update();
+    }
 }
 
 void LanguagePickerSheet::showEvent(QShowEvent *event)
@@ -186,6 +199,18 @@ void LanguagePickerSheet::showEvent(QShowEvent *event)
     resetDraft();
     // The sheet takes the keys, so Return and Escape reach it wherever it is shown.
     setFocus(Qt::OtherFocusReason);
+}
+
+bool LanguagePickerSheet::eventFilter(QObject *watched, QEvent *event)
+{
+    if (event->type() == QEvent::KeyPress && m_rows.contains(qobject_cast<QAbstractButton *>(watched))) {
+        auto *key = static_cast<QKeyEvent *>(event);
+        if ((key->key() == Qt::Key_Down || key->key() == Qt::Key_Up) && pressedAlone(key)) {
+            keyPressEvent(key);
+            return true;
+        }
+    }
+    return QWidget::eventFilter(watched, event);
 }
 
 void LanguagePickerSheet::keyPressEvent(QKeyEvent *event)

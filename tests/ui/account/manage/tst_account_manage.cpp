@@ -20,6 +20,7 @@
 #include "ui/account/manage/profile_review_notice.h"
 #include "ui/account/manage/sync_status_pill.h"
 #include "ui/account/widgets/code_field.h"
+#include "ui/kit/dialog_host.h"
 #include "ui/kit/fitted_text.h"
 #include "ui/kit/shape_effect.h"
 #include "ui/kit/sheet_icon_button.h"
@@ -785,6 +786,40 @@ private Q_SLOTS:
             QTRY_VERIFY_WITH_TIMEOUT(f.count("POST", u"/v1/auth/logout"_s) == 1, kHangLimitMs);
         QTest::qWait(30);
         QCOMPARE(m_closed, 1);
+    }
+
+    // The question shown as an alert on the sheet and taken away with no choice made (closed with every dialog,
+    // or replaced by another alert on the sheet): the next press of Sign Out asks again.
+    void signOutAsksAgainAfterItsAlertWentUnanswered_data()
+    {
+        QTest::addColumn<bool>("replaced");
+        QTest::newRow("closed with every dialog") << false;
+        QTest::newRow("replaced by another alert") << true;
+    }
+    void signOutAsksAgainAfterItsAlertWentUnanswered()
+    {
+        QFETCH(bool, replaced);
+        signIn();
+        auto view = settledPage();
+        QList<QUuid> shown;
+        DialogCenter::shared().setAlertPresenter([&shown](const DialogModel &model) {
+            shown.append(model.id);
+            return true;
+        }, [](const QUuid &id) { DialogCenter::shared().alertClosed(id); });
+        const auto restore = qScopeGuard([] { installDialogAlerts(); });
+        QTest::mouseClick(view->signOutButton(), Qt::LeftButton);
+        QCOMPARE(shown.size(), 1);
+        if (replaced)
+            DialogCenter::shared().alertClosed(shown.first());
+        else
+            DialogCenter::shared().dismiss();
+        QTest::mouseClick(view->signOutButton(), Qt::LeftButton);
+        QCOMPARE(shown.size(), 2);
+        // While that one shows, a press asks nothing more.
+        QTest::mouseClick(view->signOutButton(), Qt::LeftButton);
+        QCOMPARE(shown.size(), 2);
+        DialogCenter::shared().dismiss();
+        QVERIFY(f.store->isSignedIn());
     }
 
     // In the account sheet: the page is 640 high, and Escape closes the sheet once.
