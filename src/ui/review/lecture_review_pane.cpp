@@ -27,7 +27,6 @@
 #include <QInputDialog>
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QMetaObject>
 #include <QPainter>
 #include <QVBoxLayout>
 
@@ -82,7 +81,7 @@ LectureReviewPane::LectureReviewPane(const ReviewViewContext &context, MeetingPr
     errorLayout->setContentsMargins(20, 8, 20, 0);
     m_column->addWidget(m_errorRow);
     m_errorRow->hide();
-    connect(m_slot, &ReviewContentSlot::loaderUpChanged, this, &LectureReviewPane::loaderChanged);
+    connect(m_slot, &ReviewContentSlot::loaderUpChanged, this, &LectureReviewPane::refresh);
 
     if (m_context.store)
         connect(m_context.store, &ReviewStore::setsChanged, this, &LectureReviewPane::refresh);
@@ -235,18 +234,6 @@ QWidget *LectureReviewPane::makeStartView()
     }
     column->addStretch(1);
     return view;
-}
-
-void LectureReviewPane::loaderChanged()
-{
-    // The loading view lets go at the end of its ending, or when something above hides it. A window that closes hides
-    // everything in it, on its way to being destroyed as often as not: nothing is built into it then. The content is
-    // made again on the next turn, which never comes for a pane that went with its window.
-    if (!window()->isVisible()) {
-        QMetaObject::invokeMethod(this, &LectureReviewPane::refresh, Qt::QueuedConnection);
-        return;
-    }
-    refresh();
 }
 
 void LectureReviewPane::refresh()

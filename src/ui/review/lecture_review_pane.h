@@ -64,7 +64,6 @@ public:
     QInputDialog *renameDialog() const;
 
 private:
-    void loaderChanged();
     void refresh();
     void refreshError();
     QWidget *makeStartView();

@@ -174,6 +174,12 @@ void ReviewContentSlot::setLoaderUp(bool up)
 {
     if (up == m_loaderUp)
         return;
+    // The loading view lets go at the end of its ending, or when something above hides it. A window that closes
+    // hides everything in it, on its way to being destroyed as often as not: a loader that lets go so is still up to
+    // the host, which builds nothing into that window. Should the window show again, so does the loading view, and
+    // its ending plays on screen.
+    if (!up && m_loading && !m_loading->window()->isVisible())
+        return;
     m_loaderUp = up;
     Q_EMIT loaderUpChanged();
 }

@@ -2,10 +2,12 @@
 // The one content a review view shows at a time (a picker, a set body, a start view, a loading view), in its place
 // in the view's layout. A content that goes is let go of later, since the click that replaced it may come from
 // inside it. While the content is a loading view, the slot follows its `shown` as loaderUp: the host keeps the
-// loading view up until its ending has played. Given the colour the contents lie on, a content that replaces another
-// fades in from it along the standard spring (at once with reduce motion or unseen). The keyboard follows the
-// contents: a content that replaces the one the focus was in is given the focus (and hands it on to its own
-// control), so the focus never drops out of the view to whatever follows it in the window.
+// loading view up until its ending has played. A loading view hidden with its window (one that closes hides
+// everything in it) stays up: nothing is built into a window on its way out. Given the colour the contents lie on,
+// a content that replaces another fades in from it along the standard spring (at once with reduce motion or
+// unseen). The keyboard follows the contents: a content that replaces the one the focus was in is given the focus
+// (and hands it on to its own control), so the focus never drops out of the view to whatever follows it in the
+// window.
 #include <QColor>
 #include <QObject>
 #include <QPointer>
