@@ -75,9 +75,9 @@ QCoro::Task<> firstPage(SyncEngine &engine, QByteArray body, SyncStateFile &stat
 {
     QFuture<std::optional<SyncAPI::Page>> reading =
         QtConcurrent::run([body = std::move(body)] { return SyncAPI::Page::decode(body); });
-    std::optional<SyncAPI::Page> page = co_await reading;
-    // As the client does, the page is not held by its reading while it is applied.
-    reading = {};
+    co_await reading;
+    // As the client does, the page is taken out of its reading, which then holds nothing of it.
+    std::optional<SyncAPI::Page> page = reading.takeResult();
     auto applying = engine.applyPage(std::move(page->items), state, store);
     co_await std::move(applying);
     engine.saveRemoteChanges(store);
