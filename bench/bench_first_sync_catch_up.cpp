@@ -114,7 +114,9 @@ static void BM_FirstSyncCatchUp(benchmark::State &state)
     const QString checkedKey = QLatin1String(EventsDedupe::kCheckedKey) + QLatin1String(bench::kSyncBenchUser);
     for (auto _ : state) {
         state.PauseTiming();
-        const QByteArray body = pageBody(count);
+        // The reply text as the client has it from the network: exactly its size, and handed over to the reading.
+        QByteArray body = pageBody(count);
+        body.squeeze();
         bench::EmptyLibrary empty;
         EventsDedupe::resetForTesting();
         Settings::standard().remove(checkedKey);
@@ -125,7 +127,7 @@ static void BM_FirstSyncCatchUp(benchmark::State &state)
         QElapsedTimer page;
         state.ResumeTiming();
         page.start();
-        pageStretches.run(firstPage(empty.engine, body, empty.state, *empty.store));
+        pageStretches.run(firstPage(empty.engine, std::move(body), empty.state, *empty.store));
         dedupeStretches.run(caughtUp(*empty.store));
         seconds += double(page.nsecsElapsed()) / 1e9;
         QObject::disconnect(counting);
