@@ -75,9 +75,9 @@ QCoro::Task<> firstPage(SyncEngine &engine, QByteArray body, SyncStateFile &stat
 {
     QFuture<std::optional<SyncAPI::Page>> reading =
         QtConcurrent::run([body = std::move(body)] { return SyncAPI::Page::decode(body); });
-    std::optional<SyncAPI::Page> page = co_await reading;
-    // As the client does, the page is not held by its reading while it is applied.
-    reading = {};
+    co_await reading;
+    // As the client does, the page is taken out of its reading, which then holds nothing of it.
+    std::optional<SyncAPI::Page> page = reading.takeResult();
     auto applying = engine.applyPage(std::move(page->items), state, store);
     co_await std::move(applying);
     engine.saveRemoteChanges(store);
@@ -114,7 +114,9 @@ static void BM_FirstSyncCatchUp(benchmark::State &state)
     const QString checkedKey = QLatin1String(EventsDedupe::kCheckedKey) + QLatin1String(bench::kSyncBenchUser);
     for (auto _ : state) {
         state.PauseTiming();
-        const QByteArray body = pageBody(count);
+        // The reply text as the client has it from the network: exactly its size, and handed over to the reading.
+        QByteArray body = pageBody(count);
+        body.squeeze();
         bench::EmptyLibrary empty;
         EventsDedupe::resetForTesting();
         Settings::standard().remove(checkedKey);
@@ -125,7 +127,7 @@ static void BM_FirstSyncCatchUp(benchmark::State &state)
         QElapsedTimer page;
         state.ResumeTiming();
         page.start();
-        pageStretches.run(firstPage(empty.engine, body, empty.state, *empty.store));
+        pageStretches.run(firstPage(empty.engine, std::move(body), empty.state, *empty.store));
         dedupeStretches.run(caughtUp(*empty.store));
         seconds += double(page.nsecsElapsed()) / 1e9;
         QObject::disconnect(counting);

@@ -70,9 +70,9 @@ QCoro::Task<> firstPage(SyncEngine &engine, QByteArray body, SyncStateFile &stat
 {
     QFuture<std::optional<SyncAPI::Page>> reading =
         QtConcurrent::run([body = std::move(body)] { return SyncAPI::Page::decode(body); });
-    std::optional<SyncAPI::Page> page = co_await reading;
-    // As the client does, the page is not held by its reading while it is applied.
-    reading = {};
+    co_await reading;
+    // As the client does, the page is taken out of its reading, which then holds nothing of it.
+    std::optional<SyncAPI::Page> page = reading.takeResult();
     auto applying = engine.applyPage(std::move(page->items), state, store);
     co_await std::move(applying);
     engine.saveRemoteChanges(store);
@@ -99,7 +99,9 @@ static void BM_FirstSyncPage(benchmark::State &state)
     double libraryMB = 0;
     for (auto _ : state) {
         state.PauseTiming();
-        const QByteArray body = pageBody(count);
+        // The reply text as the client has it from the network: exactly its size, and handed over to the reading.
+        QByteArray body = pageBody(count);
+        body.squeeze();
         bench::EmptyLibrary empty;
         EventsState events;
         TodayView::Sources todaySources;
@@ -121,7 +123,7 @@ static void BM_FirstSyncPage(benchmark::State &state)
         QElapsedTimer page;
         state.ResumeTiming();
         page.start();
-        stretches.run(firstPage(empty.engine, body, empty.state, *empty.store));
+        stretches.run(firstPage(empty.engine, std::move(body), empty.state, *empty.store));
         seconds += double(page.nsecsElapsed()) / 1e9;
         libraryMB = std::max(libraryMB, empty.sizeMB());
         if (today.projects().size() != count)

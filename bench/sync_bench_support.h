@@ -78,18 +78,11 @@ public:
     MainThreadStretches()
     {
         m_turns.setInterval(0);
-        QObject::connect(&m_turns, &QTimer::timeout, [this] {
-            const double stretch = double(m_sinceTurn.nsecsElapsed()) / 1e6;
-            m_sinceTurn.restart();
-            if (stretch > 1.0)
-                busyMs += stretch;
-            longestMs = std::max(longestMs, stretch);
-            peakResidentMB = std::max(peakResidentMB, residentMB());
-            over16 += stretch > 16.0 ? 1 : 0;
-            over50 += stretch > 50.0 ? 1 : 0;
-        });
+        QObject::connect(&m_turns, &QTimer::timeout, [this] { turned(); });
     }
-    // Runs the task to its end on this thread's event loop, measuring meanwhile.
+    // Runs the task to its end on this thread's event loop, measuring meanwhile. The task's last stretch (what it
+    // does after the last turn, its own end and what it lets go then included) has no turn after it inside the run:
+    // it is measured as the run ends.
     void run(QCoro::Task<> task)
     {
         m_sinceTurn.start();
@@ -97,6 +90,7 @@ public:
         while (!task.isReady())
             QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
         m_turns.stop();
+        turned();
     }
 
     double busyMs = 0;
@@ -116,6 +110,18 @@ public:
     }
 
 private:
+    void turned()
+    {
+        const double stretch = double(m_sinceTurn.nsecsElapsed()) / 1e6;
+        m_sinceTurn.restart();
+        if (stretch > 1.0)
+            busyMs += stretch;
+        longestMs = std::max(longestMs, stretch);
+        peakResidentMB = std::max(peakResidentMB, residentMB());
+        over16 += stretch > 16.0 ? 1 : 0;
+        over50 += stretch > 50.0 ? 1 : 0;
+    }
+
     QTimer m_turns;
     QElapsedTimer m_sinceTurn;
 };

@@ -21,9 +21,11 @@
 #include <QHashFunctions>
 #include <QJsonArray>
 #include <QPointer>
+#include <QScopeGuard>
 #include <QSet>
 #include <QStringList>
 #include <QVariantMap>
+#include <QtConcurrent/qtconcurrenttask.h>
 #include <algorithm>
 #include <chrono>
 #include <utility>
@@ -57,6 +59,53 @@ QCoro::Task<> nextTurn()
 {
     auto turn = QCoro::sleepFor(std::chrono::milliseconds(0));
     co_await std::move(turn);
+}
+
+// Recordings read between two turns of the event loop when the run reads the library: one sorted read of 100,000
+// of them held the window for a tenth of a second, while a thousand are a millisecond's read of the creation index.
+constexpr qsizetype kReadPerTurn = 1000;
+
+// The library's recordings that are not in the bin, oldest first (ties and undated ones as the store orders them),
+// read a part at a time with a turn of the event loop between two parts. Each part starts at the creation date the
+// last one ended on; the records of that date already taken are passed over, and a part that brings nothing new
+// (more records of one date than a part holds) is asked again, twice as long. A library that cannot be read counts
+// as empty; nothing when the library went away meanwhile.
+QCoro::Task<std::optional<QList<QPointer<MeetingProject>>>> projectsByCreation(LibraryStore &context)
+{
+    const QPointer<LibraryStore> store(&context);
+    QList<QPointer<MeetingProject>> found;
+    QSet<const MeetingProject *> taken;
+    std::optional<Date> from;
+    qsizetype limit = kReadPerTurn;
+    for (;;) {
+        RecordQuery query;
+        query.sort = {SortOrder::by(MeetingProject::Property::createdAt)};
+        query.limit = limit;
+        if (from)
+            query.filter = RecordFilter::where(MeetingProject::Property::createdAt, RecordFilter::Op::greaterOrEqual, *from);
+        const auto part = store->fetchProjects(query);
+        if (!part)
+            co_return QList<QPointer<MeetingProject>>();
+        for (MeetingProject *project : *part) {
+            if (taken.contains(project))
+                continue;
+            taken.insert(project);
+            if (!project->deletedAt())
+                found.append(project);
+        }
+        if (part->size() < limit)
+            co_return found;
+        const Date *last = std::get_if<Date>(&part->last()->valueInPlace(int(MeetingProject::Property::createdAt)));
+        if (last && (!from || *last > *from)) {
+            from = *last;
+            limit = kReadPerTurn;
+        } else {
+            limit *= 2;
+        }
+        co_await nextTurn();
+        if (!store)
+            co_return std::nullopt;
+    }
 }
 
 // The settled signatures and failure counts of one user on this device. Settling only marks the ledger: the
@@ -444,21 +493,26 @@ QCoro::Task<> EventsDedupe::run(LibraryStore &context, QString userID)
         co_return;
     if (s.pausedUntil && *s.pausedUntil > Date::now())
         co_return;
-    RecordQuery query;
-    query.sort = {SortOrder::by(MeetingProject::Property::createdAt)};
-    // A library that cannot be read counts as empty; the next start with a working fetch runs in full.
-    const auto fetched = context.fetchProjects(query);
     const d::RunningGuard guard(s.running);
     const QPointer<LibraryStore> store(&context);
     // Held across the turns of the event loop below: a record deleted meanwhile reads as gone.
-    QList<QPointer<MeetingProject>> examined;
-    if (fetched) {
-        examined.reserve(fetched->size());
-        for (MeetingProject *project : *fetched) {
-            if (!project->deletedAt())
-                examined.append(project);
-        }
-    }
+    auto reading = d::projectsByCreation(context);
+    std::optional<QList<QPointer<MeetingProject>>> read = co_await std::move(reading);
+    if (!read)
+        co_return;
+    QList<QPointer<MeetingProject>> examined = std::move(*read);
+    QList<Item> pool;
+    QList<d::Pending> pending;
+    // Whichever way the run ends, what it held of a large library is let go on the thread pool: the items and
+    // references of 100,000 recordings took longer than a frame to free.
+    const auto release = qScopeGuard([&examined, &pool, &pending] {
+        QtConcurrent::task([examined = std::move(examined), pool = std::move(pool),
+                            pending = std::move(pending)]() mutable {
+            examined.clear();
+            pool.clear();
+            pending.clear();
+        }).spawn(QtConcurrent::FutureResult::Ignore);
+    });
     // The fingerprint goes in stretches as well: three values of each of 100,000 recordings took longer than a
     // frame. A recording gone meanwhile is left out, as the library now has it; one changed after it was read makes
     // the next run's fingerprint differ, so that run goes over it.
@@ -478,8 +532,6 @@ QCoro::Task<> EventsDedupe::run(LibraryStore &context, QString userID)
         co_return;
 
     d::Ledger ledger(userID);
-    QList<Item> pool;
-    QList<d::Pending> pending;
     sinceTurn = 0;
     for (const QPointer<MeetingProject> &project : std::as_const(examined)) {
         if (++sinceTurn >= d::kRecordingsPerTurn) {
@@ -506,8 +558,7 @@ QCoro::Task<> EventsDedupe::run(LibraryStore &context, QString userID)
         }
     }
 
-    examined.clear();
-    for (const d::Pending &entry : pending) {
+    for (const d::Pending &entry : std::as_const(pending)) {
         if (++sinceTurn >= d::kRecordingsPerTurn) {
             sinceTurn = 0;
             co_await d::nextTurn();

@@ -80,8 +80,10 @@ template<typename T>
 QCoro::Task<std::optional<T>> decodedOnPool(QByteArray body, std::optional<T> (*decode)(const QByteArray &))
 {
     QFuture<std::optional<T>> reading = QtConcurrent::run([body = std::move(body), decode] { return decode(body); });
-    std::optional<T> decoded = co_await reading;
-    co_return decoded;
+    co_await reading;
+    // Taken out of the future, not copied: the copy the future kept (with its watcher, deleted later) was the
+    // last owner of the reply's items, and freed all of them on this thread once the page was applied.
+    co_return reading.takeResult();
 }
 
 } // namespace sync_api_detail

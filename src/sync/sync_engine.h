@@ -258,7 +258,8 @@ public:
                          const std::optional<RecordingPayload> &preDecoded = std::nullopt);
 
     // One page of server items applied in order; of two versions of one item in the page only the later one. The
-    // recording payloads are decoded and fingerprinted on the thread pool first; a recording whose agreed
+    // recording payloads are decoded and fingerprinted on the thread pool, a window (kDecodeWindow) ahead of the
+    // items applied; a recording whose agreed
     // fingerprint it still has is not applied again. The items go in stretches of kStretchItems, or fewer once
     // they carried kStretchBytes of payload: a save of two 200 KB recordings holds the main thread a few
     // milliseconds, one of five more than a frame, while a save, a trip to the pool and a turn of the event loop
@@ -275,13 +276,19 @@ public:
     static constexpr qsizetype kStretchBytes = 300 * 1024;
     // The items in their order, each item (kind and id) once, in the place and version of its last occurrence.
     static QList<SyncAPI::Item> latestVersions(QList<SyncAPI::Item> items);
-    // A page as applyPage goes through it: its latestVersions, and beside each the recording payload it carries,
-    // decoded and fingerprinted (nothing for other kinds, deleted items and data that does not decode). Plain
-    // values in and out: it touches no store.
+    // A page as applyPage goes through it: its latestVersions, and beside each of its first kDecodeWindow items the
+    // recording payload it carries, decoded and fingerprinted (nothing for other kinds, deleted items and data that
+    // does not decode). Plain values in and out: it touches no store.
     struct PreparedPage {
         QList<SyncAPI::Item> items;
         QList<std::optional<FingerprintedRecording>> decoded;
     };
+    // How many items' recordings are decoded at once; applyPage has the next window decoded while it applies one.
+    static constexpr qsizetype kDecodeWindow = 512;
+    // The payloads fingerprintRecordingPayloads decodes for `count` items from `from`: a recording's data, nothing
+    // for other kinds and deleted items.
+    static QList<std::optional<QByteArray>> recordingPayloads(const QList<SyncAPI::Item> &items, qsizetype from,
+                                                              qsizetype count);
     static PreparedPage preparePageNow(QList<SyncAPI::Item> page);
     // The same on the thread pool, handed over whole so that the page may let each item go once it is applied.
     static QCoro::Task<std::shared_ptr<PreparedPage>> preparePage(QList<SyncAPI::Item> page);

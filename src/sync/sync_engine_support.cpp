@@ -186,26 +186,38 @@ SyncEngine::fingerprintRecordingPayloads(QList<std::optional<QByteArray>> payloa
     co_return results;
 }
 
+QList<std::optional<QByteArray>> SyncEngine::recordingPayloads(const QList<SyncAPI::Item> &items, qsizetype from,
+                                                               qsizetype count)
+{
+    QList<std::optional<QByteArray>> payloads;
+    const qsizetype end = std::min(items.size(), from + count);
+    payloads.reserve(std::max<qsizetype>(end - from, 0));
+    for (qsizetype at = from; at < end; ++at) {
+        const SyncAPI::Item &item = items.at(at);
+        payloads.append(item.kind == u"recording"_s && !item.deleted ? item.data : std::nullopt);
+    }
+    return payloads;
+}
+
 SyncEngine::PreparedPage SyncEngine::preparePageNow(QList<SyncAPI::Item> page)
 {
     PreparedPage prepared;
     prepared.items = latestVersions(std::move(page));
-    QList<std::optional<QByteArray>> payloads;
-    payloads.reserve(prepared.items.size());
-    for (const SyncAPI::Item &item : std::as_const(prepared.items))
-        payloads.append(item.kind == u"recording"_s && !item.deleted ? item.data : std::nullopt);
-    prepared.decoded = fingerprintRecordingPayloadsNow(payloads);
+    prepared.decoded = fingerprintRecordingPayloadsNow(recordingPayloads(prepared.items, 0, kDecodeWindow));
     return prepared;
 }
 
 QCoro::Task<std::shared_ptr<SyncEngine::PreparedPage>> SyncEngine::preparePage(QList<SyncAPI::Item> page)
 {
     QFuture<std::shared_ptr<PreparedPage>> working =
-        QtConcurrent::task([page = std::move(page)] { return std::make_shared<PreparedPage>(preparePageNow(page)); })
+        QtConcurrent::task([page = std::move(page)]() mutable {
+            return std::make_shared<PreparedPage>(preparePageNow(std::move(page)));
+        })
             .withPriority(sync_engine_support_detail::kFingerprintPriority)
             .spawn();
-    std::shared_ptr<PreparedPage> prepared = co_await working;
-    co_return prepared;
+    co_await working;
+    // Taken out of the future: the page's one owner is then its caller, which lets it go on the pool.
+    co_return working.takeResult();
 }
 
 QCoro::Task<QList<std::pair<QString, std::optional<QString>>>>

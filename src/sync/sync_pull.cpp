@@ -97,16 +97,36 @@ QCoro::Task<> SyncEngine::applyPage(QList<SyncAPI::Item> page, SyncStateFile &st
     if (!self || !library)
         throw SyncRunError::cancelled();
     QList<SyncAPI::Item> &items = prepared->items;
-    QList<std::optional<FingerprintedRecording>> &decoded = prepared->decoded;
     ensureRunValid();
+    // Room for the page's fingerprints made at once: the table growing by itself copies all it holds each time it
+    // doubles, which at 65,000 recordings took longer than a frame in the middle of an item.
+    state.hashes.reserve(state.hashes.size() + items.size());
+    // The recordings are decoded a window at a time, the next window on the pool while this one is applied: the
+    // decoded payloads of a whole page of 100,000 held several times what the page's text takes.
+    QList<std::optional<FingerprintedRecording>> window = std::move(prepared->decoded);
+    qsizetype windowStart = 0;
+    std::optional<QCoro::Task<QList<std::optional<FingerprintedRecording>>>> ahead;
+    const auto decodeAhead = [&items, &ahead](qsizetype from) {
+        if (from < items.size())
+            ahead.emplace(fingerprintRecordingPayloads(recordingPayloads(items, from, kDecodeWindow)));
+    };
+    decodeAhead(window.size());
 
     // The page goes in stretches: a few items, or fewer large ones, then a save and a turn of the event loop.
     QList<PendingFingerprint> pending;
     qsizetype stretchItems = 0;
     qsizetype stretchBytes = 0;
     for (qsizetype at = 0; at < items.size(); ++at) {
+        if (at == windowStart + window.size()) {
+            window = co_await std::move(*ahead);
+            ahead.reset();
+            if (!self || !library)
+                throw SyncRunError::cancelled();
+            windowStart = at;
+            decodeAhead(at + window.size());
+        }
         const SyncAPI::Item &item = items.at(at);
-        std::optional<FingerprintedRecording> &pre = decoded[at];
+        std::optional<FingerprintedRecording> &pre = window[at - windowStart];
         bool unchanged = false;
         if (pre && pre->fingerprint) {
             const QUuid id = QUuid::fromString(item.id);

@@ -1,5 +1,6 @@
 #include "sync/sync_wire.h"
 
+#include "core/json_parts.h"
 #include "core/json_value.h"
 #include "core/json_whole.h"
 #include "events/events_state.h"
@@ -50,17 +51,44 @@ std::optional<QJsonObject> bodyObject(const QByteArray &body)
     return document.object();
 }
 
-// A reply whose "items" are all read with `read`, with the rest of its object; nothing when either fails.
+// A reply whose "items" are all read with `read`, with the rest of its object; nothing when either fails. The
+// items are read one at a time from the reply's text (json_parts.h): a page of a hundred thousand recordings, read
+// as one document, held five times its text at once. Of a key given twice, the last counts, as in a document.
 template<typename T, typename Read>
 std::optional<std::pair<QJsonObject, QList<T>>> itemsReply(const QByteArray &body, Read read)
 {
-    std::optional<QJsonObject> object = bodyObject(body);
-    if (!object)
+    const auto members = jsonObjectParts(body);
+    if (!members)
         return std::nullopt;
-    std::optional<QList<T>> items = readWholeList<T>(object->value(QStringLiteral("items")), read);
-    if (!items)
+    QJsonObject rest;
+    std::optional<QByteArrayView> itemsText;
+    for (const auto &[key, text] : *members) {
+        if (key == u"items"_s) {
+            if (itemsText && !jsonValueOfText(*itemsText))
+                return std::nullopt;
+            itemsText = text;
+            continue;
+        }
+        const std::optional<QJsonValue> value = jsonValueOfText(text);
+        if (!value)
+            return std::nullopt;
+        rest.insert(key, *value);
+    }
+    const std::optional<QList<QByteArrayView>> elements = itemsText ? jsonArrayParts(*itemsText) : std::nullopt;
+    if (!elements)
         return std::nullopt;
-    return std::pair(std::move(*object), std::move(*items));
+    QList<T> items;
+    items.reserve(elements->size());
+    for (const QByteArrayView element : *elements) {
+        const std::optional<QJsonValue> value = jsonValueOfText(element);
+        if (!value)
+            return std::nullopt;
+        std::optional<T> record = read(*value);
+        if (!record)
+            return std::nullopt;
+        items.append(std::move(*record));
+    }
+    return std::pair(std::move(rest), std::move(items));
 }
 
 // The record under the one optional key of a reply body: an inner nothing when the key is absent or null, an outer

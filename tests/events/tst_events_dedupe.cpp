@@ -4,6 +4,7 @@
 #include "events/events_dedupe.h"
 #include "ai/openai_compatible_client.h"
 #include "events_ai_fixture.h"
+#include "library/record_query.h"
 #include "support/test_registry.h"
 
 #include <QCoroTask>
@@ -400,6 +401,38 @@ private Q_SLOTS:
         QCoro::waitFor(EventsDedupe::run(m_f.store(), u"U1"_s));
         QVERIFY(m_f.sent().isEmpty());
         QCOMPARE(writes, before);
+    }
+
+    // A large library is read a part at a time by creation date: the run still goes over every recording out of
+    // the bin once, in creation order, also when more recordings share one date than a part holds.
+    void largeLibraryIsReadWholeInOrder()
+    {
+        namespace d = tst_events_dedupe_detail;
+        using F = test::EventsAIFixture;
+        const auto checked = [this](const QString &title, Date at) {
+            MeetingProject *made = m_f.recording(title, at, {F::item(title, u"2025-03-14"_s)});
+            MeetingSummary summary = *made->summary();
+            summary.eventsChecked = true;
+            made->setSummary(summary);
+            return made;
+        };
+        const Date tied = d::shanghai(2025, 3, 5);
+        for (int i = 0; i < 700; ++i)
+            checked(u"Later %1"_s.arg(i), tied.addingTimeInterval(60.0 * (700 - i)));
+        for (int i = 0; i < 1500; ++i)
+            checked(u"Tied %1"_s.arg(i), tied);
+        for (int i = 0; i < 400; ++i)
+            checked(u"Earlier %1"_s.arg(i), d::shanghai(2025, 3, 1).addingTimeInterval(-60.0 * i));
+        checked(u"Binned"_s, d::shanghai(2025, 3, 2))->setDeletedAt(d::shanghai(2025, 3, 3));
+        QVERIFY(m_f.store().save());
+        RecordQuery byCreation;
+        byCreation.sort = {SortOrder::by(MeetingProject::Property::createdAt)};
+        QList<MeetingProject *> expected = *m_f.store().fetchProjects(byCreation);
+        expected.removeIf([](const MeetingProject *project) { return project->deletedAt().has_value(); });
+        QCOMPARE(expected.size(), 2600);
+        QCoro::waitFor(EventsDedupe::run(m_f.store(), u"U1"_s));
+        QVERIFY(m_f.sent().isEmpty());
+        QCOMPARE(EventsDedupe::lastFingerprint(), std::optional(EventsDedupe::fingerprint(expected)));
     }
 
     // Signatures an older build stored are settled: the recording goes to the model no more.

@@ -248,6 +248,34 @@ private Q_SLOTS:
             QVERIFY(f.store->project(id));
     }
 
+    // The recordings of a page are decoded a window at a time: across the windows each item still gets its own
+    // payload, the later version of an item given twice counts, and each is agreed on its own fingerprint.
+    void aPageOfSeveralDecodeWindowsAppliesEveryItemItsOwnPayload()
+    {
+        f.engine->setRunUserID(f.userID);
+        const qsizetype count = 2 * SyncEngine::kDecodeWindow + 7;
+        QList<SyncAPI::Item> page;
+        QList<QUuid> ids;
+        for (qsizetype at = 0; at < count; ++at) {
+            ids.append(QUuid::createUuid());
+            page.append(f.item(u"recording"_s, f.upper(ids.last()), f.bytes(f.serverCopy(u"R%1"_s.arg(at)).toJson()),
+                               f.clock->now()));
+        }
+        // An earlier version of the last item, in the first window.
+        page.insert(3, f.item(u"recording"_s, f.upper(ids.last()), f.bytes(f.serverCopy(u"Old"_s).toJson()),
+                              f.clock->now()));
+        QCoro::Task<> applying = f.engine->applyPage(page, f.state, *f.store);
+        QTRY_VERIFY_WITH_TIMEOUT(applying.isReady(), test::kHangLimitMs);
+        QCOMPARE(f.store->fetchProjects()->size(), count);
+        for (qsizetype at = 0; at < count; ++at) {
+            const MeetingProject *project = f.store->project(ids[at]);
+            QVERIFY(project);
+            QCOMPARE(project->title(), u"R%1"_s.arg(at));
+            QCOMPARE(f.state.hashes.value(u"recording/"_s + f.upper(ids[at])),
+                     *contentHashOfRecording(f.serverCopy(u"R%1"_s.arg(at))));
+        }
+    }
+
     void aUserSwitchDuringAFetchEndsTheRunQuietlyWithTheStateSaved()
     {
         f.storeRecording(u"Talk"_s);

@@ -112,6 +112,64 @@ private Q_SLOTS:
         }
     }
 
+    // A page is read an item at a time from its text: what it reads is what the whole document reads, and a text
+    // that is not one JSON object, however near, reads as nothing.
+    void pageReadInParts_data()
+    {
+        QTest::addColumn<QByteArray>("body");
+        QTest::addColumn<int>("items"); // -1: unreadable
+        const QByteArray one = "{\"kind\":\"recording\",\"id\":\"A\",\"rev\":1}";
+        const auto body = [](const QByteArray &items, const QByteArray &after = {}) -> QByteArray {
+            return "{\"items\":" + items + ",\"next\":9,\"more\":false}" + after;
+        };
+        QTest::newRow("compact") << body('[' + one + ',' + one + ']') << 2;
+        QTest::newRow("spaced") << QByteArray(" {\n \"items\" : [ " + one + " ,\t" + one
+                                              + " ] ,\r\n \"next\": 9 , \"more\" : false }\n")
+                                << 2;
+        QTest::newRow("empty items") << body("[]") << 0;
+        QTest::newRow("brackets and quotes in texts")
+            << body("[{\"kind\":\"recording\",\"id\":\"a]}\\\"[{,\",\"rev\":1,\"data\":{\"t\":\"}],\\\\\"}}]") << 1;
+        QTest::newRow("key written with an escape")
+            << QByteArray("{\"\\u0069tems\":[" + one + "],\"next\":9,\"more\":false}") << 1;
+        QTest::newRow("items given twice, the last counts")
+            << QByteArray("{\"items\":[" + one + "],\"next\":9,\"items\":[" + one + ',' + one + "],\"more\":false}")
+            << 2;
+        QTest::newRow("comma after the last item") << body('[' + one + ",]") << -1;
+        QTest::newRow("comma after the last member") << body('[' + one + ']').replace("false}", "false,}") << -1;
+        QTest::newRow("text after the object") << body('[' + one + ']', " x") << -1;
+        QTest::newRow("a second object") << body('[' + one + ']', "{}") << -1;
+        QTest::newRow("unmatched bracket in an item") << body("[{\"kind\":\"recording\",\"id\":\"A\",\"rev\":1]]") << -1;
+        QTest::newRow("string without its end") << QByteArray("{\"items\":[{\"kind\":\"recording\",\"id\":\"A") << -1;
+        QTest::newRow("bad value beside the items") << body('[' + one + ']').replace("false", "fals") << -1;
+        QTest::newRow("items not an array") << body(one) << -1;
+        QTest::newRow("an array") << QByteArray('[' + one + ']') << -1;
+        QTest::newRow("empty") << QByteArray() << -1;
+    }
+    void pageReadInParts()
+    {
+        QFETCH(QByteArray, body);
+        QFETCH(int, items);
+        const std::optional<SyncAPI::Page> read = SyncAPI::Page::decode(body);
+        QCOMPARE(read ? int(read->items.size()) : -1, items);
+        // The whole document agrees.
+        QJsonParseError error;
+        const QJsonDocument whole = QJsonDocument::fromJson(body, &error);
+        const bool wholeReads = error.error == QJsonParseError::NoError && whole.isObject()
+                                && whole.object().value(u"items"_s).isArray();
+        QCOMPARE(wholeReads, items >= 0);
+        if (!read)
+            return;
+        const QJsonArray wholeItems = whole.object().value(u"items"_s).toArray();
+        for (qsizetype at = 0; at < read->items.size(); ++at) {
+            QCOMPARE(read->items[at].id, wholeItems[at].toObject().value(u"id"_s).toString());
+            const QJsonValue data = wholeItems[at].toObject().value(u"data"_s);
+            QCOMPARE(read->items[at].data.has_value(), !data.isUndefined());
+            if (read->items[at].data)
+                QCOMPARE(QJsonDocument::fromJson(*read->items[at].data).object(), data.toObject());
+        }
+        QCOMPARE(read->next, qint64(9));
+    }
+
     void modifiedAt_data()
     {
         QTest::addColumn<QJsonValue>("value");
