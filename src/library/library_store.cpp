@@ -102,11 +102,6 @@ constexpr const char *kSummarizedIndex =
     R"(CREATE INDEX IF NOT EXISTS "MeetingProject_summarized" ON "MeetingProject" ("deletedAt") )"
     R"(WHERE "summaryData" IS NOT NULL)";
 
-// The recordings in a state of their own (an interrupted one waits for the user on the library page): a few of many,
-// found by their state without reading the rest.
-constexpr const char *kStatusIndex =
-    R"(CREATE INDEX IF NOT EXISTS "MeetingProject_status" ON "MeetingProject" ("statusRaw", "deletedAt"))";
-
 constexpr int kProjects = 0;
 constexpr int kCategories = 1;
 
@@ -866,9 +861,6 @@ std::expected<void, LibraryStoreError> LibraryStore::openDatabase()
                                             << query.lastError().text();
     if (!query.exec(QString::fromLatin1(library_store_detail::kSummarizedIndex)))
         qCWarning(lcLibraryStore).noquote() << "no index of the summarised recordings; the start reads every recording:"
-                                            << query.lastError().text();
-    if (!query.exec(QString::fromLatin1(library_store_detail::kStatusIndex)))
-        qCWarning(lcLibraryStore).noquote() << "no index of the recordings' states; the library page reads every recording:"
                                             << query.lastError().text();
     query.finish();
     if (isInMemory()) {

@@ -167,6 +167,7 @@ HomeView::HomeView(Sources sources, qreal topInset, QWidget *parent)
     if (env.context) {
         const auto changed = [this] {
             m_projectsEdited = true;
+            m_interruptedMemo.reset();
             scheduleReload();
         };
         connect(env.context, &LibraryStore::contentsChanged, this, changed);
@@ -233,19 +234,20 @@ QString HomeView::libraryTitle() const
 
 QList<MeetingProject *> HomeView::interruptedProjects() const
 {
-    // Asked of the store by the recordings' state, which it keeps an index of: a large library has a handful of
-    // interrupted recordings among many thousands, and reading every recording's state took longer than a frame.
-    LibraryStore *context = m_sources.environment.context;
-    if (!context || m_projects.isEmpty())
-        return {};
     const RecordingController *recorder = m_sources.environment.recorder;
     const MeetingProject *held = recorder ? recorder->project() : nullptr;
-    RecordQuery query = activeProjectsQuery();
-    query.filter = query.filter
-                   && RecordFilter::where(MeetingProject::Property::statusRaw, RecordFilter::Op::equal,
-                                          ProjectStatus(ProjectStatus::interrupted).toRaw());
-    QList<MeetingProject *> result = context->fetchProjects(query).value_or(QList<MeetingProject *>());
-    result.removeIf([held](const MeetingProject *project) { return held && held->id() == project->id(); });
+    // Kept until the store announces a change (any write of a recording does): a keystroke or a filter reads no
+    // state at all, where comparing every recording's revision took a look at each of many thousands.
+    InterruptedMemo key{m_projects, held, held ? held->revision() : 0};
+    if (m_interruptedMemo && m_interruptedMemo->first == key)
+        return m_interruptedMemo->second;
+    // The raw state compared as it is stored: no state is made of each of many thousands.
+    const QString interrupted = ProjectStatus(ProjectStatus::interrupted).toRaw();
+    QList<MeetingProject *> result;
+    for (MeetingProject *project : m_projects)
+        if (project->statusRaw() == interrupted && !(held && held->id() == project->id()))
+            result.append(project);
+    m_interruptedMemo.emplace(std::move(key), result);
     return result;
 }
 

@@ -225,6 +225,15 @@ private:
         QList<MeetingProject *> open;
     };
     mutable std::optional<TodoMemo> m_todoMemo;
+    // The last answer of interruptedProjects, with the revision of the recording the recorder holds; forgotten at
+    // every change the store announces.
+    struct InterruptedMemo {
+        QList<MeetingProject *> projects;
+        const MeetingProject *held = nullptr;
+        quint64 heldRevision = 0;
+        bool operator==(const InterruptedMemo &) const = default;
+    };
+    mutable std::optional<std::pair<InterruptedMemo, QList<MeetingProject *>>> m_interruptedMemo;
     QStringList m_messages;
     HomeGridView *m_grid = nullptr;
     // Cards outlive a redraw, so a keystroke of search reuses them.
