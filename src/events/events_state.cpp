@@ -474,8 +474,15 @@ EventsState::MemoKey EventsState::memoKey(const QList<MeetingProject *> &recordi
     return key;
 }
 
-QList<StudyEvent> EventsState::studyEvents(const QList<MeetingProject *> &recordings)
+QList<StudyEvent> EventsState::studyEvents(const QList<MeetingProject *> &all)
 {
+    // Only the recordings with a summary give rows (see buildRows): the kept lists are looked up by those alone, so
+    // a library of many thousands without summaries (a first sync) costs a look at two values of each.
+    QList<MeetingProject *> recordings;
+    for (MeetingProject *recording : all) {
+        if (!recording->isAbsent(int(MeetingProject::Property::summaryData)) && !recording->deletedAt())
+            recordings.append(recording);
+    }
     MemoKey key = memoKey(recordings);
     const auto hit = std::find_if(m_memo.begin(), m_memo.end(), [&key](const MemoEntry &entry) {
         return entry.key == key;

@@ -92,7 +92,7 @@ public:
 
     // The event rows of the recordings (any order; those in the bin give none) and the manual events, folded,
     // without hidden rows, by due time. The last four lists are kept, so asking again with unchanged inputs costs
-    // a look at each recording's revision.
+    // a look at each recording's summary, bin date and, where it has a summary, revision.
     QList<StudyEvent> studyEvents(const QList<MeetingProject *> &recordings);
     // The same without the kept lists; a recording's rows are read again only when the recording changed (see
     // StoredRecord::revision) or what they read besides it did (the in-app language, the zone, the automatic

@@ -107,16 +107,6 @@ QLabel *text(const QString &value, qreal size, FontWeight weight, bool secondary
     return label;
 }
 
-// The revision of each recording, in order: two equal answers for the same list mean none of them changed.
-QList<quint64> revisionsOf(const QList<MeetingProject *> &projects)
-{
-    QList<quint64> revisions;
-    revisions.reserve(projects.size());
-    for (const MeetingProject *project : projects)
-        revisions.append(project->revision());
-    return revisions;
-}
-
 // The day filter and the number of recordings: ease in and out over 0.2 s.
 GridMotion easedMotion()
 {
@@ -175,8 +165,13 @@ HomeView::HomeView(Sources sources, qreal topInset, QWidget *parent)
 
     const HomeEnvironment &env = m_sources.environment;
     if (env.context) {
-        connect(env.context, &LibraryStore::contentsChanged, this, &HomeView::scheduleReload);
-        connect(env.context, &LibraryStore::recordEdited, this, [this](StoredRecord *, int) { scheduleReload(); });
+        const auto changed = [this] {
+            m_projectsEdited = true;
+            m_interruptedMemo.reset();
+            scheduleReload();
+        };
+        connect(env.context, &LibraryStore::contentsChanged, this, changed);
+        connect(env.context, &LibraryStore::recordEdited, this, [changed](StoredRecord *, int) { changed(); });
     }
     if (env.recorder) {
         connect(env.recorder, &RecordingController::projectChanged, this, &HomeView::scheduleReload);
@@ -241,12 +236,16 @@ QList<MeetingProject *> HomeView::interruptedProjects() const
 {
     const RecordingController *recorder = m_sources.environment.recorder;
     const MeetingProject *held = recorder ? recorder->project() : nullptr;
-    InterruptedMemo key{m_projects, home_view_detail::revisionsOf(m_projects), held, held ? held->revision() : 0};
+    // Kept until the store announces a change (any write of a recording does): a keystroke or a filter reads no
+    // state at all, where comparing every recording's revision took a look at each of many thousands.
+    InterruptedMemo key{m_projects, held, held ? held->revision() : 0};
     if (m_interruptedMemo && m_interruptedMemo->first == key)
         return m_interruptedMemo->second;
+    // The raw state compared as it is stored: no state is made of each of many thousands.
+    const QString interrupted = ProjectStatus(ProjectStatus::interrupted).toRaw();
     QList<MeetingProject *> result;
     for (MeetingProject *project : m_projects)
-        if (project->status() == ProjectStatus::interrupted && !(held && held->id() == project->id()))
+        if (project->statusRaw() == interrupted && !(held && held->id() == project->id()))
             result.append(project);
     m_interruptedMemo.emplace(std::move(key), result);
     return result;
@@ -262,15 +261,24 @@ QList<MeetingProject *> HomeView::filteredList() const
     return projectsMatching(folderList(), m_filterDate, m_searchQuery);
 }
 
-QList<MeetingProject *> HomeView::lastSevenDays(const QList<MeetingProject *> &list)
+QList<MeetingProject *> HomeView::lastSevenDays(const QList<MeetingProject *> &list, bool newestFirst)
 {
     const Date now = Clock::shared().now();
     const Date cutOff = Calendar::current().addingDays(-7, now).value_or(now);
-    QList<MeetingProject *> result;
-    for (MeetingProject *project : list)
-        if (project->createdAt() >= cutOff)
-            result.append(project);
-    return result;
+    const auto recent = [&cutOff](const MeetingProject *project) { return project->createdAt() >= cutOff; };
+    // Newest first, those of the last seven days are the list's start, found by halving rather than by reading the
+    // date of every recording. A list in another order (or with a date missing at one end) is walked.
+    const auto dated = [](const MeetingProject *project) { return !std::isnan(project->createdAt().timeIntervalSinceReferenceDate()); };
+    const bool halved = newestFirst
+                        && (list.size() < 2
+                            || (dated(list.constFirst()) && dated(list.constLast())
+                                && !(list.constFirst()->createdAt() < list.constLast()->createdAt())));
+    if (!halved) {
+        QList<MeetingProject *> result;
+        std::copy_if(list.cbegin(), list.cend(), std::back_inserter(result), recent);
+        return result;
+    }
+    return list.first(std::partition_point(list.cbegin(), list.cend(), recent) - list.cbegin());
 }
 
 QList<MeetingProject *> HomeView::withOpenTodos(const QList<MeetingProject *> &list) const
@@ -287,15 +295,33 @@ QList<MeetingProject *> HomeView::withOpenTodos(const QList<MeetingProject *> &l
 
 QList<MeetingProject *> HomeView::openTodosOf(const QList<MeetingProject *> &list) const
 {
+    // Only a recording with a summary has to-dos. The store finds those by an index of its own; the list is then
+    // walked for them by address, so none of the others (in a first sync, all of them) is read.
+    QList<MeetingProject *> summarized;
+    if (LibraryStore *context = m_sources.environment.context; context && !list.isEmpty()) {
+        const QList<MeetingProject *> withSummary = activeSummarizedOr(*context, {});
+        if (!withSummary.isEmpty()) {
+            const QSet<MeetingProject *> wanted(withSummary.cbegin(), withSummary.cend());
+            for (MeetingProject *project : list)
+                if (wanted.contains(project))
+                    summarized.append(project);
+        }
+    } else {
+        for (MeetingProject *project : list)
+            if (!project->isAbsent(int(MeetingProject::Property::summaryData)))
+                summarized.append(project);
+    }
     const QSet<QString> &done = m_events->done();
     QSet<QUuid> open;
-    for (const StudyEvent &event : m_events->studyEvents(list))
+    for (const StudyEvent &event : m_events->studyEvents(summarized))
         if (event.projectID && !done.contains(event.id))
             open.insert(*event.projectID);
     QList<MeetingProject *> result;
-    for (MeetingProject *project : list)
-        if (open.contains(project->id()))
-            result.append(project);
+    if (!open.isEmpty()) {
+        for (MeetingProject *project : std::as_const(summarized))
+            if (open.contains(project->id()))
+                result.append(project);
+    }
     return result;
 }
 
@@ -303,7 +329,7 @@ QList<MeetingProject *> HomeView::shownList() const
 {
     const QList<MeetingProject *> filtered = filteredList();
     if (m_gridFilter == 1)
-        return lastSevenDays(filtered);
+        return lastSevenDays(filtered, !m_projectsEdited);
     if (m_gridFilter == 2)
         return withOpenTodos(filtered);
     return filtered;
@@ -331,8 +357,10 @@ CourseSuggestionSlot::Counts HomeView::suggestionCounts() const
 
 QString HomeView::autoFileKey() const
 {
-    const auto unfiled = std::count_if(m_projects.cbegin(), m_projects.cend(),
-                                       [](const MeetingProject *project) { return !project->categoryID(); });
+    // Whether a folder is named, not which: no id is read out of any of many thousands of recordings.
+    const auto unfiled = std::count_if(m_projects.cbegin(), m_projects.cend(), [](const MeetingProject *project) {
+        return project->isAbsent(int(MeetingProject::Property::categoryID));
+    });
     return QString::number(m_projects.size()) + u'-' + QString::number(unfiled);
 }
 
@@ -369,8 +397,10 @@ bool HomeView::nextTwoColumns(bool current, qreal width)
 void HomeView::gridWidthChanged(qreal width)
 {
     m_twoColumns = nextTwoColumns(m_twoColumns, width);
-    if (m_grid)
+    if (m_grid) {
+        m_grid->setNewestFirst(!m_projectsEdited);
         m_grid->setContent(m_shown, m_twoColumns, width);
+    }
 }
 
 void HomeView::scheduleReload()
@@ -386,6 +416,7 @@ void HomeView::reload()
     const qsizetype before = m_projects.size();
     m_projects.clear();
     m_categories.clear();
+    m_projectsEdited = false;
     if (context) {
         m_projects = context->fetchProjects(activeProjectsQuery()).value_or(QList<MeetingProject *>());
         m_categories = context
@@ -414,8 +445,13 @@ void HomeView::reload()
         m_motion = home_view_detail::easedMotion();
     m_categoryIDs = ids;
     m_loaded = true;
-    // Cards of recordings that left the list are dropped.
-    const QSet<MeetingProject *> present(m_projects.cbegin(), m_projects.cend());
+    // Cards of recordings that left the list are dropped: the list is walked for the few recordings with cards.
+    QSet<MeetingProject *> present;
+    if (!m_cards.isEmpty()) {
+        for (MeetingProject *project : std::as_const(m_projects))
+            if (m_cards.contains(project))
+                present.insert(project);
+    }
     for (auto it = m_cards.begin(); it != m_cards.end();) {
         if (!present.contains(it.key()) || !it.value()) {
             delete it.value().data();
@@ -688,7 +724,7 @@ QList<MeetingProject *> HomeView::shownOf(const QList<MeetingProject *> &filtere
 
 bool HomeView::updateGridBlock(const QList<MeetingProject *> &filtered, const GridMotion &motion)
 {
-    const QList<MeetingProject *> recent = lastSevenDays(filtered);
+    const QList<MeetingProject *> recent = lastSevenDays(filtered, !m_projectsEdited);
     const QList<MeetingProject *> todos = withOpenTodos(filtered);
     const QList<ChipState> chips = chipStates(filtered, recent.size(), todos.size());
     const QList<MeetingProject *> shown = shownOf(filtered, recent, todos);
@@ -708,6 +744,7 @@ bool HomeView::updateGridBlock(const QList<MeetingProject *> &filtered, const Gr
     // The chips' new widths now, not at the layout's next turn: the same frame shows them.
     m_main->layout()->activate();
     m_shown = shown;
+    m_grid->setNewestFirst(!m_projectsEdited);
     m_grid->setContent(shown, m_twoColumns, gridWidth(), motion);
     // The page's new height and scroll range now, as when the block is made anew: a scroll right after the
     // keystroke reaches the new end.
@@ -730,7 +767,7 @@ QWidget *HomeView::makeGridBlock(const QList<MeetingProject *> &filtered)
 
     auto *row = new QHBoxLayout;
     row->setSpacing(8);
-    const QList<MeetingProject *> recent = lastSevenDays(filtered);
+    const QList<MeetingProject *> recent = lastSevenDays(filtered, !m_projectsEdited);
     const QList<MeetingProject *> todos = withOpenTodos(filtered);
     for (const ChipState &chip : chipStates(filtered, recent.size(), todos.size())) {
         auto *button = new home_view_detail::FilterChip(chip.label, m_gridFilter == chip.value, block);
@@ -777,6 +814,7 @@ QWidget *HomeView::makeGridBlock(const QList<MeetingProject *> &filtered)
     column->addWidget(m_grid);
     connect(m_grid, &HomeGridView::widthChanged, this, [this](int width) { gridWidthChanged(width); });
     m_shown = shown;
+    m_grid->setNewestFirst(!m_projectsEdited);
     m_grid->setContent(shown, m_twoColumns, gridWidth());
     return block;
 }
@@ -890,7 +928,7 @@ HomeGridView::HomeGridView(QScrollArea *scroll, CardMaker maker, DayCache *days,
     applyAppFont(this, 15, FontWeight::semibold);
     // The other look sets text a point smaller or larger: the cards and headers take new heights.
     connect(&Appearance::shared(), &Appearance::colorSchemeChanged, this, [this] {
-        if (const std::optional<LayoutKey> last = m_laidOut)
+        if (const std::optional<LastContent> last = m_laidOut)
             setContent(last->shown, last->columns == 2, last->width);
     });
 }
@@ -908,11 +946,8 @@ void HomeGridView::setContent(const QList<MeetingProject *> &shown, bool twoColu
     const Calendar calendar = Calendar::current();
     const Date now = Clock::shared().now();
     const int card = cardHeight();
-    LayoutKey key{shown,    home_view_detail::revisionsOf(shown), columns,
-                  width,    headerHeight,                         card,
-                  calendar, calendar.startOfDay(now),             AppLanguage::current()};
-    if (m_laidOut != key) {
-        m_laidOut = std::move(key);
+    m_laidOut = LastContent{shown, columns, width};
+    {
         // The new height resizes the view, which places nothing: the cards are placed below, by `motion`.
         const QScopedValueRollback layingOut(m_layingOut, true);
         layOut(shown, columns, width, headerHeight, card, calendar, now);
@@ -939,29 +974,75 @@ void HomeGridView::setContent(const QList<MeetingProject *> &shown, bool twoColu
 void HomeGridView::layOut(const QList<MeetingProject *> &shown, int columns, qreal width, int headerHeight,
                           int card, const Calendar &calendar, Date now)
 {
-    m_slots.clear();
+    m_runs.clear();
     m_headers.clear();
-    const int spacing = 18;
-    const int cardWidth = std::max(10, int((width - (columns - 1) * spacing) / columns));
+    m_items.clear();
+    m_columns = columns;
+    m_cardWidth = std::max(10, int((width - (columns - 1) * kSpacing) / columns));
+    m_card = card;
+    const auto createdAt = [](const MeetingProject *p) { return p->createdAt(); };
+    const auto dayOf = [&](Date date) -> DayCache::Day {
+        if (m_days)
+            return m_days->day(date, calendar);
+        const Date start = calendar.startOfDay(date);
+        return {start, calendar.startOfDay(start.addingTimeInterval(36 * 3600.0))};
+    };
+    // The days and where each begins in the list. The library lists newest first: a day's recordings are found by
+    // halving the rest of the list at the day's start, so a day costs a look at a few of its recordings, not at all of
+    // them. A list in another order (or with a date missing at one end) is grouped recording by recording.
+    struct Day {
+        Date start;
+        qsizetype first;
+        qsizetype count;
+    };
+    std::vector<Day> days;
+    const auto dated = [](const MeetingProject *p) { return !std::isnan(p->createdAt().timeIntervalSinceReferenceDate()); };
+    const bool newestFirst = m_newestFirst
+                             && (shown.size() < 2
+                                 || (dated(shown.constFirst()) && dated(shown.constLast())
+                                     && !(shown.constFirst()->createdAt() < shown.constLast()->createdAt())));
+    if (newestFirst) {
+        m_items = shown;
+        for (qsizetype at = 0; at < shown.size();) {
+            const DayCache::Day day = dayOf(createdAt(shown[at]));
+            const auto end = std::partition_point(shown.cbegin() + at + 1, shown.cend(),
+                                                  [&day](const MeetingProject *p) { return day.start <= p->createdAt(); });
+            const qsizetype next = end - shown.cbegin();
+            days.push_back({day.start, at, next - at});
+            at = next;
+        }
+    } else {
+        const auto groups = HomeGrouping::groupsByDay(shown, createdAt, [&](Date date) { return dayOf(date).start; });
+        m_items.reserve(shown.size());
+        for (const auto &group : groups) {
+            days.push_back({group.day, m_items.size(), group.items.size()});
+            m_items.append(group.items);
+        }
+    }
     int y = -12;
-    const auto createdAt = [](MeetingProject *p) { return p->createdAt(); };
-    const auto groups = m_days ? HomeGrouping::groupsByDay(shown, createdAt,
-                                                           [&](Date date) { return m_days->startOfDay(date, calendar); })
-                               : HomeGrouping::groups(shown, calendar, createdAt);
-    for (const auto &group : groups) {
+    for (const Day &day : days) {
         y += 24;
-        const QString label = m_days ? m_days->label(group.day, now, calendar) : dayLabel(group.day, now, calendar);
+        const QString label = m_days ? m_days->label(day.start, now, calendar) : dayLabel(day.start, now, calendar);
         m_headers.append({QRect(0, y, int(width), headerHeight), label});
         y += headerHeight + 12;
-        for (qsizetype i = 0; i < group.items.size(); ++i) {
-            const int col = int(i % columns);
-            if (i > 0 && col == 0)
-                y += card + spacing;
-            m_slots.append({QRect(col * (cardWidth + spacing), y, cardWidth, card), group.items[i]});
-        }
-        y += card;
+        m_runs.push_back({day.first, day.count, y});
+        const qsizetype rows = (day.count + columns - 1) / columns;
+        y += int(rows) * (card + kSpacing) - kSpacing;
     }
     setFixedHeight(std::max(0, y));
+}
+
+int HomeGridView::Run::bottom(int columns, int card) const
+{
+    const qsizetype rows = (count + columns - 1) / columns;
+    return top + int(rows) * (card + kSpacing) - kSpacing - 1;
+}
+
+QRect HomeGridView::slotRect(const Run &run, qsizetype index) const
+{
+    const int col = int(index % m_columns);
+    const int row = int(index / m_columns);
+    return QRect(col * (m_cardWidth + kSpacing), run.top + row * (m_card + kSpacing), m_cardWidth, m_card);
 }
 
 QRect HomeGridView::topArea() const
@@ -999,14 +1080,24 @@ QRect HomeGridView::seenArea() const
 void HomeGridView::place(const QRect &visible, const GridMotion &motion)
 {
     const QRect seen = motion.moves() ? seenArea() : QRect();
-    // The slots go down the page: only those from the first one reaching the visible part are looked at, up to the
-    // first one below it, however many recordings the page holds.
-    const auto first = std::partition_point(m_slots.cbegin(), m_slots.cend(),
-                                            [&visible](const Slot &slot) { return slot.rect.bottom() < visible.top(); });
-    for (auto at = first; at != m_slots.cend() && at->rect.top() <= visible.bottom(); ++at) {
-        const Slot &slot = *at;
-        if (!slot.rect.intersects(visible))
-            continue;
+    // The days go down the page, and their rows of cards too: only the rows reaching the visible part are looked
+    // at, however many recordings the page holds.
+    const auto firstRun = std::partition_point(m_runs.cbegin(), m_runs.cend(), [&](const Run &run) {
+        return run.bottom(m_columns, m_card) < visible.top();
+    });
+    std::vector<Slot> slots;
+    for (auto run = firstRun; run != m_runs.cend() && run->top <= visible.bottom(); ++run) {
+        const int rowHeight = m_card + kSpacing;
+        const qsizetype firstRow = std::max(0, (visible.top() - run->top) / rowHeight);
+        for (qsizetype index = firstRow * m_columns; index < run->count; ++index) {
+            const QRect rect = slotRect(*run, index);
+            if (rect.top() > visible.bottom())
+                break;
+            if (rect.intersects(visible))
+                slots.push_back({rect, m_items[run->first + index]});
+        }
+    }
+    for (const Slot &slot : slots) {
         RecordingCard *card = m_maker(slot.project);
         // A card fading in is on show: only its picture is seen for now.
         const bool entering = card->parentWidget() == this && enteringPicture(card);

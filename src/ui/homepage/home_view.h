@@ -8,7 +8,6 @@
 #include "ui/courses/course_suggestion_slot.h"
 #include "ui/homepage/home_environment.h"
 
-#include "core/app_language.h"
 #include "core/calendar.h"
 #include "core/date.h"
 #include "core/next_turn_call.h"
@@ -23,6 +22,7 @@
 #include <map>
 #include <optional>
 #include <utility>
+#include <vector>
 
 class QLabel;
 class QScrollArea;
@@ -123,7 +123,9 @@ public:
     QList<MeetingProject *> interruptedProjects() const;
     QList<MeetingProject *> folderList() const;
     QList<MeetingProject *> filteredList() const;
-    static QList<MeetingProject *> lastSevenDays(const QList<MeetingProject *> &list);
+    // `newestFirst`: the list is in the library's order, newest first, and found by halving instead of by reading
+    // the date of every recording.
+    static QList<MeetingProject *> lastSevenDays(const QList<MeetingProject *> &list, bool newestFirst = false);
     QList<MeetingProject *> withOpenTodos(const QList<MeetingProject *> &list) const;
     QList<MeetingProject *> shownList() const;
     CourseSuggestionSlot::Counts suggestionCounts() const;
@@ -190,6 +192,9 @@ private:
     QList<CourseCategory *> m_categories;
     QList<QUuid> m_categoryIDs;
     bool m_loaded = false;
+    // The library changed since projects() was read (a recording written, many at once): a date may have changed,
+    // so the list may be out of order until the reload that follows.
+    bool m_projectsEdited = false;
     int m_gridFilter = 0;
     bool m_twoColumns = true;
     NextTurnCall m_reload{this, [this] { reload(); }};
@@ -220,11 +225,10 @@ private:
         QList<MeetingProject *> open;
     };
     mutable std::optional<TodoMemo> m_todoMemo;
-    // The last answer of interruptedProjects, with the revisions of every recording and of the one the recorder
-    // holds: a keystroke reads no status while none of them changed.
+    // The last answer of interruptedProjects, with the revision of the recording the recorder holds; forgotten at
+    // every change the store announces.
     struct InterruptedMemo {
         QList<MeetingProject *> projects;
-        QList<quint64> revisions;
         const MeetingProject *held = nullptr;
         quint64 heldRevision = 0;
         bool operator==(const InterruptedMemo &) const = default;
@@ -247,8 +251,12 @@ public:
     // `days` (kept by the caller, may be none) keeps the days and their texts across redraws.
     HomeGridView(QScrollArea *scroll, CardMaker maker, DayCache *days = nullptr, QWidget *parent = nullptr);
 
+    // `shown` newest first (see setNewestFirst) or in any order.
     void setContent(const QList<MeetingProject *> &shown, bool twoColumns, qreal width,
                     const GridMotion &motion = {});
+    // Whether the lists set are newest first, as the library lists its recordings: the days are then found by
+    // halving the list, not by reading the date of every recording.
+    void setNewestFirst(bool newestFirst) { m_newestFirst = newestFirst; }
     QStringList headers() const;
     // Makes and places the cards near the visible part; cards already on show glide to new places by `motion`.
     void materialize(const GridMotion &motion = {});
@@ -270,30 +278,33 @@ private:
         QRect rect;
         MeetingProject *project = nullptr;
     };
+    // One day's cards: `count` recordings of the list from `first` on, their first row at `top`.
+    struct Run {
+        qsizetype first = 0;
+        qsizetype count = 0;
+        int top = 0;
+        // The last line of the day's last row.
+        int bottom(int columns, int card) const;
+    };
+    static constexpr int kSpacing = 18;
     struct Header {
         QRect rect;
         QString text;
     };
 
-    // What the slots and headers were worked out from: a keystroke that leaves all of it the same (the same
-    // recordings, none changed since, same width, columns, fonts, calendar, day and language) keeps them.
-    struct LayoutKey {
+    // What the page was last laid out with, to lay it out again in the other look. Laying out reads the dates of a
+    // few recordings per day, so every redraw does it anew rather than compare the recordings against the last.
+    struct LastContent {
         QList<MeetingProject *> shown;
-        QList<quint64> revisions;
         int columns = 0;
         qreal width = 0;
-        int headerHeight = 0;
-        int cardHeight = 0;
-        Calendar calendar;
-        Date today;
-        AppLanguage language = AppLanguage::en;
-        bool operator==(const LayoutKey &) const = default;
     };
 
-    // The slots, headers and height for `shown`.
+    // The days, headers and height for `shown`.
     void layOut(const QList<MeetingProject *> &shown, int columns, qreal width, int headerHeight, int card,
                 const Calendar &calendar, Date now);
     QRect topArea() const;
+    QRect slotRect(const Run &run, qsizetype index) const;
     void place(const QRect &visible, const GridMotion &motion = {});
     // The part of the view seen through the scroll area now; only there do cards fade as they come and go.
     QRect seenArea() const;
@@ -302,13 +313,19 @@ private:
     QScrollArea *m_scroll;
     CardMaker m_maker;
     DayCache *m_days;
-    QList<Slot> m_slots;
+    // The recordings in the order laid out, the days and the measures their cards are placed by.
+    QList<MeetingProject *> m_items;
+    std::vector<Run> m_runs;
+    int m_columns = 1;
+    int m_cardWidth = 10;
+    int m_card = 0;
     QList<Header> m_headers;
     QList<QPointer<RecordingCard>> m_placed;
     // The cards gliding to new places, each by an animation of its own (a child of the card).
     QHash<RecordingCard *, QPointer<SpringAnimation>> m_moves;
-    std::optional<LayoutKey> m_laidOut;
+    std::optional<LastContent> m_laidOut;
     bool m_layingOut = false;
+    bool m_newestFirst = false;
 };
 
 } // namespace pelko

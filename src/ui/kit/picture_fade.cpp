@@ -13,16 +13,33 @@ namespace pelko {
 
 namespace picture_fade_detail {
 
+// The part of `widget` its parents leave in sight, in its own coordinates: a page of thousands of cards is as tall
+// as a few hundred screens, and a picture of all of it would take gigabytes for the one screen seen. Hidden widgets
+// count by their geometry.
+QRect partInSight(const QWidget &widget)
+{
+    QRect part = widget.rect();
+    QPoint offset(0, 0);
+    for (const QWidget *at = &widget; at && !at->isWindow() && at->parentWidget(); at = at->parentWidget()) {
+        offset += at->pos();
+        part &= at->parentWidget()->rect().translated(-offset);
+    }
+    return part;
+}
+
 // The picture standing in for a widget on its way in; it knows the widget, so a second fade finds it.
 class EnteringPicture final : public FadingPicture
 {
 public:
     // `retained`: whether the widget kept its place when hidden before the fade.
     EnteringPicture(QWidget *target, bool retained, QWidget *parent)
-        : FadingPicture(target->grab(), parent)
+        : FadingPicture(QPixmap(), parent)
         , m_target(target)
         , m_retained(retained)
     {
+        m_part = partInSight(*target);
+        setPicture(target->grab(m_part));
+        setGeometry(m_part.translated(target->pos()));
     }
     QWidget *target() const { return m_target; }
     // The widget's own place and look again, the picture gone.
@@ -43,14 +60,19 @@ public:
     {
         if (!m_target)
             return;
-        if (m_target->size() != size() && !m_target->size().isEmpty())
-            setPicture(m_target->grab());
-        setGeometry(m_target->geometry());
+        const QRect part = partInSight(*m_target);
+        if (part != m_part && !part.isEmpty()) {
+            m_part = part;
+            setPicture(m_target->grab(part));
+        }
+        setGeometry(m_part.translated(m_target->pos()));
     }
 
 private:
     QPointer<QWidget> m_target;
     bool m_retained;
+    // The part of the widget the picture shows, in the widget's coordinates.
+    QRect m_part;
 };
 
 bool moves(const QWidget *widget)
@@ -147,7 +169,6 @@ FadingPicture *fadeInAsPicture(QWidget *widget, const FadeMotion &motion)
     for (QLayout *layout : std::as_const(layouts))
         layout->activate();
     auto *picture = new picture_fade_detail::EnteringPicture(widget, retained, parent);
-    picture->setGeometry(widget->geometry());
     picture->show();
     picture->raise();
     SpringAnimation *fade = picture_fade_detail::fadeOf(picture, motion, 0, 1);
@@ -167,17 +188,21 @@ FadingPicture *fadeOutAsPicture(QWidget *widget, const FadeMotion &motion)
     QWidget *parent = widget->parentWidget();
     qreal from = 1;
     QPixmap shot;
+    QRect place;
     if (FadingPicture *entering = enteringPicture(widget)) {
         from = entering->opacity();
         shot = entering->picture();
+        place = entering->geometry();
         static_cast<picture_fade_detail::EnteringPicture *>(entering)->finish();
     } else if (widget->isVisible()) {
-        shot = widget->grab();
+        const QRect part = picture_fade_detail::partInSight(*widget);
+        shot = widget->grab(part);
+        place = part.translated(widget->pos());
     } else {
         return nullptr;
     }
     auto *picture = new FadingPicture(shot, parent);
-    picture->setGeometry(widget->geometry());
+    picture->setGeometry(place);
     picture->show();
     picture->raise();
     SpringAnimation *fade = picture_fade_detail::fadeOf(picture, motion, from, 0);

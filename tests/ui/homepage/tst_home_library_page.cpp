@@ -867,6 +867,64 @@ private Q_SLOTS:
         QCOMPARE(view.dayHeaders().size(), days + 1);
     }
 
+    // A first sync fills an empty library shown on screen with thousands of recordings at once: the cards fade in
+    // through a picture of what can be seen, not of the whole page (some hundred thousand pixels tall, gigabytes of
+    // picture), also once the page has taken its new height; and after the fade every day and card is there.
+    void firstSyncFadesInWhatIsSeen()
+    {
+        if (ReduceMotion::shared().isOn())
+            QSKIP("nothing fades with reduce motion on");
+        Page page;
+        HomeView view(page.sources());
+        view.resize(900, 700);
+        view.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&view));
+        QCOMPARE(view.content(), HomeView::Content::emptyLibrary);
+        const int count = 4000;
+        const Date now = page.library.clock->now();
+        {
+            LibraryStore::HeldWrites held(*page.library.store);
+            for (int i = 0; i < count; ++i) {
+                MeetingProject *project = page.library.store->insert(
+                    std::make_unique<MeetingProject>(u"R"_s + QString::number(i), SourceKind(SourceKind::recording)));
+                project->setStatusRaw(u"completed"_s);
+                project->setCreatedAt(now.addingTimeInterval(-900.0 * i));
+            }
+        }
+        QVERIFY(page.library.store->save());
+        QTRY_COMPARE(view.projects().size(), count);
+        QCOMPARE(view.content(), HomeView::Content::grid);
+        const auto seenPictures = [&view] {
+            QList<FadingPicture *> shown;
+            for (FadingPicture *picture : view.findChildren<FadingPicture *>())
+                if (picture->isVisible())
+                    shown.append(picture);
+            return shown;
+        };
+        // The page's new height, from the layout's next turn.
+        QCoreApplication::processEvents();
+        QVERIFY(view.scrollArea()->widget()->height() > 100 * view.scrollArea()->viewport()->height());
+        // A few steps of the fade.
+        for (int step = 0; step < 3; ++step) {
+            test::stepAnimations(&view, 20);
+            QVERIFY(!seenPictures().isEmpty());
+            const int seen = view.scrollArea()->viewport()->height();
+            for (FadingPicture *picture : seenPictures()) {
+                QVERIFY2(picture->picture().height() <= std::ceil(seen * view.devicePixelRatioF()),
+                         qPrintable(QString::number(picture->picture().height())));
+                QVERIFY(picture->height() <= seen);
+            }
+        }
+        test::stepAnimations(&view, 2000);
+        QVERIFY(seenPictures().isEmpty());
+        QVERIFY(view.chipLabels().first().endsWith(u"(4000)"_s));
+        QSet<QDate> days;
+        for (MeetingProject *project : view.projects())
+            days.insert(project->createdAt().toDateTime().toLocalTime().date());
+        QCOMPARE(view.dayHeaders().size(), days.size());
+        QVERIFY(!view.builtCards().isEmpty() && view.builtCards().size() < 60);
+    }
+
     // A library of thousands: the page holds cards only for what can show, scrolling to the end shows the oldest
     // recording under the last day, and the folder suggestions are counted from those stored, as they change.
     void largeLibrary()
