@@ -6,7 +6,7 @@
 // sidebar's Sign In as the window shows it, and no picker opens for a photo that would be dropped. The upload's
 // replace warning counts the stored timetable's classes as its editor lists them, one class as one. A class whose
 // name and line are longer than the editor is wide has its closed row grow to hold them, and the editor scrolls no
-// further than its list.
+// further than its list; closed from a field typed in, the class's row keeps the keyboard, not the timetable's name.
 #include "app/main_window.h"
 #include "calendar_handoff.h"
 #include "app/pelko_app.h"
@@ -26,6 +26,7 @@
 #include "timetable/timetable_store.h"
 #include "ui/events/events_view.h"
 #include "ui/kit/styled_button.h"
+#include "ui/timetable/timetable_class_card.h"
 #include "ui/timetable/timetable_class_summary_row.h"
 #include "ui/timetable/timetable_editor_sheet.h"
 #include "ui/timetable/timetable_import_presenter.h"
@@ -34,6 +35,7 @@
 
 #include <QAbstractButton>
 #include <QAction>
+#include <QApplication>
 #include <QLabel>
 #include <QMenu>
 #include <QPointer>
@@ -291,6 +293,20 @@ private Q_SLOTS:
                  qPrintable(u"%1 tall for %2 listed"_s.arg(content->height()).arg(listed)));
         QVERIFY2(scroll->verticalScrollBar()->maximum() <= std::max(0, listed - scroll->viewport()->height()),
                  qPrintable(QString::number(scroll->verticalScrollBar()->maximum())));
+
+        // Closing the class from a field typed in leaves the keyboard on its row, not on the timetable's name.
+        QTest::mouseClick(row, Qt::LeftButton, {}, row->rect().center());
+        QPointer<TimetableClassCard> card;
+        QTRY_VERIFY((card = editor->openCard()) && card->isVisible());
+        QTest::mouseClick(card->locationField(), Qt::LeftButton);
+        QTRY_VERIFY(card->locationField()->hasFocus());
+        QTest::mouseClick(card->collapseButton(), Qt::LeftButton);
+        QTRY_VERIFY(!editor->openCard() && editor->entries().size() == 1 && editor->entries()[0]->isVisible());
+        QTRY_VERIFY(!editor->listMoving());
+        QVERIFY2(!editor->nameField()->hasFocus(), qPrintable(editor->nameField()->selectedText()));
+        QVERIFY(editor->entries()[0]->hasFocus());
+        QTest::keyClicks(QApplication::focusWidget(), u"x"_s);
+        QCOMPARE(editor->nameField()->text(), u"Fall"_s);
         editor->reject();
         window->close();
     }
