@@ -4,7 +4,9 @@
 // of a photo). In Chinese the failure and its hint follow one
 // another without a space. A guest who presses Photos is told that reading a photo needs an account, naming the
 // sidebar's Sign In as the window shows it, and no picker opens for a photo that would be dropped. The upload's
-// replace warning counts the stored timetable's classes as its editor lists them.
+// replace warning counts the stored timetable's classes as its editor lists them, one class as one. A class whose
+// name and line are longer than the editor is wide has its closed row grow to hold them, and the editor scrolls no
+// further than its list; closed from a field typed in, the class's row keeps the keyboard, not the timetable's name.
 #include "app/main_window.h"
 #include "calendar_handoff.h"
 #include "app/pelko_app.h"
@@ -23,6 +25,9 @@
 #include "timetable/timetable.h"
 #include "timetable/timetable_store.h"
 #include "ui/events/events_view.h"
+#include "ui/kit/styled_button.h"
+#include "ui/timetable/timetable_class_card.h"
+#include "ui/timetable/timetable_class_summary_row.h"
 #include "ui/timetable/timetable_editor_sheet.h"
 #include "ui/timetable/timetable_import_presenter.h"
 #include "ui/timetable/timetable_upload_sheet.h"
@@ -30,10 +35,13 @@
 
 #include <QAbstractButton>
 #include <QAction>
+#include <QApplication>
 #include <QLabel>
 #include <QMenu>
 #include <QPointer>
 #include <QScopeGuard>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -227,6 +235,78 @@ private Q_SLOTS:
         QTRY_VERIFY_WITH_TIMEOUT((editor = view->importPresenter()->editor()) && editor->isVisible(),
                                  test::kHangLimitMs);
         QCOMPARE(editor->classesHeader()->text(), u"Classes (4)"_s);
+        editor->reject();
+        window->close();
+    }
+
+    void oneLongClassWrapsInAnEditorOfItsSize()
+    {
+        using namespace pelko;
+        namespace d = tst_timetable_failure_in_window_detail;
+        Timetable timetable;
+        timetable.id = QUuid::createUuid();
+        timetable.name = u"Fall"_s;
+        timetable.termStart = Calendar::current().startOfDay(Date::now());
+        timetable.termEnd = timetable.termStart.addingTimeInterval(100 * 86400.0);
+        TimetableCourse course;
+        course.id = QUuid::createUuid();
+        course.title = u"Introduction to Computational Neuroscience and Machine Learning for Biomedical Engineering"_s;
+        course.location = u"Building 12, Lecture Hall Auditorium Maximus, North Campus"_s;
+        course.weekday = 1;
+        course.start = 480;
+        course.end = 570;
+        timetable.courses = {course};
+        PelkoApp app;
+        MainWindow *window = app.openMainWindow();
+        QVERIFY(QTest::qWaitForWindowExposed(window));
+        TimetableStore::shared().save(timetable);
+        const auto drop = qScopeGuard([] { TimetableStore::shared().deleteTimetable(); });
+        EventsView *view = d::eventsPage(app, window);
+        QVERIFY(view);
+
+        QVERIFY(d::triggerNewMenuEntry(view, u"Add Timetable or Exams"_s));
+        QPointer<TimetableUploadSheet> upload;
+        QTRY_VERIFY_WITH_TIMEOUT((upload = view->importPresenter()->uploadSheet()) && upload->isVisible(),
+                                 test::kHangLimitMs);
+        QTRY_VERIFY(upload->replaceWarning()->isVisible());
+        QCOMPARE(upload->replaceWarning()->text(), u"A new upload replaces your 1 class"_s);
+        upload->reject();
+        QTRY_VERIFY(!view->importPresenter()->uploadSheet() || !view->importPresenter()->uploadSheet()->isVisible());
+
+        QVERIFY(d::triggerNewMenuEntry(view, u"Edit Timetable"_s));
+        QPointer<TimetableEditorSheet> editor;
+        QTRY_VERIFY_WITH_TIMEOUT((editor = view->importPresenter()->editor()) && editor->isVisible(),
+                                 test::kHangLimitMs);
+        QCOMPARE(editor->entries().size(), 1);
+        auto *row = qobject_cast<TimetableClassSummaryRow *>(editor->entries()[0]);
+        QVERIFY(row);
+        QTRY_VERIFY(row->isVisible() && editor->deleteTimetableButton()->isVisible());
+        // Wrapped: taller than a row of one line each, and as tall as its lines at the width it has.
+        QVERIFY2(row->height() > row->minimumSizeHint().height(), qPrintable(QString::number(row->height())));
+        QCOMPARE(row->height(), row->heightForWidth(row->width()));
+        // Under Delete Entire Timetable, the last thing listed, there is nothing left to scroll to.
+        QScrollArea *scroll = editor->scrollArea();
+        const QWidget *content = scroll->widget();
+        const int listed = editor->deleteTimetableButton()->mapTo(content, QPoint(0, 0)).y()
+                           + editor->deleteTimetableButton()->height() + content->layout()->contentsMargins().bottom();
+        QVERIFY2(content->height() <= std::max(listed, scroll->viewport()->height()),
+                 qPrintable(u"%1 tall for %2 listed"_s.arg(content->height()).arg(listed)));
+        QVERIFY2(scroll->verticalScrollBar()->maximum() <= std::max(0, listed - scroll->viewport()->height()),
+                 qPrintable(QString::number(scroll->verticalScrollBar()->maximum())));
+
+        // Closing the class from a field typed in leaves the keyboard on its row, not on the timetable's name.
+        QTest::mouseClick(row, Qt::LeftButton, {}, row->rect().center());
+        QPointer<TimetableClassCard> card;
+        QTRY_VERIFY((card = editor->openCard()) && card->isVisible());
+        QTest::mouseClick(card->locationField(), Qt::LeftButton);
+        QTRY_VERIFY(card->locationField()->hasFocus());
+        QTest::mouseClick(card->collapseButton(), Qt::LeftButton);
+        QTRY_VERIFY(!editor->openCard() && editor->entries().size() == 1 && editor->entries()[0]->isVisible());
+        QTRY_VERIFY(!editor->listMoving());
+        QVERIFY2(!editor->nameField()->hasFocus(), qPrintable(editor->nameField()->selectedText()));
+        QVERIFY(editor->entries()[0]->hasFocus());
+        QTest::keyClicks(QApplication::focusWidget(), u"x"_s);
+        QCOMPARE(editor->nameField()->text(), u"Fall"_s);
         editor->reject();
         window->close();
     }

@@ -124,7 +124,9 @@ bool TimetableClassSummaryRow::showsWarning() const
 
 QSize TimetableClassSummaryRow::sizeHint() const
 {
-    return QSize(400, heightForWidth(width() > 0 ? width() : 400));
+    // Of no particular width: the row's own width is a stale guess before it is laid out (a new child is 100 wide,
+    // which wraps a long name a few letters a line), and a layout keeps the hint it read until told otherwise.
+    return QSize(400, heightForWidth(400));
 }
 
 QSize TimetableClassSummaryRow::minimumSizeHint() const

@@ -17,6 +17,7 @@
 #include "ui/timetable/timetable_duplicate_notice.h"
 #include "ui/timetable/timetable_editor_widgets.h"
 
+#include <QApplication>
 #include <QDateEdit>
 #include <QFrame>
 #include <QHash>
@@ -27,6 +28,7 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QPixmap>
+#include <QScopeGuard>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QSpacerItem>
@@ -327,6 +329,26 @@ void TimetableEditorSheet::placeEntries(const QList<QWidget *> &entries, const Q
         if (!kept.contains(entry))
             going.append(entry);
     }
+    // A closed card held the keyboard focus (the field last typed in, or its own close button). Hidden, it would
+    // pass the focus on as Tab does, to the timetable's name with all its text selected, where the next key typed
+    // replaces it: the class's closed row takes the focus instead.
+    QWidget *heir = nullptr;
+    if (QWidget *focused = QApplication::focusWidget()) {
+        for (QWidget *entry : std::as_const(going)) {
+            if (entry != focused && !entry->isAncestorOf(focused))
+                continue;
+            for (QWidget *coming : entries) {
+                if (coming->objectName() == entry->objectName() && qobject_cast<TimetableClassSummaryRow *>(coming))
+                    heir = coming;
+            }
+        }
+    }
+    if (heir)
+        setFocus(Qt::OtherFocusReason);
+    const auto handFocus = qScopeGuard([heir] {
+        if (heir)
+            heir->setFocus(Qt::OtherFocusReason);
+    });
     const bool moving = !ReduceMotion::shared().isOn() && isVisible() && width > 0
         && (!going.isEmpty() || kept.size() != entries.size());
     if (!moving) {

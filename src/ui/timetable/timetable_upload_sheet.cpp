@@ -470,9 +470,11 @@ void TimetableUploadSheet::syncTerm()
     if (!stored)
         return;
     // The classes as the timetable's editor counts them ("Classes (4)"), not its weekly meetings.
-    const QString number = QString::number(TimetableEditorModel::classCount(*stored));
-    m_warning->setText(bilingualText(u"再上传会替换现有的 "_s + number + u" 节课"_s,
-                                     LocalizedText(u"A new upload replaces your %@ classes"_s, {number})));
+    const int count = TimetableEditorModel::classCount(*stored);
+    const QString number = QString::number(count);
+    m_warning->setText(count == 1 ? bilingualText(u"再上传会替换现有的 1 节课"_s, u"A new upload replaces your 1 class"_s)
+                                  : bilingualText(u"再上传会替换现有的 "_s + number + u" 节课"_s,
+                                                  LocalizedText(u"A new upload replaces your %@ classes"_s, {number})));
     // A saved timetable (this sheet's own upload, once reviewed) sets the term: the days shown, and those the next
     // upload or Add Classes Manually starts from, follow it. The days the sheet opened with would otherwise go back
     // into the stored timetable with a manual entry.
