@@ -18,8 +18,8 @@ struct ReplyDeleteLater {
     }
 };
 
-// Cancels a reply that is still under way. Qt 6.4 takes one error per reply: a second one, after any but the
-// cancel's own, prints "QNetworkReplyImplPrivate::error: Internal problem, this method must only be called once".
+// Cancels a reply that is still under way. Qt 6.4 takes one error per reply: a second one, the cancel's own
+// included, prints "QNetworkReplyImplPrivate::error: Internal problem, this method must only be called once".
 // A reply that already holds the server's error (a 500 to an upload, a 404 to a long poll) has been answered: the
 // network thread posts its "finished" right behind the error, and a time-out or a cancel that comes between the two
 // (a timer, another reply's handler, the reply's own errorOccurred) must leave it to end with that answer rather than
