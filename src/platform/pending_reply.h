@@ -18,14 +18,16 @@ struct ReplyDeleteLater {
     }
 };
 
-// Cancels a reply that is still under way. What the network thread has already posted to the reply is dropped
-// first: Qt 6.4 takes one error per reply only, so a refusal it had read just before the cancel (the server's answer
-// to a long poll stopped at sign-out, a 404 to a request that timed out) would reach the aborted reply as a second
-// error and print "QNetworkReplyImplPrivate::error: Internal problem, this method must only be called once".
-// Dropping before the abort leaves alone whatever the abort's own "finished" sets off.
+// Cancels a reply that is still under way. Qt 6.4 takes one error per reply: a second one, the cancel's own
+// included, prints "QNetworkReplyImplPrivate::error: Internal problem, this method must only be called once".
+// A reply that already holds the server's error (a 500 to an upload, a 404 to a long poll) has been answered: the
+// network thread posts its "finished" right behind the error, and a time-out or a cancel that comes between the two
+// (a timer, another reply's handler, the reply's own errorOccurred) must leave it to end with that answer rather than
+// abort it into a second error. What the network thread has already posted to a reply that holds no error yet is
+// dropped before the abort, so the answer it read just before the cancel does not reach the reply after it.
 inline void abortReply(QNetworkReply *reply)
 {
-    if (!reply || reply->isFinished())
+    if (!reply || reply->isFinished() || reply->error() != QNetworkReply::NoError)
         return;
     QCoreApplication::removePostedEvents(reply, QEvent::MetaCall);
     reply->abort();

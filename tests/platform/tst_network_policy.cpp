@@ -258,6 +258,33 @@ private Q_SLOTS:
         QCOMPARE(reply->error(), QNetworkReply::OperationCanceledError);
     }
 
+    // A time-out or a cancel that comes once the server's refusal has reached the reply, while its "finished" is
+    // still on the way (here from the reply's own errorOccurred, the earliest such moment): the reply keeps the
+    // server's answer and ends with it, and is not cancelled into a second error, which Qt reports with a warning.
+    void refusedReplyIsNotCancelledAgain_data() { abortedReplyTakesNoLateError_data(); }
+    void refusedReplyIsNotCancelledAgain()
+    {
+        QFETCH(int, status);
+        m_server.route("GET", u"/refused"_s, FakeResponse::text(status, "no"));
+        const LogCapture log;
+
+        std::unique_ptr<QNetworkReply> reply(
+            NetworkPolicy::session().get(QNetworkRequest(m_server.baseUrl().resolved(QUrl(u"/refused"_s)))));
+        bool finishedWhenCancelled = true;
+        QObject::connect(reply.get(), &QNetworkReply::errorOccurred, reply.get(),
+                         [raw = reply.get(), &finishedWhenCancelled] {
+                             finishedWhenCancelled = raw->isFinished();
+                             abortReply(raw);
+                         });
+        QTRY_VERIFY_WITH_TIMEOUT(reply->isFinished(), kHangLimitMs);
+        QVERIFY(!finishedWhenCancelled);
+        QVERIFY2(LogCapture::warnings().isEmpty(), qPrintable(LogCapture::warnings().join(u'\n')));
+        QCOMPARE(reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt(), status);
+        QVERIFY(reply->error() != QNetworkReply::NoError);
+        QVERIFY(reply->error() != QNetworkReply::OperationCanceledError);
+        QCOMPARE(reply->readAll(), QByteArray("no"));
+    }
+
     void sessionReplacedOnlyFromTheMaker()
     {
         FakeServer other;
