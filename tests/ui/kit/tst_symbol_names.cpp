@@ -335,6 +335,31 @@ private Q_SLOTS:
         QVERIFY2(faults.isEmpty(), qPrintable(u"symbols the font cannot draw: "_s + faults.join(u"; "_s)));
     }
 
+    // A button that switches something on and off shows which state it is in by its symbol alone: the two symbols
+    // of its states draw different pictures.
+    void aToggleShowsItsStateBySymbol_data()
+    {
+        QTest::addColumn<QString>("on");
+        QTest::addColumn<QString>("off");
+        QTest::newRow("floating captions pinned") << u"pin.fill"_s << u"pin.slash"_s;
+        QTest::newRow("notes format pinned") << u"pin.fill"_s << u"pin"_s;
+    }
+    void aToggleShowsItsStateBySymbol()
+    {
+        using namespace tst_symbol_names_detail;
+        QFETCH(QString, on);
+        QFETCH(QString, off);
+        constexpr int side = 24;
+        const QList<double> drawnOn = coverage(side, [&](QPainter &painter, const QRectF &square) {
+            paintSymbol(painter, square, on, Qt::black);
+        });
+        const QList<double> drawnOff = coverage(side, [&](QPainter &painter, const QRectF &square) {
+            paintSymbol(painter, square, off, Qt::black);
+        });
+        QVERIFY2(distance(drawnOn, drawnOff) > 0.05,
+                 qPrintable(u"\"%1\" and \"%2\" draw the same picture"_s.arg(on, off)));
+    }
+
     // The theme's question-mark icon is a mark in a diamond: beside a text it reads as the replacement character
     // "\uFFFD" of a glyph the font lacks.
     void aBareMarkLooksLikeThatMark_data()
