@@ -70,6 +70,36 @@ Timetable classUnderWay(const QString &title)
 
 } // namespace pelko::tst_screen_fit_detail
 
+namespace pelko::tst_screen_fit_detail {
+
+// The first window, opened as the program opens it on the class's screen of `screen` free room: it lies within that
+// room, as large as it leaves, and its account button is in reach.
+void firstWindowFits(bool signedIn, const QSize &screen)
+{
+    using namespace pelko::test;
+    namespace d = pelko::tst_screen_fit_detail;
+    WalkWindow walk(signedIn ? WalkAccount::signedIn : WalkAccount::guest, Look{});
+    walk.startAsOpened();
+    QVERIFY(!QTest::currentTestFailed());
+    MainWindow *main = walk.window();
+    const QRect room = main->screen()->availableGeometry();
+    QCOMPARE(room.size(), screen);
+    QVERIFY2(room.contains(main->frameGeometry()),
+             qPrintable(u"the window lies at %1 on a screen whose free area is %2"_s
+                            .arg(d::rectText(main->frameGeometry()), d::rectText(room))));
+    // As large as the screen leaves it, its frame included: the window's own size is larger.
+    QCOMPARE(main->frameGeometry().size(), room.size());
+    walk.settleAtRest();
+    auto *account = main->findChild<AccountArea *>();
+    QVERIFY(account && account->mainButton());
+    QVERIFY2(room.contains(d::onScreen(account->mainButton())),
+             qPrintable(u"the account button lies at %1"_s.arg(d::rectText(d::onScreen(account->mainButton())))));
+    walk.visit(u"start"_s);
+    walk.verifyClean();
+}
+
+} // namespace pelko::tst_screen_fit_detail
+
 // The first window on a screen smaller than the window's own size.
 class FirstWindowOnSmallScreenTest : public QObject
 {
@@ -83,33 +113,35 @@ private Q_SLOTS:
     }
     void fitsTheScreen()
     {
-        using namespace pelko;
-        using namespace pelko::test;
-        namespace d = tst_screen_fit_detail;
         QFETCH(bool, signedIn);
-        WalkWindow walk(signedIn ? WalkAccount::signedIn : WalkAccount::guest, Look{});
-        walk.startAsOpened();
-        QVERIFY(!QTest::currentTestFailed());
-        MainWindow *main = walk.window();
-        const QRect room = main->screen()->availableGeometry();
-        QCOMPARE(room.size(), QSize(1024, 700));
-        QVERIFY2(room.contains(main->frameGeometry()),
-                 qPrintable(u"the window lies at %1 on a screen whose free area is %2"_s
-                                .arg(d::rectText(main->frameGeometry()), d::rectText(room))));
-        // As large as the screen leaves it, its frame included: the window's own size is larger.
-        QCOMPARE(main->frameGeometry().size(), room.size());
-        walk.settleAtRest();
-        auto *account = main->findChild<AccountArea *>();
-        QVERIFY(account && account->mainButton());
-        QVERIFY2(room.contains(d::onScreen(account->mainButton())),
-                 qPrintable(u"the account button lies at %1"_s.arg(d::rectText(d::onScreen(account->mainButton())))));
-        walk.visit(u"start"_s);
-        walk.verifyClean();
+        pelko::tst_screen_fit_detail::firstWindowFits(signedIn, QSize(1024, 700));
     }
 };
 
 PELKO_TEST(FirstWindowOnSmallScreenTest)
 PELKO_TEST_SCREEN(FirstWindowOnSmallScreenTest, 1024, 700)
+
+// The first window on a screen with less room than the window's least size: a 1440×900 laptop at 150 % leaves
+// 960×600, and a window of its least size hung its bottom edge off it.
+class FirstWindowOnScaledLaptopScreenTest : public QObject
+{
+    Q_OBJECT
+private Q_SLOTS:
+    void fitsTheScreen_data()
+    {
+        QTest::addColumn<bool>("signedIn");
+        QTest::newRow("signed in") << true;
+        QTest::newRow("guest") << false;
+    }
+    void fitsTheScreen()
+    {
+        QFETCH(bool, signedIn);
+        pelko::tst_screen_fit_detail::firstWindowFits(signedIn, QSize(960, 600));
+    }
+};
+
+PELKO_TEST(FirstWindowOnScaledLaptopScreenTest)
+PELKO_TEST_SCREEN(FirstWindowOnScaledLaptopScreenTest, 960, 600)
 
 // Screens of the window at the small sizes.
 class SmallWindowFitTest : public QObject

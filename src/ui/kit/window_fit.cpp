@@ -23,6 +23,10 @@ void fitWindowOnScreen(QWidget *window)
     const QRect room = screen->availableGeometry();
     const QMargins frame = windowFrameMargins(window);
     const QSize most(room.width() - frame.left() - frame.right(), room.height() - frame.top() - frame.bottom());
+    // The least size is for a screen that has room for it; on a smaller one (a 1440×900 laptop at 150 % leaves
+    // 960×600) the window may shrink to the room instead of hanging its bottom edge off the screen.
+    if (!most.isEmpty() && !window->minimumSize().boundedTo(most).isEmpty())
+        window->setMinimumSize(window->minimumSize().boundedTo(most));
     const QSize size = window->size().boundedTo(most).expandedTo(window->minimumSize());
     if (size != window->size())
         window->resize(size);

@@ -12,8 +12,8 @@ namespace pelko {
 // What the window system draws round `window` (its title bar and borders), as far as it is known yet.
 QMargins windowFrameMargins(const QWidget *window);
 
-// Shrinks `window` to the free area of its screen (never below its minimum size), its frame included, and moves it
-// onto that area where it reaches past it. A window that fits where it stands is left as it is.
+// Shrinks `window` to the free area of its screen, its frame included (below its minimum size only on a screen with
+// no room for that size), and moves it onto that area where it reaches past it. A window that fits where it stands is left as it is.
 void fitWindowOnScreen(QWidget *window);
 
 } // namespace pelko
