@@ -100,10 +100,13 @@ void firstWindowFits(bool signedIn, const QSize &screen)
 
 } // namespace pelko::tst_screen_fit_detail
 
-// The first window on a screen smaller than the window's own size.
-class FirstWindowOnSmallScreenTest : public QObject
+// The first window on a screen of `room()` free room, smaller than the window's own size; each screen is a class of
+// its own, as a process runs on one.
+class FirstWindowFitsTest : public QObject
 {
     Q_OBJECT
+protected:
+    virtual QSize room() const = 0;
 private Q_SLOTS:
     void fitsTheScreen_data()
     {
@@ -114,30 +117,28 @@ private Q_SLOTS:
     void fitsTheScreen()
     {
         QFETCH(bool, signedIn);
-        pelko::tst_screen_fit_detail::firstWindowFits(signedIn, QSize(1024, 700));
+        pelko::tst_screen_fit_detail::firstWindowFits(signedIn, room());
     }
+};
+
+// A small laptop's screen.
+class FirstWindowOnSmallScreenTest : public FirstWindowFitsTest
+{
+    Q_OBJECT
+protected:
+    QSize room() const override { return {1024, 700}; }
 };
 
 PELKO_TEST(FirstWindowOnSmallScreenTest)
 PELKO_TEST_SCREEN(FirstWindowOnSmallScreenTest, 1024, 700)
 
-// The first window on a screen with less room than the window's least size: a 1440×900 laptop at 150 % leaves
-// 960×600, and a window of its least size hung its bottom edge off it.
-class FirstWindowOnScaledLaptopScreenTest : public QObject
+// Less room than the window's least size: a 1440×900 laptop at 150 % leaves 960×600, and a window of its least size
+// hung its bottom edge off it.
+class FirstWindowOnScaledLaptopScreenTest : public FirstWindowFitsTest
 {
     Q_OBJECT
-private Q_SLOTS:
-    void fitsTheScreen_data()
-    {
-        QTest::addColumn<bool>("signedIn");
-        QTest::newRow("signed in") << true;
-        QTest::newRow("guest") << false;
-    }
-    void fitsTheScreen()
-    {
-        QFETCH(bool, signedIn);
-        pelko::tst_screen_fit_detail::firstWindowFits(signedIn, QSize(960, 600));
-    }
+protected:
+    QSize room() const override { return {960, 600}; }
 };
 
 PELKO_TEST(FirstWindowOnScaledLaptopScreenTest)
