@@ -542,7 +542,8 @@ MainWindow *PelkoApp::openMainWindow(ContentTiming timing)
     if (timing == ContentTiming::afterFirstFrame
         && KeychainStore::answersAtOnce(KeychainStore::Key::accountSession, [] { return fontsBeingPrepared(); })) {
         makeContentStores();
-        (void)library().store();
+        // The pages read the whole library; read on the pool, it does not hold up their first frames.
+        library().store().readProjectsAhead();
         FirstPaintProbe::mark("content stores");
     }
     window->show();
@@ -568,6 +569,7 @@ void PelkoApp::fillWindow(MainWindow *window)
     if (QWidget *backdrop = window->takeCentralWidget())
         backdrop->deleteLater();
     makeContentStores();
+    library().store().readProjectsAhead();
     RootView *root = makeRootView();
     window->setCentralWidget(root);
     FirstPaintProbe::watchContent(root);
