@@ -205,22 +205,20 @@ TodayView::TodayView(Sources sources, qreal topInset, QWidget *parent)
     m_seenUser = userID();
     reloadQueries();
     if (m_context) {
-        afterFirstFrame(this, [this] {
-            const auto readWhole = [this] {
-                const QStringList before = shownOfProjects();
-                m_wholeRead = true;
-                readQueries();
-                // The same lists made again would only move what the user sees for nothing.
-                if (m_pickerShown || shownOfProjects() != before)
-                    Q_EMIT projectsChanged();
-            };
-            // While the library is read on the pool, reading it here too would hold the page up for as long: the
-            // lists fill in from what that read brings.
-            if (m_context->isReadingAhead())
-                connect(m_context, &LibraryStore::projectsReadAhead, this, readWhole, Qt::SingleShotConnection);
-            else
-                readWhole();
-        });
+        const auto readWhole = [this] {
+            const QStringList before = shownOfProjects();
+            m_wholeRead = true;
+            readQueries();
+            // The same lists made again would only move what the user sees for nothing.
+            if (m_pickerShown || shownOfProjects() != before)
+                Q_EMIT projectsChanged();
+        };
+        // While the library is read on the pool, reading it here too would hold the page up for as long: the lists
+        // fill in from what that read brings, as soon as it is back.
+        if (m_context->isReadingAhead())
+            connect(m_context, &LibraryStore::projectsReadAhead, this, readWhole, Qt::SingleShotConnection);
+        else
+            afterFirstFrame(this, readWhole);
     } else {
         m_wholeRead = true;
     }

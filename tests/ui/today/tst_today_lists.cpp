@@ -158,10 +158,10 @@ private Q_SLOTS:
                 found << event.task;
             return found;
         };
-        page.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&page));
-        QTRY_COMPARE(tasks(), QStringList{u"Problem set 4"_s});
-        QVERIFY(!f.store->isReadingAhead());
+        QVERIFY(tasks().isEmpty());
+        QSignalSpy read(f.store.get(), &LibraryStore::projectsReadAhead);
+        QVERIFY(read.wait());
+        QCOMPARE(tasks(), QStringList{u"Problem set 4"_s});
     }
 
     // The list keeps the three latest, front first, stored as upper-case UUID texts; equal lists stay silent.
