@@ -795,8 +795,17 @@ RootView *PelkoApp::makeRootView()
     // the search texts that the start-up sweep found missing (a search made before finishes them first), and the
     // found events' dedupe, which reads the whole library.
     afterFirstFrame(root, [this, spotlight = QPointer<SpotlightSync>(spotlight)] {
-        if (spotlight)
-            spotlight->start();
+        if (spotlight) {
+            // It reads every recording: while the library is read ahead on the pool, once that read is back.
+            LibraryStore &store = library().store();
+            if (store.isReadingAhead())
+                connect(&store, &LibraryStore::projectsReadAhead, spotlight.data(), [spotlight] {
+                    if (spotlight)
+                        spotlight->start();
+                }, Qt::SingleShotConnection);
+            else
+                spotlight->start();
+        }
         SearchTextBackfill::start(library().store());
         m_libraryBackend->contentPainted();
     });
