@@ -542,7 +542,8 @@ MainWindow *PelkoApp::openMainWindow(ContentTiming timing)
     if (timing == ContentTiming::afterFirstFrame
         && KeychainStore::answersAtOnce(KeychainStore::Key::accountSession, [] { return fontsBeingPrepared(); })) {
         makeContentStores();
-        (void)library().store();
+        // The pages read the whole library; read on the pool, it does not hold up their first frames.
+        library().store().readProjectsAhead();
         FirstPaintProbe::mark("content stores");
     }
     window->show();
@@ -568,6 +569,7 @@ void PelkoApp::fillWindow(MainWindow *window)
     if (QWidget *backdrop = window->takeCentralWidget())
         backdrop->deleteLater();
     makeContentStores();
+    library().store().readProjectsAhead();
     RootView *root = makeRootView();
     window->setCentralWidget(root);
     FirstPaintProbe::watchContent(root);
@@ -713,7 +715,13 @@ RootView *PelkoApp::makeRootView()
     // The reminders, the calendar copies and the scan follow the events whichever page is shown. They start once
     // the content has painted: they read every recording and the calendar stores, and nothing of them shows.
     services.contentAppeared = [context = &library().store()](QWidget *content) {
-        (new EventsReminderSync({.context = context}, content))->appear();
+        auto *reminders = new EventsReminderSync({.context = context}, content);
+        // While the library is read ahead on the pool, reading it here too would hold the first click up.
+        if (context->isReadingAhead())
+            QObject::connect(context, &LibraryStore::projectsReadAhead, reminders, [reminders] { reminders->appear(); },
+                             Qt::SingleShotConnection);
+        else
+            reminders->appear();
     };
     services.launchIntroPlaying = [] { return MacLaunchIntroState::shared().playing(); };
     auto *root = new RootView(router(), *m_recorderAdapter, coordinator(), std::move(services));
@@ -787,8 +795,17 @@ RootView *PelkoApp::makeRootView()
     // the search texts that the start-up sweep found missing (a search made before finishes them first), and the
     // found events' dedupe, which reads the whole library.
     afterFirstFrame(root, [this, spotlight = QPointer<SpotlightSync>(spotlight)] {
-        if (spotlight)
-            spotlight->start();
+        if (spotlight) {
+            // It reads every recording: while the library is read ahead on the pool, once that read is back.
+            LibraryStore &store = library().store();
+            if (store.isReadingAhead())
+                connect(&store, &LibraryStore::projectsReadAhead, spotlight.data(), [spotlight] {
+                    if (spotlight)
+                        spotlight->start();
+                }, Qt::SingleShotConnection);
+            else
+                spotlight->start();
+        }
         SearchTextBackfill::start(library().store());
         m_libraryBackend->contentPainted();
     });

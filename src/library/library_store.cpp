@@ -101,6 +101,12 @@ constexpr const char *kCreatedIndex =
 constexpr const char *kSummarizedIndex =
     R"(CREATE INDEX IF NOT EXISTS "MeetingProject_summarized" ON "MeetingProject" ("deletedAt") )"
     R"(WHERE "summaryData" IS NOT NULL)";
+// The recordings filed in each folder: the sidebar counts them without reading a row, whose folder and bin date
+// stand after its search text and would otherwise be reached only through the pages of that text. Made when the open
+// makes or migrates the file, or else by the first save: an open writes nothing more into a file that may turn out
+// damaged, whose copy is kept as it was.
+constexpr const char *kFiledIndex =
+    R"(CREATE INDEX IF NOT EXISTS "MeetingProject_filed" ON "MeetingProject" ("categoryID", "deletedAt"))";
 
 constexpr int kProjects = 0;
 constexpr int kCategories = 1;
@@ -708,6 +714,8 @@ LibraryStore::~LibraryStore()
 
 void LibraryStore::closeDatabase()
 {
+    ++m_fileWrites;
+    m_filedIndexMade = false;
     stopMaintenance();
     forgetStatements();
     m_db.close();
@@ -862,6 +870,13 @@ std::expected<void, LibraryStoreError> LibraryStore::openDatabase()
     if (!query.exec(QString::fromLatin1(library_store_detail::kSummarizedIndex)))
         qCWarning(lcLibraryStore).noquote() << "no index of the summarised recordings; the start reads every recording:"
                                             << query.lastError().text();
+    // A file this open has just made or migrated is written anyway; any other waits for its first save.
+    if (version < kSchemaVersion)
+        m_filedIndexMade = query.exec(QString::fromLatin1(library_store_detail::kFiledIndex));
+    else
+        m_filedIndexMade = query.exec(QStringLiteral(
+                               "SELECT 1 FROM sqlite_master WHERE type = 'index' AND name = 'MeetingProject_filed'"))
+                           && query.next();
     query.finish();
     if (isInMemory()) {
         // Made from nothing by the migration just now, its index among the rest: there is nothing to check.
@@ -1610,6 +1625,11 @@ LibraryStore::writeChanges(std::vector<std::pair<StoredRecord *, qint64>> &newRo
     const auto failed = [](const QSqlQuery &query) {
         return std::unexpected(library_store_detail::storeError(Kind::writeFailed, query.lastError()));
     };
+    if (!m_filedIndexMade) {
+        QSqlQuery query(m_db);
+        if (!query.exec(QString::fromLatin1(library_store_detail::kFiledIndex)))
+            return failed(query);
+    }
     // The search index changes with the rows, in this transaction. One that cannot be trusted goes with the first
     // save instead, so that it is made anew when the library next opens rather than trusted with rows it missed.
     LibrarySearchIndex::Writer *searchIndex = nullptr;
@@ -1785,11 +1805,14 @@ std::expected<void, LibraryStoreError> LibraryStore::save(DiskSync sync)
         if (deferred)
             syncing.emplace(m_db);
         ++m_statementsOpen;
+        ++m_fileWrites;
         auto written = writeChanges(newRows);
         --m_statementsOpen;
         syncing.reset();
-        if (written)
+        if (written) {
+            m_filedIndexMade = true;
             break;
+        }
         // Nothing of it was written: on a library made anew it is written again whole.
         newRows.clear();
         if (attempt > 0 || !mendDamage(written.error())) {
@@ -1995,6 +2018,117 @@ LibraryStore::ChangeBatch::~ChangeBatch()
         return;
     if (--m_store->m_batches == 0 && !m_store->m_hold)
         m_store->announceHeld();
+}
+
+namespace library_store_detail {
+
+// One row read ahead: its values in the table's column order, which of them are external values not read, and the
+// summary of a recording not in the bin.
+struct AheadRow {
+    qint64 rowKey = 0;
+    std::vector<StoredValue> values;
+    quint64 unloaded = 0;
+    std::optional<StoredValue> summary;
+};
+
+// On the pool, through a connection of its own that only reads: the rows of the table as fillFromRow() reads them,
+// the summary of each recording not in the bin after them. Nothing when the file cannot be read.
+std::optional<std::vector<AheadRow>> readRowsAhead(const QString &filePath, const RecordSchema &schema,
+                                                   const std::vector<int> &columnOrder, const QString &selectList)
+{
+    sqlite3 *db = nullptr;
+    const QByteArray path = QFile::encodeName(filePath);
+    if (sqlite3_open_v2(path.constData(), &db, SQLITE_OPEN_READONLY | SQLITE_OPEN_NOMUTEX, nullptr) != SQLITE_OK) {
+        sqlite3_close(db);
+        return std::nullopt;
+    }
+    // A save on the main connection meanwhile waits for nothing: in the log's mode readers and the writer do not
+    // block each other.
+    sqlite3_busy_timeout(db, 2000);
+    std::vector<AheadRow> read;
+    bool failed = false;
+    {
+        // The summary comes last: it stands after the transcript in the row, whose pages the read goes through.
+        RowStatement rows(db,
+                          u"SELECT " + selectList + u", CASE WHEN \"deletedAt\" IS NULL THEN \"summaryData\" END FROM "
+                              + quoted(schema.entity),
+                          {});
+        const int summaryColumn = int(columnOrder.size()) + 1;
+        const PropertyInfo &summaryInfo = schema.properties[size_t(MeetingProject::Property::summaryData)];
+        while (rows.next()) {
+            AheadRow row;
+            row.rowKey = rowKeyOfColumn(rows.row(), 0);
+            row.values.resize(columnOrder.size());
+            for (size_t i = 0; i < columnOrder.size(); ++i) {
+                const int property = columnOrder[i];
+                const int column = int(i) + 1;
+                const PropertyInfo &info = schema.properties[size_t(property)];
+                if (info.external) {
+                    if (!namesNull(rows.row(), column)) {
+                        row.values[i] = StoredValue(QByteArray());
+                        row.unloaded |= bit(property);
+                    }
+                } else {
+                    row.values[i] = storedValueOfColumn(rows.row(), column, info);
+                }
+            }
+            if (sqlite3_column_type(rows.row(), summaryColumn) != SQLITE_NULL)
+                row.summary = storedValueOfColumn(rows.row(), summaryColumn, summaryInfo);
+            read.push_back(std::move(row));
+        }
+        failed = rows.error().has_value();
+    }
+    sqlite3_close(db);
+    if (failed)
+        return std::nullopt;
+    return read;
+}
+
+} // namespace library_store_detail
+
+void LibraryStore::readProjectsAhead()
+{
+    if (m_readAheadStarted || isInMemory() || m_retired)
+        return;
+    Table &table = m_tables[library_store_detail::kProjects];
+    m_readAheadStarted = true;
+    m_readingAhead = true;
+    const quint64 writes = m_fileWrites;
+    // Not on the global pool, whose threads the painting of the first frames waits for.
+    static QThreadPool readers;
+    QtConcurrent::run(&readers, [filePath = m_filePath, schema = table.schema, columns = table.columnOrder,
+                       selectList = table.selectList] {
+        return library_store_detail::readRowsAhead(filePath, *schema, columns, selectList);
+    })
+        .then(this, [this, writes](std::optional<std::vector<library_store_detail::AheadRow>> read) {
+            m_readingAhead = false;
+            if (read && writes == m_fileWrites && !m_retired) {
+                Table &table = m_tables[library_store_detail::kProjects];
+                constexpr int summary = int(MeetingProject::Property::summaryData);
+                const quint64 summaryBit = library_store_detail::bit(summary);
+                for (library_store_detail::AheadRow &row : *read) {
+                    StoredRecord *record = table.rows.value(row.rowKey);
+                    if (!record) {
+                        record = table.schema->makeForRow();
+                        for (size_t i = 0; i < table.columnOrder.size(); ++i)
+                            record->m_values[size_t(table.columnOrder[i])] = std::move(row.values[i]);
+                        record->m_unloaded = row.unloaded;
+                        record->m_changed = 0;
+                        record->touch();
+                        record->m_rowKey = row.rowKey;
+                        adopt(*record);
+                        table.rows.insert(row.rowKey, record);
+                    }
+                    // Not loaded means as stored: no save came since the read.
+                    if (row.summary && (record->m_unloaded & summaryBit)) {
+                        record->m_values[size_t(summary)] = std::move(*row.summary);
+                        record->m_unloaded &= ~summaryBit;
+                        record->touch();
+                    }
+                }
+            }
+            Q_EMIT projectsReadAhead();
+        });
 }
 
 std::optional<StoredValue> LibraryStore::loadExternal(const StoredRecord &record, int property)

@@ -150,6 +150,15 @@ public:
     // the edited values.
     std::expected<QList<MeetingProject *>, LibraryStoreError> fetchProjects(const RecordQuery &query = {});
     std::expected<QList<CourseCategory *>, LibraryStoreError> fetchCategories(const RecordQuery &query = {});
+    // Reads the rows of every project and the summaries of those not in the bin on the pool, through a read-only
+    // connection of its own, and makes here, in one step once they are back, the records of those not in memory
+    // yet; records in memory keep what they hold, and a summary not loaded yet is taken from the read. A library of
+    // ten thousand recordings takes seconds to read whole, which this thread would otherwise wait for at start.
+    // Reads made meanwhile read the database as before. The read is dropped when a save or a repair wrote the file
+    // meanwhile, or when it failed. projectsReadAhead() follows it either way. Once in a store's life; none for an
+    // in-memory store.
+    void readProjectsAhead();
+    bool isReadingAhead() const { return m_readingAhead; }
     // How many projects a fetch with `filter` would answer with, without reading their rows.
     std::expected<qsizetype, LibraryStoreError> countProjects(const RecordFilter &filter = {});
     // The store that holds the record, or nothing when none does.
@@ -252,6 +261,8 @@ Q_SIGNALS:
     // store's state then sees the state of the save.
     void didSave(const pelko::LibrarySave &save);
     void searchIndexChecked();
+    // The read of readProjectsAhead() is over (whether it brought anything or not).
+    void projectsReadAhead();
     // The library was found damaged while in use and has been made anew (takeRepair() tells what was kept); emitted
     // on the next turn of the event loop, so a read or save that met the damage has returned first.
     void repaired();
@@ -374,6 +385,12 @@ private:
     HeldWrites *m_hold = nullptr;
     int m_batches = 0;
     bool m_heldChanges = false;
+    bool m_readingAhead = false;
+    bool m_readAheadStarted = false;
+    // The index of the filed recordings is there (see writeChanges).
+    bool m_filedIndexMade = false;
+    // Counts the writes of the file and its reopenings: rows read elsewhere before one of them may be stale.
+    quint64 m_fileWrites = 0;
     // The database keeps a write-ahead log, so a commit may leave its sync to the disk for later.
     bool m_logged = false;
     // Deferred saves committed, and what the pool knows of their syncs (see library_store.cpp).

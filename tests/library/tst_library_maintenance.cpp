@@ -123,12 +123,13 @@ private Q_SLOTS:
         std::unique_ptr<LibraryStore> store = std::move(*opened);
         store->setAutosaveEnabled(false);
         QSignalSpy checkpoints(store->maintenance(), &LibraryMaintenance::checkpointFinished);
-        constexpr int kProjects = 60; // 6 MB: past SQLite's 4 MB, short of the maintenance's limit
+        // 5.5 MB: past SQLite's 4 MB, short of the maintenance's limit with the pages of each row's indexes besides
+        constexpr int kProjects = 55;
         for (int n = 0; n < kProjects; ++n)
             QVERIFY(detail::saveProject(*store, n));
         const qint64 fileBefore = QFileInfo(m_path).size();
         QVERIFY2(fileBefore < 1'000'000, QByteArray::number(fileBefore));
-        QVERIFY(detail::logSize(m_path) > 6'000'000);
+        QVERIFY(detail::logSize(m_path) > 5'500'000);
         m_clock->advance(LibraryMaintenance::kQuietTime - Milliseconds(1));
         QTest::qWait(20);
         QCOMPARE(checkpoints.count(), 0);
@@ -147,7 +148,7 @@ private Q_SLOTS:
         m_clock->advance(LibraryMaintenance::kQuietTime);
         QVERIFY(checkpoints.wait());
         QCOMPARE(checkpoints.takeFirst().first().toBool(), true);
-        QVERIFY(QFileInfo(m_path).size() > 6'000'000);
+        QVERIFY(QFileInfo(m_path).size() > 5'500'000);
         QVERIFY(detail::saveProject(*store, kProjects));
         store.reset();
         // Closed: the log is empty.

@@ -1275,6 +1275,84 @@ private Q_SLOTS:
         }
     }
 
+    // The rows read on the pool become the records of the rows not in memory yet, their summaries read with them,
+    // and read back as the store reads them itself; a record in memory keeps what it holds. A save made while the
+    // read was under way leaves its rows unread instead: they may have been read before it.
+    void readingAheadMakesTheRecordsOfTheUnreadRows_data()
+    {
+        QTest::addColumn<bool>("saveMeanwhile");
+        QTest::newRow("nothing written meanwhile") << false;
+        QTest::newRow("a save meanwhile") << true;
+    }
+    void readingAheadMakesTheRecordsOfTheUnreadRows()
+    {
+        QFETCH(bool, saveMeanwhile);
+        const QUuid folder = QUuid::createUuid();
+        QList<QUuid> ids;
+        {
+            auto store = tst_library_store_detail::openStore(m_path);
+            QVERIFY(store);
+            for (int n = 0; n < 30; ++n) {
+                auto project = std::make_unique<MeetingProject>(u"Lecture %1"_qs.arg(n), SourceKind::text);
+                project->setCreatedAt(Date::fromReferenceSeconds(n));
+                project->setSearchText(u"lecture text %1\n"_qs.arg(n));
+                if (n % 3 == 0)
+                    project->setSummaryData(QByteArray("summary ") + QByteArray::number(n));
+                if (n % 4 == 0)
+                    project->setTranscriptData(QByteArray(9000, char('a' + n % 26)));
+                if (n % 5 == 0)
+                    project->setDeletedAt(Date::fromReferenceSeconds(100));
+                if (n % 2)
+                    project->setCategoryID(folder);
+                ids << project->id();
+                store->insert(std::move(project));
+            }
+            QVERIFY(store->save());
+        }
+        auto store = tst_library_store_detail::openStore(m_path);
+        QVERIFY(store);
+        store->setAutosaveEnabled(false);
+        MeetingProject *held = store->project(ids[3]);
+        QVERIFY(held);
+        held->setTitle(u"Renamed, not saved"_qs);
+        QSignalSpy over(store.get(), &LibraryStore::projectsReadAhead);
+        store->readProjectsAhead();
+        QVERIFY(store->isReadingAhead());
+        if (saveMeanwhile) {
+            store->project(ids[6])->setSummaryData(QByteArray("rewritten"));
+            QVERIFY(store->save());
+        }
+        const qsizetype inMemory = store->findChildren<MeetingProject *>().size();
+        QVERIFY(over.wait());
+        QVERIFY(!store->isReadingAhead());
+        QCOMPARE(store->findChildren<MeetingProject *>().size(), saveMeanwhile ? inMemory : 30);
+
+        QCOMPARE(store->project(ids[3]), held);
+        QCOMPARE(held->title(), u"Renamed, not saved"_qs);
+        const auto all = store->fetchProjects(RecordQuery{{}, {SortOrder::by(MeetingProject::Property::createdAt)}});
+        QVERIFY(all);
+        QCOMPARE(all->size(), 30);
+        for (int n = 0; n < 30; ++n) {
+            const MeetingProject *project = all->at(n);
+            QCOMPARE(project->id(), ids[n]);
+            if (n != 3)
+                QCOMPARE(project->title(), u"Lecture %1"_qs.arg(n));
+            QCOMPARE(project->searchText(), u"lecture text %1\n"_qs.arg(n));
+            QCOMPARE(project->categoryID(), n % 2 ? std::optional<QUuid>(folder) : std::nullopt);
+            QCOMPARE(bool(project->deletedAt()), n % 5 == 0);
+            const std::optional<QByteArray> summary =
+                saveMeanwhile && n == 6 ? std::optional<QByteArray>("rewritten")
+                : n % 3 == 0            ? std::optional<QByteArray>(QByteArray("summary ") + QByteArray::number(n))
+                                        : std::nullopt;
+            QCOMPARE(project->summaryData(), summary);
+            QCOMPARE(bool(project->transcriptData()), n % 4 == 0);
+        }
+        QCOMPARE(store->countProjects(RecordFilter::where(MeetingProject::Property::categoryID,
+                                                          RecordFilter::Op::equal, folder))
+                     .value_or(-1),
+                 15);
+    }
+
 private:
     std::unique_ptr<QTemporaryDir> m_dir;
     QString m_path;

@@ -88,6 +88,7 @@ void ReviewHost::followLibrary()
         m_library = library;
         if (library) {
             connect(library, &LibraryStore::contentsChanged, this, &ReviewHost::projectsChanged);
+            connect(library, &LibraryStore::projectsReadAhead, this, &ReviewHost::projectsChanged);
             connect(library, &LibraryStore::recordEdited, this, [this](StoredRecord *record, int property) {
                 if (qobject_cast<MeetingProject *>(record) && property == int(MeetingProject::Property::title))
                     projectsChanged();
@@ -118,8 +119,9 @@ QHash<QString, QString> ReviewHost::titles(LibraryStore *library)
 
 void ReviewHost::projectsChanged()
 {
-    // The first working-out, still to come, reads the library as it is then.
-    if (m_titlesWaiting)
+    // The first working-out, still to come, reads the library as it is then; so does the end of a read ahead under
+    // way, which reading the library here too would only hold up.
+    if (m_titlesWaiting || (m_library && m_library->isReadingAhead()))
         return;
     const size_t digest = projectsDigest(m_library);
     if (m_digest == digest)

@@ -292,11 +292,10 @@ void AppSidebar::revealSelection()
     const Route route = currentRoute();
     if (route.kind() != Route::Kind::detail || !route.id())
         return;
-    const auto project = std::find_if(m_projects.cbegin(), m_projects.cend(),
-                                      [&](const MeetingProject *p) { return p->id() == *route.id(); });
-    if (project == m_projects.cend())
+    const MeetingProject *project = m_env.context ? m_env.context->project(*route.id()) : nullptr;
+    if (!project || project->deletedAt())
         return;
-    const std::optional<QUuid> folder = (*project)->categoryID();
+    const std::optional<QUuid> folder = project->categoryID();
     if (!folder)
         return;
     if (std::none_of(m_categories.cbegin(), m_categories.cend(),
@@ -320,12 +319,13 @@ void AppSidebar::showLibrary(const LibraryFilter &filter)
 
 QList<MeetingProject *> AppSidebar::recordings(const CourseCategory &category) const
 {
-    QList<MeetingProject *> filed;
-    const QUuid id = category.id();
-    for (MeetingProject *project : m_projects)
-        if (project->categoryID() == id)
-            filed.append(project);
-    return filed;
+    if (!m_env.context)
+        return {};
+    // Of a folder whose list does not show, the recordings are not at hand: the store is asked.
+    RecordQuery filed = activeProjectsQuery();
+    filed.filter = filed.filter
+                   && RecordFilter::where(MeetingProject::Property::categoryID, RecordFilter::Op::equal, category.id());
+    return m_env.context->fetchProjects(filed).value_or(QList<MeetingProject *>());
 }
 
 QHash<QUuid, QList<MeetingProject *>> AppSidebar::recordingsByFolder() const
@@ -409,6 +409,7 @@ void AppSidebar::reload()
 {
     m_categories.clear();
     m_projects.clear();
+    m_folderCounts.clear();
     m_projectCount = 0;
     if (!m_env.context)
         return;
@@ -418,9 +419,22 @@ void AppSidebar::reload()
     m_projectCount = m_env.context->countProjects(activeProjectsPredicate()).value_or(0);
     if (m_categories.isEmpty())
         return;
+    // Each folder's number is counted by the store's index of the filed recordings; only the lists that show are
+    // read.
+    const QSet<QUuid> expanded = expandedIDs();
+    std::optional<RecordFilter> shown;
+    for (const CourseCategory *category : std::as_const(m_categories)) {
+        const RecordFilter inFolder =
+            RecordFilter::where(MeetingProject::Property::categoryID, RecordFilter::Op::equal, category->id());
+        m_folderCounts.insert(category->id(),
+                              m_env.context->countProjects(activeProjectsPredicate() && inFolder).value_or(0));
+        if (expanded.contains(category->id()) || m_folderMotions.contains(category->id()))
+            shown = shown ? *shown || inFolder : inFolder;
+    }
+    if (!shown)
+        return;
     RecordQuery filed = activeProjectsQuery();
-    filed.filter = filed.filter
-                   && RecordFilter::where(MeetingProject::Property::categoryID, RecordFilter::Op::isPresent);
+    filed.filter = filed.filter && *shown;
     m_projects = m_env.context->fetchProjects(filed).value_or(QList<MeetingProject *>());
 }
 

@@ -93,12 +93,14 @@ public:
     void showLibrary(const LibraryFilter &filter);
     // The folder's recordings not in the bin, newest first.
     QList<MeetingProject *> recordings(const CourseCategory &category) const;
-    // The same of every folder at once, by folder id, in one walk over the recordings.
+    // The same of every open folder at once (shown open or moving), by folder id, in one walk over the recordings.
     QHash<QUuid, QList<MeetingProject *>> recordingsByFolder() const;
     CourseCategory *selectedCategory() const;
     const QList<CourseCategory *> &categories() const { return m_categories; }
-    // The recordings not in the bin that are filed in a folder, newest first (none while there are no folders).
+    // The recordings not in the bin that are filed in a folder shown open or moving, newest first.
     const QList<MeetingProject *> &filedProjects() const { return m_projects; }
+    // How many recordings not in the bin are filed in the folder.
+    qsizetype folderCount(const QUuid &categoryID) const { return m_folderCounts.value(categoryID); }
     // How many recordings are not in the bin.
     qsizetype projectCount() const { return m_projectCount; }
 
@@ -257,9 +259,11 @@ private:
     SidebarEnvironment m_env;
     qreal m_fullscreenToolbarHeight;
     QList<CourseCategory *> m_categories;
-    // Only the filed ones: the rows show them by folder, and of the others only their number, which the store
-    // counts without reading ten thousand rows at start.
+    // Only those of the folders whose lists show (open or moving): of the others the rows show only their number,
+    // which the store counts without reading a row. A library of ten thousand recordings takes a second to read
+    // whole, and the start would wait for it.
     QList<MeetingProject *> m_projects;
+    QHash<QUuid, qsizetype> m_folderCounts;
     qsizetype m_projectCount = 0;
 
     bool m_creating = false;

@@ -152,7 +152,7 @@ void AppSidebar::buildFolderBlock(CourseCategory &category, const QList<MeetingP
             [this] { cancelRename(); }, [this](const QString &text) { m_renameText = text; });
         first = m_renameField;
     } else {
-        first = categoryRow(category, isSelected, filed.size(), views->expanded, *views);
+        first = categoryRow(category, isSelected, folderCount(category.id()), views->expanded, *views);
     }
     if (opening && views->chevronLabel)
         views->chevronLabel->setIconRotation(90 * *opening);

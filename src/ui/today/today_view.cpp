@@ -205,14 +205,20 @@ TodayView::TodayView(Sources sources, qreal topInset, QWidget *parent)
     m_seenUser = userID();
     reloadQueries();
     if (m_context) {
-        afterFirstFrame(this, [this] {
+        const auto readWhole = [this] {
             const QStringList before = shownOfProjects();
             m_wholeRead = true;
             readQueries();
             // The same lists made again would only move what the user sees for nothing.
             if (m_pickerShown || shownOfProjects() != before)
                 Q_EMIT projectsChanged();
-        });
+        };
+        // While the library is read on the pool, reading it here too would hold the page up for as long: the lists
+        // fill in from what that read brings, as soon as it is back.
+        if (m_context->isReadingAhead())
+            connect(m_context, &LibraryStore::projectsReadAhead, this, readWhole, Qt::SingleShotConnection);
+        else
+            afterFirstFrame(this, readWhole);
     } else {
         m_wholeRead = true;
     }
@@ -300,7 +306,19 @@ QList<MeetingProject *> TodayView::firstFrameProjects() const
     for (const MeetingProject *recording : m_context->fetchProjects(newest).value_or(QList<MeetingProject *>()))
         wanted << recording->id();
     wanted << m_recent->ids() << m_askIDs;
-    return activeSummarizedOr(*m_context, wanted);
+    if (!m_context->isReadingAhead())
+        return activeSummarizedOr(*m_context, wanted);
+    // The summarised ones come with the library read on the pool; until then, the few the page names.
+    std::optional<RecordFilter> listed;
+    for (const QUuid &id : std::as_const(wanted)) {
+        const RecordFilter one = RecordFilter::where(MeetingProject::Property::id, RecordFilter::Op::equal, id);
+        listed = listed ? *listed || one : one;
+    }
+    if (!listed)
+        return {};
+    RecordQuery byID = activeProjectsQuery();
+    byID.filter = byID.filter && *listed;
+    return m_context->fetchProjects(byID).value_or(QList<MeetingProject *>());
 }
 
 void TodayView::setQuestion(const QString &question)

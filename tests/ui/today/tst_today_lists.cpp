@@ -136,6 +136,34 @@ class TodayListsTest : public QObject
 private Q_SLOTS:
     void cleanup() { AppLanguage::resetForTesting(); }
 
+    // A start whose library is read on the pool shows the page without waiting for it, from the few recordings it
+    // names; the deadlines of the older ones fill in once the read is back.
+    void olderDeadlinesFillInOnceTheLibraryIsRead()
+    {
+        namespace t = today_lists_test;
+        t::Fixture f;
+        f.add(u"Oldest"_s, 50, true, nullptr, {u"Problem set 4"_s});
+        for (int n = 0; n < 6; ++n)
+            f.add(u"Newer %1"_s.arg(n), n);
+        QVERIFY(f.store->save());
+        const QString path = f.store->filePath();
+        f.store.reset();
+        f.store = std::move(LibraryStore::open(path).value());
+        f.store->readProjectsAhead();
+        TodayView &page = f.open();
+        QVERIFY(f.store->isReadingAhead());
+        const auto tasks = [&page] {
+            QStringList found;
+            for (const StudyEvent &event : page.openEvents())
+                found << event.task;
+            return found;
+        };
+        QVERIFY(tasks().isEmpty());
+        QSignalSpy read(f.store.get(), &LibraryStore::projectsReadAhead);
+        QVERIFY(read.wait());
+        QCOMPARE(tasks(), QStringList{u"Problem set 4"_s});
+    }
+
     // The list keeps the three latest, front first, stored as upper-case UUID texts; equal lists stay silent.
     void recentOpenedKeepsThreeNewestFirst()
     {
