@@ -23,6 +23,7 @@
 #include <fcntl.h>
 #include <algorithm>
 #include <numeric>
+#include <ranges>
 #include <span>
 #include <sqlite3.h>
 #include <sys/statvfs.h>
@@ -1204,6 +1205,8 @@ LibraryStore::fetchFromRows(Table &table, const RecordQuery &request, qsizetype 
     if (!narrowed) {
         if (auto first = fetchFirst(table, request, where, bindings, rowsRead))
             return std::move(*first);
+        if (auto ordered = fetchInOrder(table, request, where, bindings, rowsRead))
+            return std::move(*ordered);
     }
     // Each key with its record, looked up once: thousands of hits (two letters match nearly every lecture) would
     // otherwise pay the lookup three times over.
@@ -1440,6 +1443,88 @@ LibraryStore::fetchFirst(Table &table, const RecordQuery &request, const QString
         // A row gone between the two reads (another connection's write) is not answered with.
         if (record)
             found.push_back(record);
+    }
+    return found;
+}
+
+std::optional<std::expected<std::vector<StoredRecord *>, LibraryStoreError>>
+LibraryStore::fetchInOrder(Table &table, const RecordQuery &request, const QString &where, const QVariantList &bindings,
+                           qsizetype &rowsRead)
+{
+    if (request.limit || request.sort.size() != 1)
+        return std::nullopt;
+    const SortOrder &order = request.sort.front();
+    const PropertyInfo &info = table.schema->properties[size_t(order.property)];
+    if (info.external || (info.type != StoredType::real && info.type != StoredType::date))
+        return std::nullopt;
+    // Records edited or made since the last save are matched and placed as they stand now, which only this side
+    // knows. Removed ones are only left out.
+    if (std::ranges::any_of(table.inserted, [&request](const StoredRecord *record) { return request.filter.matches(*record); })
+        || std::ranges::any_of(m_dirty, [this, &table](StoredRecord *record) { return &tableOf(*record) == &table; }))
+        return std::nullopt;
+    const QString column = library_store_detail::quoted(info.name);
+    const QString from = u" FROM " + library_store_detail::quoted(table.schema->entity) + u" WHERE (" + where + u')';
+    // SQLite orders a value stored as text or bytes by rules of its own; the in-memory sort decides those.
+    {
+        library_store_detail::RowStatement odd(library_store_detail::connectionOf(m_db),
+                                               u"SELECT 1" + from + u" AND " + column + u" >= '' LIMIT 1", bindings);
+        const bool any = odd.next();
+        if (odd.error())
+            return std::unexpected(library_store_detail::storeError(LibraryStoreError::Kind::readFailed, *odd.error()));
+        if (any)
+            return std::nullopt;
+    }
+    // The order of the index, which the in-memory sort shares (no value below every number), except for ties: those
+    // go by row here. Asking the database for that too costs it a sort of each run of one date, as long as the whole
+    // scan for a hundred thousand rows; the runs are put in row order here, most of them a single row.
+    std::vector<std::pair<std::optional<double>, qint64>> keyed;
+    {
+        library_store_detail::RowStatement rows(library_store_detail::connectionOf(m_db),
+                                                u"SELECT \"pk\", " + column + from + u" ORDER BY " + column
+                                                    + (order.ascending ? u" ASC" : u" DESC"),
+                                                bindings);
+        while (rows.next()) {
+            sqlite3_stmt *row = rows.row();
+            std::optional<double> value;
+            if (sqlite3_column_type(row, 1) != SQLITE_NULL)
+                value = sqlite3_column_double(row, 1);
+            keyed.emplace_back(value, library_store_detail::rowKeyOfColumn(row, 0));
+        }
+        if (rows.error())
+            return std::unexpected(library_store_detail::storeError(LibraryStoreError::Kind::readFailed, *rows.error()));
+    }
+    for (auto run = keyed.begin(); run != keyed.end();) {
+        const auto end = std::find_if(run + 1, keyed.end(), [&run](const auto &entry) { return entry.first != run->first; });
+        if (end - run > 1)
+            std::sort(run, end, [](const auto &a, const auto &b) { return a.second < b.second; });
+        run = end;
+    }
+    rowsRead = qsizetype(keyed.size());
+    std::vector<StoredRecord *> found;
+    found.reserve(keyed.size());
+    std::vector<qint64> missing;
+    for (const qint64 rowKey : keyed | std::views::values) {
+        StoredRecord *record = table.rows.value(rowKey);
+        if (!record)
+            missing.push_back(rowKey);
+        else if (table.removed.contains(record))
+            continue;
+        found.push_back(record);
+    }
+    if (!missing.empty()) {
+        if (auto read = readRows(table, QStringLiteral("\"pk\" IN (SELECT value FROM json_each(?))"),
+                                 {library_store_detail::jsonList(missing)}, nullptr);
+            !read)
+            return std::unexpected(read.error());
+        size_t at = 0;
+        for (const qint64 rowKey : keyed | std::views::values) {
+            StoredRecord *record = table.rows.value(rowKey);
+            if (record && table.removed.contains(record))
+                continue;
+            found[at++] = record;
+        }
+        // A row gone between the two reads (another connection's write) is not answered with.
+        std::erase(found, nullptr);
     }
     return found;
 }

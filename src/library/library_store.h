@@ -327,6 +327,12 @@ private:
     std::optional<std::expected<std::vector<StoredRecord *>, LibraryStoreError>>
     fetchFirst(Table &table, const RecordQuery &query, const QString &where, const QVariantList &bindings,
                qsizetype &rowsRead);
+    // A fetch of every matching row by one date or real number, answered in the database's order through the index
+    // of that column, while nothing of the table waits in memory to be saved: the rows come sorted, no value of them
+    // is read or compared here. Nothing when the query is not such a fetch, or a row holds a value stored otherwise.
+    std::optional<std::expected<std::vector<StoredRecord *>, LibraryStoreError>>
+    fetchInOrder(Table &table, const RecordQuery &query, const QString &where, const QVariantList &bindings,
+                 qsizetype &rowsRead);
     std::expected<qsizetype, LibraryStoreError> count(Table &table, const RecordFilter &filter);
     // What fetch() answers the query by: the filter's SQL with its values, and the sort.
     QByteArray memoKey(const Table &table, const RecordQuery &query) const;

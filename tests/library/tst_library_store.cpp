@@ -721,6 +721,75 @@ private Q_SLOTS:
         QCOMPARE(store->fetchProjects({filter, sort, limit}).value(), first);
     }
 
+    // A whole fetch of a saved library by a date or a real number, which the database orders, answers as comparing
+    // the values one by one does: runs of equal values in row order (in either direction), no value below every
+    // number, records removed since the save left out, rows not read yet read; a value an older writer left as text
+    // is still ordered by its value's own rules.
+    void aWholeFetchByADateIsOrderedAsTheValuesCompare_data()
+    {
+        QTest::addColumn<int>("property");
+        QTest::addColumn<bool>("ascending");
+        QTest::addColumn<bool>("activeOnly");
+        QTest::addColumn<bool>("oddRow");
+        for (const bool ascending : {true, false}) {
+            const char *way = ascending ? "ascending" : "descending";
+            QTest::addRow("date %s, not in the bin", way) << int(P::createdAt) << ascending << true << false;
+            QTest::addRow("date %s, every row", way) << int(P::createdAt) << ascending << false << false;
+            QTest::addRow("optional date %s", way) << int(P::deletedAt) << ascending << false << false;
+            QTest::addRow("real %s", way) << int(P::progress) << ascending << false << false;
+            QTest::addRow("date %s, a row of text", way) << int(P::createdAt) << ascending << true << true;
+        }
+    }
+
+    void aWholeFetchByADateIsOrderedAsTheValuesCompare()
+    {
+        QFETCH(int, property);
+        QFETCH(bool, ascending);
+        QFETCH(bool, activeOnly);
+        QFETCH(bool, oddRow);
+        QList<QUuid> ids;
+        {
+            auto store = tst_library_store_detail::openStore(m_path);
+            QVERIFY(store);
+            for (int n = 0; n < 60; ++n) {
+                auto project = std::make_unique<MeetingProject>(QString::number(n), SourceKind::text);
+                // Long runs of one date, and dates missing.
+                project->setCreatedAt(n % 7 == 0 ? Date::fromReferenceSeconds(qQNaN())
+                                                 : Date::fromReferenceSeconds(100.0 * (n % 4)));
+                if (n % 5 == 2)
+                    project->setDeletedAt(Date::fromReferenceSeconds(n % 2));
+                project->setProgress(n % 6 == 0 ? qQNaN() : n % 6 == 1 ? -0.0 : 0.25 * (n % 3));
+                ids << project->id();
+                store->insert(std::move(project));
+            }
+            QVERIFY(store->save());
+        }
+        if (oddRow) {
+            QSqlDatabase db = tst_library_store_detail::rawConnection(u"odd"_qs, m_path);
+            tst_library_store_detail::execRaw(db, uR"(UPDATE "MeetingProject" SET "createdAt" = 'soon' WHERE "pk" = 9)"_qs);
+        }
+        QSqlDatabase::removeDatabase(u"odd"_qs);
+        auto store = tst_library_store_detail::openStore(m_path);
+        QVERIFY(store);
+        store->setAutosaveEnabled(false);
+        // A few records read already, the rest still on the disk; one removed and not saved yet.
+        for (int n : {4, 17, 33, 58})
+            QVERIFY(store->project(ids[n]));
+        store->remove(store->project(ids[33]));
+        const RecordFilter filter = activeOnly ? RecordFilter::where(P::deletedAt, Op::isAbsent) : RecordFilter();
+        const QList<MeetingProject *> sorted = store->fetchProjects({filter, {{property, ascending}}}).value();
+        // The reference: the rows in the store's order, sorted by comparing their values.
+        QList<MeetingProject *> expected = store->fetchProjects({filter, {}}).value();
+        QCOMPARE(expected.size(), activeOnly ? 47 : 59);
+        std::stable_sort(expected.begin(), expected.end(), [&](const MeetingProject *a, const MeetingProject *b) {
+            const std::weak_ordering order = compareStoredValues(a->value(property), b->value(property));
+            return ascending ? std::is_lt(order) : std::is_gt(order);
+        });
+        QCOMPARE(tst_library_store_detail::titles(sorted), tst_library_store_detail::titles(expected));
+        // Asked again, from what is in memory now, the same.
+        QCOMPARE(store->fetchProjects({filter, {{property, ascending}}}).value(), sorted);
+    }
+
     // The start counts the recordings outside the bin, reads the newest and the summarised: a library made before
     // the indexes of the dates and of the summarised gets them when it next opens, and these reads are answered
     // from them.
