@@ -241,12 +241,15 @@ QList<MeetingProject *> HomeView::interruptedProjects() const
     InterruptedMemo key{m_projects, held, held ? held->revision() : 0};
     if (m_interruptedMemo && m_interruptedMemo->first == key)
         return m_interruptedMemo->second;
-    // The raw state compared as it is stored: no state is made of each of many thousands.
+    // The raw state compared as it is stored and where it is kept: no state, and no copy of the text, is made of
+    // each of many thousands.
     const QString interrupted = ProjectStatus(ProjectStatus::interrupted).toRaw();
     QList<MeetingProject *> result;
-    for (MeetingProject *project : m_projects)
-        if (project->statusRaw() == interrupted && !(held && held->id() == project->id()))
+    for (MeetingProject *project : m_projects) {
+        const auto *status = std::get_if<QString>(&project->valueInPlace(int(MeetingProject::Property::statusRaw)));
+        if (status && *status == interrupted && !(held && held->id() == project->id()))
             result.append(project);
+    }
     m_interruptedMemo.emplace(std::move(key), result);
     return result;
 }
