@@ -270,12 +270,11 @@ QCoro::Task<AsyncResult<LLMExchange, LLMFailure>> OpenAICompatibleClient::perfor
     QPointer<QNetworkReply> reply = request.method == "GET"
         ? session.get(request.request)
         : session.sendCustomRequest(request.request, request.method, request.body);
-    const std::unique_ptr<QNetworkReply, void (*)(QNetworkReply *)> owner(reply, [](QNetworkReply *r) {
-        r->deleteLater();
-    });
+    const PendingReply owner(reply);
     const quint64 onCancel = cancel.onCancel([reply] { abortReply(reply); });
-    auto finishing = qCoro(reply.data()).waitForFinished();
-    co_await std::move(finishing);
+    // Waited for directly: a cancelled reply takes no queued call, the wait's own included.
+    QNetworkReply *const pending = reply.data();
+    co_await pending;
     cancel.removeCallback(onCancel);
     if (cancel.isCancelled())
         co_return cancelled();

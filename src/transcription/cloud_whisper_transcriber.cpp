@@ -219,12 +219,11 @@ QCoro::Task<CloudWhisperTranscriber::Segments> CloudWhisperTranscriber::uploadCh
     request.setRawHeader("Authorization", "Bearer " + key.toUtf8());
     request.setRawHeader("Content-Type", "multipart/form-data; boundary=" + boundary);
     QPointer<QNetworkReply> reply = NetworkPolicy::session().post(request, body);
-    const std::unique_ptr<QNetworkReply, void (*)(QNetworkReply *)> owner(reply, [](QNetworkReply *r) {
-        r->deleteLater();
-    });
+    const PendingReply owner(reply);
     const quint64 onCancel = m_cancel.onCancel([reply] { abortReply(reply); });
-    auto finishing = qCoro(reply.data()).waitForFinished();
-    co_await std::move(finishing);
+    // Waited for directly: a cancelled reply takes no queued call, the wait's own included.
+    QNetworkReply *const pending = reply.data();
+    co_await pending;
     m_cancel.removeCallback(onCancel);
     if (m_cancel.isCancelled())
         co_return Segments{std::unexpected(TranscriptionFailure::cancelled())};

@@ -8,6 +8,7 @@
 #include "support/log_capture.h"
 #include "support/test_registry.h"
 
+#include <QAuthenticator>
 #include <QJsonObject>
 #include <QCoroNetworkReply>
 #include <QNetworkAccessManager>
@@ -247,6 +248,41 @@ private Q_SLOTS:
         QCOMPARE(reply->error(), QNetworkReply::OperationCanceledError);
 
         // The network thread handles its work in order: whatever it still had for the first reply reaches this
+        // thread before the second reply's answer does.
+        std::unique_ptr<QNetworkReply> after(
+            NetworkPolicy::session().get(QNetworkRequest(m_server.baseUrl().resolved(QUrl(u"/after"_s)))));
+        QTRY_VERIFY_WITH_TIMEOUT(after->isFinished(), kHangLimitMs);
+        QCOMPARE(after->readAll(), QByteArray("ok"));
+        QCoreApplication::processEvents();
+
+        QVERIFY2(LogCapture::warnings().isEmpty(), qPrintable(LogCapture::warnings().join(u'\n')));
+        QCOMPARE(reply->error(), QNetworkReply::OperationCanceledError);
+    }
+
+    // A time-out or a cancel that comes while the network thread is still working on the server's answer: here
+    // the answer asks for credentials, and the network thread waits for this thread's reply to that before it goes
+    // on, so the cancel is done by the time it reports the refusal. What it reports after the cancel must not
+    // reach the cancelled reply as a second error, which Qt reports with a warning.
+    void replyCancelledWhileItsAnswerIsReadTakesNoLateError()
+    {
+        m_server.route("GET", u"/guarded"_s,
+                       FakeResponse::text(401, "no").withHeader("WWW-Authenticate", "Basic realm=\"pelko\""));
+        m_server.route("GET", u"/after"_s, FakeResponse::text(200, "ok"));
+        const LogCapture log;
+
+        std::unique_ptr<QNetworkReply> reply(
+            NetworkPolicy::session().get(QNetworkRequest(m_server.baseUrl().resolved(QUrl(u"/guarded"_s)))));
+        int asked = 0;
+        QObject::connect(&NetworkPolicy::session(), &QNetworkAccessManager::authenticationRequired, reply.get(),
+                         [&asked](QNetworkReply *asking) {
+                             ++asked;
+                             abortReply(asking);
+                         });
+        QTRY_VERIFY_WITH_TIMEOUT(reply->isFinished(), kHangLimitMs);
+        QCOMPARE(asked, 1);
+        QCOMPARE(reply->error(), QNetworkReply::OperationCanceledError);
+
+        // The network thread handles its work in order: whatever it reported for the first reply reaches this
         // thread before the second reply's answer does.
         std::unique_ptr<QNetworkReply> after(
             NetworkPolicy::session().get(QNetworkRequest(m_server.baseUrl().resolved(QUrl(u"/after"_s)))));

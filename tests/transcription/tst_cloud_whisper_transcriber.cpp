@@ -1,7 +1,9 @@
 #include "core/bilingual_text.h"
+#include "core/cancel_token.h"
 #include "library/file_store.h"
 #include "platform/network_policy.h"
 #include "support/fake_server.h"
+#include "support/hang_limit.h"
 #include "support/media_fixtures.h"
 #include "support/test_registry.h"
 #include "transcription/cloud_whisper_transcriber.h"
@@ -11,6 +13,8 @@
 #include <QJsonObject>
 #include <QTemporaryDir>
 #include <QTest>
+#include <memory>
+#include <optional>
 
 using namespace pelko;
 using namespace Qt::Literals::StringLiterals;
@@ -263,6 +267,31 @@ private Q_SLOTS:
             QCOMPARE(segments.at(i).lowConfidence, low.at(i));
             QCOMPARE(segments.at(i).speaker.value_or(QString()), speakers.at(i));
         }
+    }
+
+    // A cancel while a chunk is going up ends the job there, as cancelled, without waiting for the server's answer.
+    void cancelDuringTheUpload()
+    {
+        if (!test::mediaToolsAvailable())
+            QSKIP("sox makes the audio of this test");
+        // The server holds its answer: only the cancel can end the job.
+        const auto held = test::HeldReply::make();
+        m_server.route("POST", u"/audio/transcriptions"_s, test::FakeResponse::heldBy(held));
+        const CancelToken cancel;
+        CloudWhisperTranscriber transcriber(settings(m_server.baseUrl().toString()),
+                                            CloudWhisperTranscriber::kChunkSeconds, cancel);
+        std::optional<TranscriptionResult> result;
+        auto running = transcriber
+                           .transcribe(QUrl::fromLocalFile(m_short), SpeechLanguage::enUS,
+                                       [](const QString &, double) {})
+                           .then([&result](TranscriptionResult ended) { result = std::move(ended); });
+        QVERIFY(m_server.waitForRequests(1));
+        cancel.cancel();
+        QTRY_VERIFY_WITH_TIMEOUT(result.has_value(), test::kHangLimitMs);
+        QVERIFY(!result->value.has_value());
+        QCOMPARE(result->value.error(), TranscriptionFailure::cancelled());
+        QCOMPARE(QDir(FileStore::tempFolder()).entryList(QDir::Files), QStringList{});
+        held->drop();
     }
 
     void failures_data()
