@@ -14,6 +14,7 @@
 #include "app/root_view.h"
 #include "app/toolbar_actions.h"
 #include "account/account_store.h"
+#include "account/avatars/avatar_store.h"
 #include "account/recording_consent_gate.h"
 #include "audio/live_transcriber.h"
 #include "core/app_language.h"
@@ -111,6 +112,9 @@ public:
         // The application's folder is looked up once and kept; the libraries are opened once and kept.
         resetAppSupportFolderForTesting();
         LibraryContainer::resetForTesting();
+        // Photos are kept in memory for the process: a window starts with its fresh folder's, none, whatever an
+        // earlier window picked or removed.
+        AvatarStore::shared().resetForTesting();
         Settings::setStandard(std::make_shared<Settings>());
         clock = std::make_shared<ManualClock>();
         Clock::setShared(clock);
