@@ -109,6 +109,16 @@ constexpr const char *kSummarizedIndex =
 constexpr const char *kFiledIndex =
     R"(CREATE INDEX IF NOT EXISTS "MeetingProject_filed" ON "MeetingProject" ("categoryID", "deletedAt"))";
 
+// The recordings without a search text: the reads on the main thread leave every other text unread (see the
+// constructor), and learn which texts are empty from this index alone. Made as the index of the filed recordings is
+// (when the open makes or migrates the file, or else by the first save); until then those reads read every text.
+constexpr const char *kUntextedIndex =
+    R"(CREATE INDEX IF NOT EXISTS "MeetingProject_untexted" ON "MeetingProject" ("pk") WHERE "searchText" = '')";
+// What the main thread's reads select in place of a recording's search text: '' where it is empty, nothing where
+// there is one to read later.
+constexpr const char *kUntextedColumn =
+    R"(CASE WHEN "pk" IN (SELECT "pk" FROM "MeetingProject" WHERE "searchText" = '') THEN '' END)";
+
 constexpr int kProjects = 0;
 constexpr int kCategories = 1;
 
@@ -679,6 +689,16 @@ LibraryStore::LibraryStore(const QString &filePath, bool readOnly)
                 columns << (external ? u"typeof(" + library_store_detail::quoted(info.name) + u')' : library_store_detail::quoted(info.name));
             }
         }
+        table.aheadSelectList = columns.join(u", ");
+        if (t == size_t(library_store_detail::kProjects)) {
+            // A recording's search text (the whole transcript, some 45 KB) is read by the read ahead on the pool and,
+            // before it is back, by the first that asks for it: a read of every row here would otherwise read and
+            // convert the texts of the whole library.
+            const int text = int(MeetingProject::Property::searchText);
+            table.readLater = library_store_detail::bit(text);
+            const auto at = std::find(table.columnOrder.begin(), table.columnOrder.end(), text);
+            columns[int(at - table.columnOrder.begin()) + 1] = QString::fromLatin1(library_store_detail::kUntextedColumn);
+        }
         table.selectList = columns.join(u", ");
     }
 }
@@ -717,6 +737,7 @@ void LibraryStore::closeDatabase()
 {
     ++m_fileWrites;
     m_filedIndexMade = false;
+    m_untextedIndexMade = false;
     stopMaintenance();
     forgetStatements();
     m_db.close();
@@ -872,12 +893,15 @@ std::expected<void, LibraryStoreError> LibraryStore::openDatabase()
         qCWarning(lcLibraryStore).noquote() << "no index of the summarised recordings; the start reads every recording:"
                                             << query.lastError().text();
     // A file this open has just made or migrated is written anyway; any other waits for its first save.
-    if (version < kSchemaVersion)
-        m_filedIndexMade = query.exec(QString::fromLatin1(library_store_detail::kFiledIndex));
-    else
-        m_filedIndexMade = query.exec(QStringLiteral(
-                               "SELECT 1 FROM sqlite_master WHERE type = 'index' AND name = 'MeetingProject_filed'"))
-                           && query.next();
+    const auto made = [&query, version](const char *index, const QString &name) {
+        if (version < kSchemaVersion)
+            return query.exec(QString::fromLatin1(index));
+        query.prepare(QStringLiteral("SELECT 1 FROM sqlite_master WHERE type = 'index' AND name = ?"));
+        query.addBindValue(name);
+        return query.exec() && query.next();
+    };
+    m_filedIndexMade = made(library_store_detail::kFiledIndex, QStringLiteral("MeetingProject_filed"));
+    m_untextedIndexMade = made(library_store_detail::kUntextedIndex, QStringLiteral("MeetingProject_untexted"));
     query.finish();
     if (isInMemory()) {
         // Made from nothing by the migration just now, its index among the rest: there is nothing to check.
@@ -1057,6 +1081,12 @@ LibraryStore::Table &LibraryStore::tableOf(const StoredRecord &record)
     return &record.schema() == m_tables[library_store_detail::kProjects].schema ? m_tables[library_store_detail::kProjects] : m_tables[library_store_detail::kCategories];
 }
 
+const QString &LibraryStore::selectListOf(const Table &table) const
+{
+    // Without the index each statement would look for the empty texts by reading all of them.
+    return m_untextedIndexMade ? table.selectList : table.aheadSelectList;
+}
+
 void LibraryStore::fillFromRow(StoredRecord &record, const Table &table, sqlite3_stmt *row)
 {
     for (size_t i = 0; i < table.columnOrder.size(); ++i) {
@@ -1070,8 +1100,13 @@ void LibraryStore::fillFromRow(StoredRecord &record, const Table &table, sqlite3
                 record.m_unloaded |= library_store_detail::bit(property);
             else
                 record.m_unloaded &= ~library_store_detail::bit(property);
+        } else if ((table.readLater & library_store_detail::bit(property))
+                   && sqlite3_column_type(row, column) == SQLITE_NULL) {
+            record.m_values[size_t(property)] = StoredValue(QString());
+            record.m_unloaded |= library_store_detail::bit(property);
         } else {
             record.m_values[size_t(property)] = library_store_detail::storedValueOfColumn(row, column, info);
+            record.m_unloaded &= ~library_store_detail::bit(property);
         }
     }
     record.m_changed = 0;
@@ -1083,7 +1118,7 @@ std::expected<void, LibraryStoreError> LibraryStore::readRows(Table &table, cons
                                                               std::vector<std::pair<qint64, StoredRecord *>> *read)
 {
     library_store_detail::RowStatement rows(library_store_detail::connectionOf(m_db),
-                                            u"SELECT " + table.selectList + u" FROM "
+                                            u"SELECT " + selectListOf(table) + u" FROM "
                                                 + library_store_detail::quoted(table.schema->entity) + u" WHERE "
                                                 + where,
                                             bindings);
@@ -1234,21 +1269,29 @@ LibraryStore::fetchFromRows(Table &table, const RecordQuery &request, qsizetype 
     if (narrowed) {
         // The search index lets through rows that only may match. Each gets the exact test: in memory where its
         // record is at hand, which spares reading its text again; by the database where it is not.
+        // A record whose text is not read yet is tested by the database too: reading its text here would take one
+        // statement a record.
         std::vector<qint64> unread;
         std::vector<const StoredRecord *> inMemory;
+        std::vector<char> byDatabase(keyed.size(), 0);
         inMemory.reserve(keyed.size());
-        for (const auto &[rowKey, record] : keyed) {
-            inMemory.push_back(record);
-            if (!record)
+        for (size_t at = 0; at < keyed.size(); ++at) {
+            const auto &[rowKey, record] = keyed[at];
+            byDatabase[at] = !record || ((record->m_unloaded & table.readLater) != 0 && !m_dirty.contains(record));
+            inMemory.push_back(byDatabase[at] ? nullptr : record);
+            if (byDatabase[at])
                 unread.push_back(rowKey);
         }
         const std::vector<char> matching = request.filter.matchEach(inMemory);
         size_t kept = 0;
         for (size_t at = 0; at < keyed.size(); ++at) {
-            if (!keyed[at].second || matching[at])
+            if (byDatabase[at] || matching[at]) {
+                byDatabase[kept] = byDatabase[at];
                 keyed[kept++] = keyed[at];
+            }
         }
         keyed.resize(kept);
+        byDatabase.resize(kept);
         if (!unread.empty()) {
             QVariantList exactBindings{library_store_detail::jsonList(unread)};
             const QString exact = request.filter.sql(*table.schema, exactBindings);
@@ -1257,9 +1300,12 @@ LibraryStore::fetchFromRows(Table &table, const RecordQuery &request, qsizetype 
             if (!confirmed)
                 return std::unexpected(confirmed.error());
             const QSet<qint64> matching(confirmed->begin(), confirmed->end());
-            std::erase_if(keyed, [&](const std::pair<qint64, StoredRecord *> &row) {
-                return !row.second && !matching.contains(row.first);
-            });
+            size_t confirmedKept = 0;
+            for (size_t at = 0; at < keyed.size(); ++at) {
+                if (!byDatabase[at] || matching.contains(keyed[at].first))
+                    keyed[confirmedKept++] = keyed[at];
+            }
+            keyed.resize(confirmedKept);
         }
     }
     std::vector<qint64> missing;
@@ -1715,6 +1761,11 @@ LibraryStore::writeChanges(std::vector<std::pair<StoredRecord *, qint64>> &newRo
         if (!query.exec(QString::fromLatin1(library_store_detail::kFiledIndex)))
             return failed(query);
     }
+    if (!m_untextedIndexMade) {
+        QSqlQuery query(m_db);
+        if (!query.exec(QString::fromLatin1(library_store_detail::kUntextedIndex)))
+            return failed(query);
+    }
     // The search index changes with the rows, in this transaction. One that cannot be trusted goes with the first
     // save instead, so that it is made anew when the library next opens rather than trusted with rows it missed.
     LibrarySearchIndex::Writer *searchIndex = nullptr;
@@ -1896,6 +1947,7 @@ std::expected<void, LibraryStoreError> LibraryStore::save(DiskSync sync)
         syncing.reset();
         if (written) {
             m_filedIndexMade = true;
+            m_untextedIndexMade = true;
             break;
         }
         // Nothing of it was written: on a library made anew it is written again whole.
@@ -1983,7 +2035,7 @@ void LibraryStore::rollback()
         std::optional<library_store_detail::RowStatement> row;
         if (!m_retired)
             row.emplace(library_store_detail::connectionOf(m_db),
-                        u"SELECT " + table.selectList + u" FROM " + library_store_detail::quoted(table.schema->entity)
+                        u"SELECT " + selectListOf(table) + u" FROM " + library_store_detail::quoted(table.schema->entity)
                             + u" WHERE \"pk\" = ?",
                         QVariantList{record->m_rowKey});
         if (row && row->next())
@@ -2182,7 +2234,7 @@ void LibraryStore::readProjectsAhead()
     // Not on the global pool, whose threads the painting of the first frames waits for.
     static QThreadPool readers;
     QtConcurrent::run(&readers, [filePath = m_filePath, schema = table.schema, columns = table.columnOrder,
-                       selectList = table.selectList] {
+                       selectList = table.aheadSelectList] {
         return library_store_detail::readRowsAhead(filePath, *schema, columns, selectList);
     })
         .then(this, [this, writes](std::optional<std::vector<library_store_detail::AheadRow>> read) {
@@ -2208,6 +2260,17 @@ void LibraryStore::readProjectsAhead()
                     if (row.summary && (record->m_unloaded & summaryBit)) {
                         record->m_values[size_t(summary)] = std::move(*row.summary);
                         record->m_unloaded &= ~summaryBit;
+                        record->touch();
+                    }
+                    // The texts the reads here left unread (a record made just now took its own above).
+                    if (const quint64 later = record->m_unloaded & table.readLater) {
+                        for (size_t i = 0; i < table.columnOrder.size(); ++i) {
+                            const int property = table.columnOrder[i];
+                            if (later & library_store_detail::bit(property)) {
+                                record->m_values[size_t(property)] = std::move(row.values[i]);
+                                record->m_unloaded &= ~library_store_detail::bit(property);
+                            }
+                        }
                         record->touch();
                     }
                 }

@@ -280,7 +280,12 @@ private:
         const RecordSchema *schema = nullptr;
         // Columns as they are laid out in the database: properties in schema order, external ones last.
         std::vector<int> columnOrder;
-        QString selectList; // "pk" first, then the columns, external ones as typeof()
+        QString selectList; // "pk" first, then the columns, external ones as typeof(), those read later as below
+        // The same with every value read whole but the external ones: the read ahead's, on the pool.
+        QString aheadSelectList;
+        // Properties whose large values the reads here leave to the read ahead, or to the first that asks for them:
+        // selected as '' when empty and as nothing otherwise, which leaves the value to load.
+        quint64 readLater = 0;
         QHash<qint64, StoredRecord *> rows;
         std::vector<StoredRecord *> inserted;
         QSet<StoredRecord *> removed;
@@ -308,7 +313,10 @@ private:
     std::expected<void, LibraryStoreError> usable() const;
     RecordIdentity identityOf(const StoredRecord &record);
     Table &tableOf(const StoredRecord &record);
-    // A row selected by the table's select list.
+    // What the reads here select of the table: its select list, or the read ahead's where the texts read later
+    // cannot be told empty without reading them.
+    const QString &selectListOf(const Table &table) const;
+    // A row selected by selectListOf().
     void fillFromRow(StoredRecord &record, const Table &table, sqlite3_stmt *row);
     // The rows of the table `where` selects: those not in memory yet become records. Each row's key and record are
     // appended to `read` when given.
@@ -395,6 +403,8 @@ private:
     bool m_readAheadStarted = false;
     // The index of the filed recordings is there (see writeChanges).
     bool m_filedIndexMade = false;
+    // And the index of the recordings without a search text.
+    bool m_untextedIndexMade = false;
     // Counts the writes of the file and its reopenings: rows read elsewhere before one of them may be stale.
     quint64 m_fileWrites = 0;
     // The database keeps a write-ahead log, so a commit may leave its sync to the disk for later.

@@ -95,6 +95,9 @@ public:
     bool isAutoTitle() const { return boolean(p(Property::isAutoTitle)); }
     void setIsAutoTitle(bool automatic) { write(p(Property::isAutoTitle), automatic); }
     QString searchText() const { return text(p(Property::searchText)); }
+    // Whether there is a search text, without reading one the store has not read yet (it leaves only texts that
+    // are not empty unread).
+    bool hasSearchText() const { return isUnread(p(Property::searchText)) || !searchText().isEmpty(); }
     void setSearchText(const QString &text) { write(p(Property::searchText), text); }
     std::optional<QByteArray> recordingPartsData() const { return optionalBytes(p(Property::recordingPartsData)); }
     void setRecordingPartsData(const std::optional<QByteArray> &data) { write(p(Property::recordingPartsData), data); }

@@ -65,6 +65,8 @@ public:
     bool setValue(int property, const StoredValue &value);
     // Whether the property holds no value, without loading an external one.
     bool isAbsent(int property) const;
+    // Whether the store holds a value of the property that it has not read yet: it is read when first asked for.
+    bool isUnread(int property) const { return (m_unloaded & (quint64(1) << property)) != 0; }
 
     // The store holding the record, or nothing before it is inserted and after it is removed.
     RecordContext *context() const { return m_context; }

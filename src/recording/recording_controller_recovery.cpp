@@ -489,7 +489,7 @@ void RecordingController::recoverInterruptedRecordings(LibraryStore &context)
             }
         }
         // The title first: it is in memory, where the transcript and the summary would be read from the disk.
-        if (project->searchText().isEmpty()
+        if (!project->hasSearchText()
             && (!project->title().isEmpty() || project->hasTranscript() || project->summaryData()))
             owingSearchText.append(project);
         // Only the recordings of this sweep are looked at, so the other projects' folders are never read.

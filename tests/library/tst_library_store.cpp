@@ -838,6 +838,121 @@ private Q_SLOTS:
         QVERIFY2(plans(summarized).contains(u"INDEX MeetingProject_summarized"_qs), qPrintable(plans(summarized)));
     }
 
+    // A file of a build before the index of the recordings without a search text: it opens as it was, gets the
+    // index with its first save, and from then on the reads of whole rows here leave the texts (the whole
+    // transcript each) unread, read when asked for or by the read ahead, while every other value is read whole,
+    // the empty texts are known as such, and a search still finds what the texts hold.
+    void aLibraryOfAnOlderLayoutIsReadWithoutItsSearchTexts()
+    {
+        // Long enough to need pages of its own. The odd ones hold the needle; the even ones each of its letter
+        // triples, so that the search index takes them for candidates that only the text itself can turn down.
+        const auto text = [](int n) -> QString {
+            if (n == 4)
+                return QString();
+            return u"lecture %1 entropy "_qs.arg(n).repeated(400) + (n % 2 ? u"needle"_qs : u"needl eedle"_qs);
+        };
+        const QUuid folder = QUuid::createUuid();
+        QList<QUuid> ids;
+        {
+            auto store = tst_library_store_detail::openStore(m_path);
+            QVERIFY(store);
+            for (int n = 0; n < 6; ++n) {
+                auto project = std::make_unique<MeetingProject>(u"Lecture %1"_qs.arg(n), SourceKind::text);
+                project->setCreatedAt(Date::fromReferenceSeconds(n));
+                // Number 4 is from before search texts were kept.
+                project->setSearchText(text(n));
+                project->setCardSummary(u"card %1"_qs.arg(n));
+                project->setAskedCount(n);
+                if (n % 2)
+                    project->setCategoryID(folder);
+                if (n == 5)
+                    project->setDeletedAt(Date::fromReferenceSeconds(100));
+                ids << project->id();
+                store->insert(std::move(project));
+            }
+            QVERIFY(store->save());
+        }
+        const auto hasIndex = [this] {
+            QSqlDatabase db = tst_library_store_detail::rawConnection(u"layout"_qs, m_path);
+            bool found = false;
+            {
+                QSqlQuery query(db);
+                found = query.exec(uR"(SELECT 1 FROM sqlite_master WHERE name = 'MeetingProject_untexted')"_qs)
+                        && query.next();
+            }
+            db.close();
+            db = QSqlDatabase();
+            QSqlDatabase::removeDatabase(u"layout"_qs);
+            return found;
+        };
+        QVERIFY(hasIndex());
+        {
+            QSqlDatabase db = tst_library_store_detail::rawConnection(u"older"_qs, m_path);
+            tst_library_store_detail::execRaw(db, u"DROP INDEX \"MeetingProject_untexted\""_qs);
+        }
+        QSqlDatabase::removeDatabase(u"older"_qs);
+
+        const auto checkWhole = [&](const QList<MeetingProject *> &projects) {
+            QCOMPARE(projects.size(), 6);
+            for (int n = 0; n < 6; ++n) {
+                const MeetingProject *project = projects[n];
+                QCOMPARE(project->id(), ids[n]);
+                QCOMPARE(project->title(), u"Lecture %1"_qs.arg(n));
+                QCOMPARE(project->cardSummary(), u"card %1"_qs.arg(n));
+                QCOMPARE(project->askedCount(), n);
+                QCOMPARE(project->categoryID(), n % 2 ? std::optional<QUuid>(folder) : std::nullopt);
+                QCOMPARE(bool(project->deletedAt()), n == 5);
+                QCOMPARE(project->hasSearchText(), n != 4);
+            }
+        };
+        const RecordQuery byDate{{}, {SortOrder::by(P::createdAt)}};
+        {
+            // An open writes nothing into the file: until the index is made the texts are read with the rows.
+            auto store = tst_library_store_detail::openStore(m_path);
+            QVERIFY(store);
+            QVERIFY(!hasIndex());
+            const auto all = store->fetchProjects(byDate);
+            QVERIFY(all);
+            checkWhole(*all);
+            QVERIFY(!all->at(0)->isUnread(int(P::searchText)));
+            all->at(0)->setAskedCount(10);
+            QVERIFY(store->save());
+            QVERIFY(hasIndex());
+            all->at(0)->setAskedCount(0);
+            QVERIFY(store->save());
+        }
+        auto store = tst_library_store_detail::openStore(m_path);
+        QVERIFY(store);
+        const auto all = store->fetchProjects(byDate);
+        QVERIFY(all);
+        checkWhole(*all);
+        for (int n = 0; n < 6; ++n)
+            QCOMPARE(all->at(n)->isUnread(int(P::searchText)), n != 4);
+
+        // The search answers from the texts in the file, and leaves those of the records it does not answer with
+        // unread.
+        const auto found = store->fetchProjects(RecordQuery{RecordFilter::where(P::searchText, Op::contains,
+                                                                                u"needle"_qs),
+                                                            {SortOrder::by(P::createdAt)}});
+        QVERIFY(found);
+        QCOMPARE(tst_library_store_detail::titles(*found), QStringList({u"Lecture 1"_qs, u"Lecture 3"_qs,
+                                                                        u"Lecture 5"_qs}));
+        for (int n : {0, 2})
+            QVERIFY(all->at(n)->isUnread(int(P::searchText)));
+        // Asked for, a text is read whole.
+        QCOMPARE(all->at(2)->searchText(), text(2));
+        QVERIFY(!all->at(2)->isUnread(int(P::searchText)));
+        // The read ahead brings the rest.
+        QSignalSpy over(store.get(), &LibraryStore::projectsReadAhead);
+        store->readProjectsAhead();
+        QVERIFY(over.wait());
+        for (int n = 0; n < 6; ++n) {
+            QVERIFY(!all->at(n)->isUnread(int(P::searchText)));
+            QCOMPARE(all->at(n)->searchText(), text(n));
+        }
+        checkWhole(*all);
+    }
+
     // A fetch of many rows is answered again from memory while nothing changed: every kind of change shows in the
     // next answer.
     void aRepeatedFetchFollowsEveryChange_data()
@@ -1384,6 +1499,8 @@ private Q_SLOTS:
         MeetingProject *held = store->project(ids[3]);
         QVERIFY(held);
         held->setTitle(u"Renamed, not saved"_qs);
+        // Its text is left to the read ahead.
+        QVERIFY(held->isUnread(int(MeetingProject::Property::searchText)));
         QSignalSpy over(store.get(), &LibraryStore::projectsReadAhead);
         store->readProjectsAhead();
         QVERIFY(store->isReadingAhead());
@@ -1395,6 +1512,7 @@ private Q_SLOTS:
         QVERIFY(over.wait());
         QVERIFY(!store->isReadingAhead());
         QCOMPARE(store->findChildren<MeetingProject *>().size(), saveMeanwhile ? inMemory : 30);
+        QCOMPARE(held->isUnread(int(MeetingProject::Property::searchText)), saveMeanwhile);
 
         QCOMPARE(store->project(ids[3]), held);
         QCOMPARE(held->title(), u"Renamed, not saved"_qs);
