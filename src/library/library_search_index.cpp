@@ -5,6 +5,7 @@
 #include <QSqlDatabase>
 #include <QStringList>
 #include <algorithm>
+#include <limits>
 #include <utility>
 #include <vector>
 
@@ -579,7 +580,8 @@ std::expected<void, QSqlError> LibrarySearchIndex::Writer::keepUp()
 {
     if (m_written == 0)
         return {};
-    const int pages = kLeastSaveMergePages + int(std::min<qsizetype>(m_written / kFormUnitsPerSaveMergePage, 1 << 20));
+    const int pages = int(std::min<qsizetype>(kLeastSaveMergePages + m_written / kFormUnitsPerSaveMergePage,
+                                              std::numeric_limits<int>::max()));
     m_written = 0;
     for (const library_search_index_detail::Table &table : library_search_index_detail::kTables) {
         if (!(m_parts & table.part))

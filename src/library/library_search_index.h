@@ -54,10 +54,12 @@ public:
     // Merges about `pages` pages' worth of each table's segments, a statement each, in its own transaction; true
     // when there was something to merge. A search answers the same before, between and after steps.
     static std::expected<bool, QSqlError> mergeStep(QSqlDatabase &db, int pages);
-    // The least a save merges when it wrote to the index (Writer::keepUp), and how many UTF-16 units of the forms
-    // it wrote ask for one page more.
-    static constexpr int kLeastSaveMergePages = 8;
-    static constexpr int kFormUnitsPerSaveMergePage = 512;
+    // What a save that wrote to the index merges (Writer::keepUp): this many pages, and one more for each
+    // kFormUnitsPerSaveMergePage UTF-16 units of the forms it wrote. A step stops only at the end of a term, whose
+    // list of rows may fill several pages, so it often merges more than it is asked; small steps do no less work in
+    // all than large ones, they only spread it more evenly over the saves.
+    static constexpr int kLeastSaveMergePages = 1;
+    static constexpr int kFormUnitsPerSaveMergePage = 4096;
 
     // A condition on "pk" that holds for every row whose search text contains `needle`, its value appended to
     // `bindings`; nothing when the index cannot narrow the search (one character, a NUL or a lone surrogate).

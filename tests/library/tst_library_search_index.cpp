@@ -830,9 +830,9 @@ private Q_SLOTS:
         QTest::addColumn<int>("saves");
         QTest::addColumn<int>("perSave");
         QTest::addColumn<int>("lines"); // of a lecture's text; none for a short one
-        QTest::addColumn<int>("mostPages");
-        QTest::newRow("short texts, twenty a save") << 300 << 20 << 0 << 24;
-        QTest::newRow("lectures, four a save") << 80 << 4 << 150 << 40;
+        QTest::newRow("short texts, twenty a save") << 300 << 20 << 0;
+        QTest::newRow("lectures, four a save") << 80 << 4 << 150;
+        QTest::newRow("long lectures, two a save") << 40 << 2 << 2000;
     }
     void savesBackToBackKeepTheIndexMerged()
     {
@@ -840,9 +840,10 @@ private Q_SLOTS:
         QFETCH(int, saves);
         QFETCH(int, perSave);
         QFETCH(int, lines);
-        QFETCH(int, mostPages);
         // Half of FTS5's default crisismerge.
         constexpr qsizetype kMostSegments = 8;
+        // Twice what a save writes to either table here: its own segment and its step.
+        constexpr qint64 kMostPages = 16;
         auto store = detail::openStore(m_path);
         QVERIFY(store);
         store->setAutosaveEnabled(false);
@@ -869,7 +870,7 @@ private Q_SLOTS:
             }
         }
         QVERIFY2(mostSegments <= kMostSegments, QByteArray::number(mostSegments));
-        QVERIFY2(mostWritten <= mostPages, QByteArray::number(mostWritten));
+        QVERIFY2(mostWritten <= kMostPages, QByteArray::number(mostWritten));
         QVERIFY(LibrarySearchIndex::isIntact(raw.db()));
         // What only the text of lecture `at` holds.
         const auto onlyIn = [lines](int at) { return (lines ? u"lecture %1\n"_qs : u"lecture %1 thermo"_qs).arg(at); };
