@@ -3,16 +3,17 @@
 // own: checkpoints, which copy the write-ahead log back into the database file, and the merging of the search
 // index's segments. A save still commits its rows and its index in one transaction and waits for the log to reach
 // the disk; what it no longer does is run the checkpoint that SQLite would start when the log passes its limit, or
-// merge index segments, inside the commit that happens to come then.
+// merge index segments a level at a time, inside the commit that happens to come then (it merges a small step
+// itself: LibrarySearchIndex::Writer::keepUp).
 //
 // Checkpoints are PASSIVE while the library is in use: after a quiet second without saves and, while saves keep
 // coming, once the log has grown past a size, then for every few pages it grows by, each pass's pages written to the
 // disk before the next; one that cannot finish (a reader still needs the log, the disk is full) is tried again a
-// quiet second later. Merges wait for saves to pause, and a save that finds a merge step under way interrupts it at
-// once (the step is its own transaction, undone and merged again later). Only saves that come back to back for long
-// (a sync applying a large batch) ever wait for the worker: for the short pass, once the log is past its size and
-// nearly all copied, that lets it start over (see checkpointPass). Closing runs a TRUNCATE checkpoint, which leaves
-// the log empty.
+// quiet second later. The worker's merges wait for saves to pause, and a save that finds a merge step under way
+// interrupts it at once (the step is its own transaction, undone and merged again later). Only saves that come back
+// to back for long (a sync applying a large batch) ever wait for the worker: for the short pass, once the log is
+// past its size and nearly all copied, that lets it start over (see checkpointPass). Closing runs a TRUNCATE
+// checkpoint, which leaves the log empty.
 #include "core/clock.h"
 
 #include <QFuture>

@@ -5,6 +5,7 @@
 #include <QSqlDatabase>
 #include <QStringList>
 #include <algorithm>
+#include <limits>
 #include <utility>
 #include <vector>
 
@@ -570,6 +571,32 @@ std::expected<void, QSqlError> LibrarySearchIndex::Writer::write(Part part, bool
     query->bindValue(1, sqlValueToWrite(form));
     if (!query->exec())
         return std::unexpected(query->lastError());
+    // Forgetting a form adds to the segment as much as taking it in.
+    m_written += form.size();
+    return {};
+}
+
+std::expected<void, QSqlError> LibrarySearchIndex::Writer::keepUp()
+{
+    if (m_written == 0)
+        return {};
+    const int pages = int(std::min<qsizetype>(kLeastSaveMergePages + m_written / kFormUnitsPerSaveMergePage,
+                                              std::numeric_limits<int>::max()));
+    m_written = 0;
+    for (const library_search_index_detail::Table &table : library_search_index_detail::kTables) {
+        if (!(m_parts & table.part))
+            continue;
+        std::optional<QSqlQuery> &query = m_merges[table.part == pairs ? 1 : 0];
+        if (!query) {
+            query.emplace(m_db);
+            const QString name = u'"' + QString::fromLatin1(table.name) + u'"';
+            if (!query->prepare(u"INSERT INTO " + name + u" (" + name + u", rank) VALUES ('merge', ?)"))
+                return std::unexpected(std::exchange(query, std::nullopt)->lastError());
+        }
+        query->bindValue(0, pages);
+        if (!query->exec())
+            return std::unexpected(query->lastError());
+    }
     return {};
 }
 

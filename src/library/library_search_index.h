@@ -54,6 +54,12 @@ public:
     // Merges about `pages` pages' worth of each table's segments, a statement each, in its own transaction; true
     // when there was something to merge. A search answers the same before, between and after steps.
     static std::expected<bool, QSqlError> mergeStep(QSqlDatabase &db, int pages);
+    // What a save that wrote to the index merges (Writer::keepUp): this many pages, and one more for each
+    // kFormUnitsPerSaveMergePage UTF-16 units of the forms it wrote. A step stops only at the end of a term, whose
+    // list of rows may fill several pages, so it often merges more than it is asked; small steps do no less work in
+    // all than large ones, they only spread it more evenly over the saves.
+    static constexpr int kLeastSaveMergePages = 1;
+    static constexpr int kFormUnitsPerSaveMergePage = 4096;
 
     // A condition on "pk" that holds for every row whose search text contains `needle`, its value appended to
     // `bindings`; nothing when the index cannot narrow the search (one character, a NUL or a lone surrogate).
@@ -84,6 +90,14 @@ public:
         std::expected<void, QSqlError> added(qint64 row, const QString &text);
         std::expected<void, QSqlError> replacing(qint64 row, const QString &newText);
         std::expected<void, QSqlError> removing(qint64 row);
+        // Merges a step of the index's segments inside the caller's transaction, sized by what the writer wrote
+        // since its last step: nothing when it wrote nothing. Saves that come back to back never give the library's
+        // maintenance the pause its merges wait for, and each adds a segment; left so, the sixteenth segment on a
+        // level makes FTS5 merge the whole level, and the levels above it that fill up that way, inside one save.
+        // A step this small in every save keeps each level well short of that. Merging begins only on a level
+        // holding a few segments, so after a pause, once the maintenance has merged, a step finds nothing to do.
+        // A failed step leaves the transaction's index writes undone with it: the caller must roll back.
+        std::expected<void, QSqlError> keepUp();
 
     private:
         std::expected<std::optional<QString>, QSqlError> storedText(qint64 row);
@@ -100,6 +114,9 @@ public:
         std::optional<QSqlQuery> m_read;
         // By table (trigrams, pairs), then insert and delete.
         std::optional<QSqlQuery> m_writes[2][2];
+        std::optional<QSqlQuery> m_merges[2];
+        // UTF-16 units of the forms written since the last step.
+        qsizetype m_written = 0;
     };
 };
 

@@ -1858,6 +1858,10 @@ LibraryStore::writeChanges(std::vector<std::pair<StoredRecord *, qint64>> &newRo
                 return failed(*statement);
         }
     }
+    if (searchIndex) {
+        if (auto merged = library_store_detail::written(searchIndex->keepUp()); !merged)
+            return merged;
+    }
     return transaction.commit(Kind::writeFailed);
 }
 

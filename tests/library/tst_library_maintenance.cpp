@@ -262,8 +262,9 @@ private Q_SLOTS:
         QVERIFY(detail::holdsProjects(*store, kProjects));
     }
 
-    // Saves that come back to back leave the search index's segments as they are: merging begins once no save has
-    // come for a moment, so that no save meets a merge step on its way.
+    // The worker's merging of the search index begins once no save has come for a moment, so that no save that
+    // comes back to back with another meets a merge step on its way. The saves' own small steps leave most of it
+    // to the worker.
     void mergesWaitForSavesToPause()
     {
         auto opened = LibraryStore::open(m_path);
@@ -271,10 +272,14 @@ private Q_SLOTS:
         std::unique_ptr<LibraryStore> store = std::move(*opened);
         store->setAutosaveEnabled(false);
         QSignalSpy merged(store->maintenance(), &LibraryMaintenance::merged);
-        // A segment each, twice the four at which the index has something to merge.
+        // A segment each, twice the four at which the index has something to merge, each of many pages: more than
+        // the saves merge themselves.
         for (int n = 0; n < 8; ++n) {
             auto project = std::make_unique<MeetingProject>(QStringLiteral("project %1").arg(n), SourceKind::text);
-            project->setSearchText(QStringLiteral("lecture %1 on the heat engine and its reservoir\n").arg(n));
+            QString text;
+            for (int line = 0; line < 400; ++line)
+                text += QStringLiteral("line %1 of lecture %2 on the heat engine and its reservoir\n").arg(line).arg(n);
+            project->setSearchText(text);
             store->insert(std::move(project));
             QVERIFY(store->save());
         }

@@ -152,6 +152,100 @@ QString lectureText(int n, int lines)
     return text;
 }
 
+// A segment of one table of the index, as the table's structure record lists it: its id and its first and last
+// leaf pages.
+struct Segment {
+    qint64 id = 0;
+    qint64 firstPage = 0;
+    qint64 lastPage = 0;
+};
+// The segments of each level, lowest first.
+using Levels = QList<QList<Segment>>;
+
+// SQLite's variable-length integer: seven bits a byte, high bit first, the ninth byte whole.
+std::optional<quint64> readVarint(const QByteArray &bytes, qsizetype &at)
+{
+    quint64 value = 0;
+    for (int n = 0; n < 9; ++n) {
+        if (at >= bytes.size())
+            return std::nullopt;
+        const quint8 byte = quint8(bytes[at++]);
+        if (n == 8)
+            return value << 8 | byte;
+        value = value << 7 | (byte & 0x7f);
+        if (!(byte & 0x80))
+            return value;
+    }
+    return value;
+}
+
+// The structure record FTS5 keeps as the row of id 10 of `table`'s data: a cookie, the counts of levels and
+// segments and the write counter, then for each level its merge under way and its segments (in the record's second
+// form, marked after the cookie, each segment carries five numbers more).
+std::optional<Levels> indexLevels(RawConnection &raw, const QString &table)
+{
+    const QByteArray record = raw.scalar(u"SELECT \"block\" FROM \""_qs + table + u"_data\" WHERE \"id\" = 10"_qs).toByteArray();
+    qsizetype at = 4;
+    bool secondForm = false;
+    if (record.size() >= 8 && record.mid(4, 4) == QByteArray("\xff\x00\x00\x01", 4)) {
+        at += 4;
+        secondForm = true;
+    }
+    const auto next = [&record, &at] { return readVarint(record, at); };
+    const std::optional<quint64> levels = next();
+    if (!levels || !next() || !next())
+        return std::nullopt;
+    Levels result;
+    for (quint64 level = 0; level < *levels; ++level) {
+        const std::optional<quint64> merging = next();
+        const std::optional<quint64> segments = next();
+        if (!merging || !segments)
+            return std::nullopt;
+        QList<Segment> &onLevel = result.emplace_back();
+        for (quint64 n = 0; n < *segments; ++n) {
+            const std::optional<quint64> id = next();
+            const std::optional<quint64> first = next();
+            const std::optional<quint64> last = next();
+            if (!id || !first || !last)
+                return std::nullopt;
+            onLevel.append(Segment{qint64(*id), qint64(*first), qint64(*last)});
+            for (int extra = 0; secondForm && extra < 5; ++extra) {
+                if (!next())
+                    return std::nullopt;
+            }
+        }
+    }
+    return result;
+}
+
+qsizetype mostSegmentsOnALevel(const Levels &levels)
+{
+    qsizetype most = 0;
+    for (const QList<Segment> &level : levels)
+        most = std::max(most, level.size());
+    return most;
+}
+
+// The leaf pages written between `before` and `after`: those of each new segment, and those a segment that a merge
+// under way writes into grew by.
+qint64 pagesWritten(const Levels &before, const Levels &after)
+{
+    QHash<qint64, qint64> lastPages;
+    for (const QList<Segment> &level : before) {
+        for (const Segment &segment : level)
+            lastPages.insert(segment.id, segment.lastPage);
+    }
+    qint64 written = 0;
+    for (const QList<Segment> &level : after) {
+        for (const Segment &segment : level) {
+            const auto known = lastPages.constFind(segment.id);
+            written += known == lastPages.cend() ? segment.lastPage - segment.firstPage + 1
+                                                 : std::max<qint64>(0, segment.lastPage - *known);
+        }
+    }
+    return written;
+}
+
 } // namespace tst_library_search_index_detail
 
 class LibrarySearchIndexTest : public QObject
@@ -725,6 +819,72 @@ private Q_SLOTS:
         }
         QVERIFY2(steps > 2, QByteArray::number(steps));
         QVERIFY(LibrarySearchIndex::isIntact(raw.db()));
+    }
+
+    // A sync applies a page of items in saves of a few items each, back to back, without the pause the library's
+    // maintenance merges in. Each save merges a small step itself: no level of either table ever holds near the
+    // sixteen segments at which FTS5 merges the whole level (and each full level above it) inside the save, no save
+    // writes more than a step's worth of pages, and searches find what the saves brought.
+    void savesBackToBackKeepTheIndexMerged_data()
+    {
+        QTest::addColumn<int>("saves");
+        QTest::addColumn<int>("perSave");
+        QTest::addColumn<int>("lines"); // of a lecture's text; none for a short one
+        QTest::newRow("short texts, twenty a save") << 300 << 20 << 0;
+        QTest::newRow("lectures, four a save") << 80 << 4 << 150;
+        QTest::newRow("long lectures, two a save") << 40 << 2 << 2000;
+    }
+    void savesBackToBackKeepTheIndexMerged()
+    {
+        namespace detail = tst_library_search_index_detail;
+        QFETCH(int, saves);
+        QFETCH(int, perSave);
+        QFETCH(int, lines);
+        // Half of FTS5's default crisismerge.
+        constexpr qsizetype kMostSegments = 8;
+        // Twice what a save writes to either table here: its own segment and its step.
+        constexpr qint64 kMostPages = 16;
+        auto store = detail::openStore(m_path);
+        QVERIFY(store);
+        store->setAutosaveEnabled(false);
+        detail::RawConnection raw(m_path);
+        const QStringList tables{u"MeetingProjectSearch"_qs, u"MeetingProjectSearchPairs"_qs};
+        QList<detail::Levels> levels(tables.size());
+        qsizetype mostSegments = 0;
+        qint64 mostWritten = 0;
+        int n = 0;
+        for (int save = 0; save < saves; ++save) {
+            for (int item = 0; item < perSave; ++item, ++n) {
+                auto project = std::make_unique<MeetingProject>(u"lecture %1"_qs.arg(n), SourceKind::recording);
+                project->setSearchText(lines ? detail::lectureText(n, lines)
+                                             : u"lecture %1 thermodynamics\n"_qs.arg(n));
+                store->insert(std::move(project));
+            }
+            QVERIFY(store->save(LibraryStore::DiskSync::deferred));
+            for (qsizetype table = 0; table < tables.size(); ++table) {
+                const std::optional<detail::Levels> now = detail::indexLevels(raw, tables[table]);
+                QVERIFY(now);
+                mostSegments = std::max(mostSegments, detail::mostSegmentsOnALevel(*now));
+                mostWritten = std::max(mostWritten, detail::pagesWritten(levels[table], *now));
+                levels[table] = *now;
+            }
+        }
+        QVERIFY2(mostSegments <= kMostSegments, QByteArray::number(mostSegments));
+        QVERIFY2(mostWritten <= kMostPages, QByteArray::number(mostWritten));
+        QVERIFY(LibrarySearchIndex::isIntact(raw.db()));
+        // What only the text of lecture `at` holds.
+        const auto onlyIn = [lines](int at) { return (lines ? u"lecture %1\n"_qs : u"lecture %1 thermo"_qs).arg(at); };
+        const QList<std::pair<QString, QStringList>> searches{
+            {onlyIn(7), {u"lecture 7"_qs}},
+            {onlyIn(n - 1), {u"lecture %1"_qs.arg(n - 1)}},
+            {onlyIn(n / 2), {u"lecture %1"_qs.arg(n / 2)}},
+            {onlyIn(n), {}},
+        };
+        for (const auto &[needle, expected] : searches) {
+            QCOMPARE(raw.indexed(needle), expected);
+            QCOMPARE(detail::titles(store->fetchProjects(detail::searchFor(needle)).value()), expected);
+        }
+        QCOMPARE(raw.indexed(u"thermodynamics"_qs).size() + raw.indexed(u"reservoir"_qs).size(), qsizetype(n));
     }
 
     void anOlderLibraryGetsItsIndexWhenOpened_data()
