@@ -1058,21 +1058,23 @@ LibraryStore::Table &LibraryStore::tableOf(const StoredRecord &record)
 
 void LibraryStore::fillFromRow(StoredRecord &record, const Table &table, sqlite3_stmt *row)
 {
+    std::vector<StoredValue> values(table.schema->properties.size());
     for (size_t i = 0; i < table.columnOrder.size(); ++i) {
         const int property = table.columnOrder[i];
         const int column = int(i) + 1;
         const PropertyInfo &info = table.schema->properties[size_t(property)];
         if (info.external) {
             const bool present = !library_store_detail::namesNull(row, column);
-            record.m_values[size_t(property)] = present ? StoredValue(QByteArray()) : StoredValue();
+            values[size_t(property)] = present ? StoredValue(QByteArray()) : StoredValue();
             if (present)
                 record.m_unloaded |= library_store_detail::bit(property);
             else
                 record.m_unloaded &= ~library_store_detail::bit(property);
         } else {
-            record.m_values[size_t(property)] = library_store_detail::storedValueOfColumn(row, column, info);
+            values[size_t(property)] = library_store_detail::storedValueOfColumn(row, column, info);
         }
     }
+    record.replaceValues(std::move(values));
     record.m_changed = 0;
     record.touch();
 }
@@ -2110,8 +2112,10 @@ void LibraryStore::readProjectsAhead()
                     StoredRecord *record = table.rows.value(row.rowKey);
                     if (!record) {
                         record = table.schema->makeForRow();
+                        std::vector<StoredValue> values(table.schema->properties.size());
                         for (size_t i = 0; i < table.columnOrder.size(); ++i)
-                            record->m_values[size_t(table.columnOrder[i])] = std::move(row.values[i]);
+                            values[size_t(table.columnOrder[i])] = std::move(row.values[i]);
+                        record->replaceValues(std::move(values));
                         record->m_unloaded = row.unloaded;
                         record->m_changed = 0;
                         record->touch();
@@ -2121,7 +2125,7 @@ void LibraryStore::readProjectsAhead()
                     }
                     // Not loaded means as stored: no save came since the read.
                     if (row.summary && (record->m_unloaded & summaryBit)) {
-                        record->m_values[size_t(summary)] = std::move(*row.summary);
+                        record->hold(summary, std::move(*row.summary));
                         record->m_unloaded &= ~summaryBit;
                         record->touch();
                     }
