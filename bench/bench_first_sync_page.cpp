@@ -4,9 +4,13 @@
 // busy time (stretches over 1 ms added up), its longest stretch between two turns of the event loop (the page's
 // end and the views' reload after it included), how many stretches were longer than a frame and than 50 ms, how
 // often Home's lists were made again, the page's rate, the library's size on the disk, the process's peak memory
-// (its making of the page's text included) and the most it held on the road itself. Target: no stretch over a
-// frame (16 ms) anywhere on the road, the views' reload at the page's end included; Home's lists made again once
-// per page, not per item; the memory held on the road within twice the library's own size.
+// (its making of the page's text included) and the most it held on the road itself (the whole process, sampled at
+// the event loop's turns). Beside them, what the road added to the window's own footprint: the most the process
+// held from the page's arrival to the views' reload after it (the kernel's high-water mark, so a peak inside one
+// stretch counts too) less what it held with the views shown and nothing of the page made yet; the page's text
+// is part of the growth, as the network would have brought it. Target: no stretch over a frame (16 ms) anywhere
+// on the road, the views' reload at the page's end included; Home's lists made again once per page, not per item;
+// the memory the road adds within twice the library's own size.
 #include "events/events_state.h"
 #include "library/library_store.h"
 #include "model/meeting_project.h"
@@ -23,6 +27,7 @@
 #include <QCoroFuture>
 #include <QCoroTimer>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QFuture>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -31,6 +36,7 @@
 #include <QtConcurrent/qtconcurrentrun.h>
 #include <algorithm>
 #include <chrono>
+#include <malloc.h>
 #include <sys/resource.h>
 
 using namespace pelko;
@@ -87,6 +93,37 @@ double peakMemoryMB()
     return double(usage.ru_maxrss) / 1024.0;
 }
 
+// The kernel's high-water mark of the process's resident memory starts again from what it holds now (this also
+// resets what getrusage reports as the peak, so a caller keeps the earlier peak itself).
+void restartPeakMemory()
+{
+    QFile clear(QStringLiteral("/proc/self/clear_refs"));
+    if (clear.open(QIODevice::WriteOnly))
+        clear.write("5");
+}
+
+// The high-water mark itself: getrusage also counts the peak a thread saw when it ended, even one from before
+// the restart.
+double peakMemorySinceRestartMB()
+{
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (!status.open(QIODevice::ReadOnly))
+        return 0;
+    for (const QByteArray &line : status.readAll().split('\n')) {
+        if (line.startsWith("VmHWM:"))
+            return line.mid(6).trimmed().split(' ').value(0).toDouble() / 1024.0;
+    }
+    return 0;
+}
+
+// What the process holds once the heap's free memory is given back to the system: what is live, not what an
+// earlier run left for malloc to hand out again.
+double liveResidentMB()
+{
+    malloc_trim(0);
+    return bench::MainThreadStretches::residentMB();
+}
+
 } // namespace bench_first_sync_page_detail
 
 static void BM_FirstSyncPage(benchmark::State &state)
@@ -97,11 +134,10 @@ static void BM_FirstSyncPage(benchmark::State &state)
     double rebuilds = 0;
     double seconds = 0;
     double libraryMB = 0;
+    double growthMB = 0;
+    double processPeakMB = 0;
     for (auto _ : state) {
         state.PauseTiming();
-        // The reply text as the client has it from the network: exactly its size, and handed over to the reading.
-        QByteArray body = pageBody(count);
-        body.squeeze();
         bench::EmptyLibrary empty;
         EventsState events;
         TodayView::Sources todaySources;
@@ -120,11 +156,20 @@ static void BM_FirstSyncPage(benchmark::State &state)
         library.show();
         QCoreApplication::processEvents();
         QObject::connect(&today, &TodayView::projectsChanged, &today, [&rebuilds] { ++rebuilds; });
+        const double beforePageMB = liveResidentMB();
+        // The reply text as the client has it from the network: exactly its size, and handed over to the reading.
+        // What making it took besides is the benchmark's own and is given back before the road starts.
+        QByteArray body = pageBody(count);
+        body.squeeze();
+        processPeakMB = std::max(processPeakMB, peakMemoryMB());
+        liveResidentMB();
+        restartPeakMemory();
         QElapsedTimer page;
         state.ResumeTiming();
         page.start();
         stretches.run(firstPage(empty.engine, std::move(body), empty.state, *empty.store));
         seconds += double(page.nsecsElapsed()) / 1e9;
+        growthMB = std::max(growthMB, peakMemorySinceRestartMB() - beforePageMB);
         libraryMB = std::max(libraryMB, empty.sizeMB());
         if (today.projects().size() != count)
             state.SkipWithError("Home does not list every recording of the page");
@@ -136,10 +181,12 @@ static void BM_FirstSyncPage(benchmark::State &state)
     state.counters["stretches_over_50ms"] = stretches.over50 / iterations;
     state.counters["home_rebuilds"] = rebuilds / iterations;
     state.counters["items_per_s"] = double(count) * iterations / seconds;
-    state.counters["peak_rss_mb"] = peakMemoryMB();
+    state.counters["peak_rss_mb"] = std::max(processPeakMB, peakMemoryMB());
     state.counters["library_mb"] = libraryMB;
     state.counters["road_peak_mb"] = stretches.peakResidentMB;
     state.counters["road_peak_per_library"] = stretches.peakResidentMB / std::max(libraryMB, 1.0);
+    state.counters["road_growth_mb"] = growthMB;
+    state.counters["road_growth_per_library"] = growthMB / std::max(libraryMB, 1.0);
 }
 BENCHMARK(BM_FirstSyncPage)->Arg(10000)->Arg(100000)->Iterations(1)->Unit(benchmark::kSecond)->UseRealTime();
 

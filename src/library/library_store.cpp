@@ -1089,26 +1089,30 @@ const QString &LibraryStore::selectListOf(const Table &table) const
 
 void LibraryStore::fillFromRow(StoredRecord &record, const Table &table, sqlite3_stmt *row)
 {
+    std::vector<StoredValue> values(table.schema->properties.size());
     for (size_t i = 0; i < table.columnOrder.size(); ++i) {
         const int property = table.columnOrder[i];
         const int column = int(i) + 1;
         const PropertyInfo &info = table.schema->properties[size_t(property)];
         if (info.external) {
             const bool present = !library_store_detail::namesNull(row, column);
-            record.m_values[size_t(property)] = present ? StoredValue(QByteArray()) : StoredValue();
+            values[size_t(property)] = present ? StoredValue(QByteArray()) : StoredValue();
             if (present)
                 record.m_unloaded |= library_store_detail::bit(property);
             else
                 record.m_unloaded &= ~library_store_detail::bit(property);
         } else if ((table.readLater & library_store_detail::bit(property))
                    && sqlite3_column_type(row, column) == SQLITE_NULL) {
-            record.m_values[size_t(property)] = StoredValue(QString());
+            // An empty, not null, stand-in: unlike the default it takes a slot now, so the read that fills it
+            // later moves none of the record's other values.
+            values[size_t(property)] = StoredValue(QString(u""_s));
             record.m_unloaded |= library_store_detail::bit(property);
         } else {
-            record.m_values[size_t(property)] = library_store_detail::storedValueOfColumn(row, column, info);
+            values[size_t(property)] = library_store_detail::storedValueOfColumn(row, column, info);
             record.m_unloaded &= ~library_store_detail::bit(property);
         }
     }
+    record.replaceValues(std::move(values));
     record.m_changed = 0;
     record.touch();
 }
@@ -2251,8 +2255,10 @@ void LibraryStore::readProjectsAhead()
                     StoredRecord *record = table.rows.value(row.rowKey);
                     if (!record) {
                         record = table.schema->makeForRow();
+                        std::vector<StoredValue> values(table.schema->properties.size());
                         for (size_t i = 0; i < table.columnOrder.size(); ++i)
-                            record->m_values[size_t(table.columnOrder[i])] = std::move(row.values[i]);
+                            values[size_t(table.columnOrder[i])] = std::move(row.values[i]);
+                        record->replaceValues(std::move(values));
                         record->m_unloaded = row.unloaded;
                         record->m_changed = 0;
                         record->touch();
@@ -2262,7 +2268,7 @@ void LibraryStore::readProjectsAhead()
                     }
                     // Not loaded means as stored: no save came since the read.
                     if (row.summary && (record->m_unloaded & summaryBit)) {
-                        record->m_values[size_t(summary)] = std::move(*row.summary);
+                        record->hold(summary, std::move(*row.summary));
                         record->m_unloaded &= ~summaryBit;
                         record->touch();
                     }
@@ -2271,7 +2277,7 @@ void LibraryStore::readProjectsAhead()
                         for (size_t i = 0; i < table.columnOrder.size(); ++i) {
                             const int property = table.columnOrder[i];
                             if (later & library_store_detail::bit(property)) {
-                                record->m_values[size_t(property)] = std::move(row.values[i]);
+                                record->hold(property, std::move(row.values[i]));
                                 record->m_unloaded &= ~library_store_detail::bit(property);
                             }
                         }

@@ -27,10 +27,15 @@ public:
     constexpr Case value() const { return m_value; }
     constexpr bool operator==(const RawEnum &) const = default;
 
-    QString toRaw() const
+    // One text per case, shared by every call: the many records that hold a case keep no copy of it each.
+    QString toRaw() const { return rawTexts()[std::size_t(m_value)]; }
+    // The shared text of the case `raw` names, or `raw` itself when it names none: a raw text read from outside
+    // (a synced payload) is then held once however many records hold it.
+    static QString sharedRaw(QString raw)
     {
-        const std::u16string_view raw = Derived::kRawValues[std::size_t(m_value)];
-        return QString::fromUtf16(raw.data(), qsizetype(raw.size()));
+        if (const std::optional<Derived> known = fromRaw(raw))
+            return known->toRaw();
+        return raw;
     }
 
     static std::optional<Derived> fromRaw(QStringView raw)
@@ -65,6 +70,15 @@ public:
     }
 
 private:
+    static const std::array<QString, Count> &rawTexts()
+    {
+        static const auto texts = []<std::size_t... I>(std::index_sequence<I...>) {
+            return std::array<QString, Count>{QString::fromUtf16(Derived::kRawValues[I].data(),
+                                                                 qsizetype(Derived::kRawValues[I].size()))...};
+        }(std::make_index_sequence<Count>());
+        return texts;
+    }
+
     Case m_value;
 };
 

@@ -6,6 +6,7 @@
 
 #include <QLatin1StringView>
 #include <QObject>
+#include <memory>
 #include <optional>
 #include <span>
 #include <vector>
@@ -59,7 +60,8 @@ public:
     // writing announces the change even when the value is the same.
     StoredValue value(int property) const;
     // The same value in place, for a reader that only looks at it (a filter testing thousands of records): no copy,
-    // so a long text's shared data is not written to. Valid until the property is next written.
+    // so a long text's shared data is not written to. Valid until the record is next written or read back from its
+    // store (a write may move the values it holds); reading does not move them.
     const StoredValue &valueInPlace(int property) const;
     // Writes nothing and answers false when the value does not fit the property's type.
     bool setValue(int property, const StoredValue &value);
@@ -82,6 +84,7 @@ Q_SIGNALS:
     void changed(int property);
 
 protected:
+    // Every property reads as its schema default (absent where there is none) until written or filled from a row.
     explicit StoredRecord(const RecordSchema &schema);
     // Every property at its schema default.
     void applySchemaDefaults();
@@ -118,8 +121,20 @@ private:
     template<typename T>
     std::optional<T> get(int property) const;
 
+    // The value held for the property: its slot, else the schema's default.
+    const StoredValue &held(int property) const;
+    // Sets the held value, giving the property a slot only when the value is not its default.
+    void hold(int property, StoredValue value);
+    // Every value at once, by property index: a record filled from its row.
+    void replaceValues(std::vector<StoredValue> values);
+    qsizetype slotOf(int property) const;
+
     const RecordSchema &m_schema;
-    mutable std::vector<StoredValue> m_values;
+    // Only the values that are not their property's default have a slot, in property order: most of a record's
+    // forty properties keep their default, and a slot for each was the largest part of what a small recording
+    // held in memory. A property whose bit is clear in m_slotted holds its default.
+    quint64 m_slotted = 0;
+    mutable std::unique_ptr<StoredValue[]> m_slots;
     // External properties present in the store and not read yet.
     mutable quint64 m_unloaded = 0;
     quint64 m_changed = 0;

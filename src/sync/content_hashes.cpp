@@ -36,7 +36,10 @@ std::optional<QString> contentHashOfRecording(const RecordingPayload &payload)
 
 std::optional<QString> contentHashOfData(const std::optional<QByteArray> &data)
 {
-    return contentHash(data ? JsonValue(syncPayloadBytesText(*data)) : JsonValue());
+    // Most recordings have no notes: they all share the one text of that fingerprint, instead of a copy each in the
+    // sync state.
+    static const std::optional<QString> ofNothing = contentHash(JsonValue());
+    return data ? contentHash(JsonValue(syncPayloadBytesText(*data))) : ofNothing;
 }
 
 std::optional<QString> contentHashOfTimetable(const Timetable &timetable)

@@ -1,5 +1,13 @@
 #include "sync/recording_payload.h"
 
+#include "model/output_language.h"
+#include "model/project_status.h"
+#include "model/source_kind.h"
+#include "model/speech_language.h"
+#include "model/summary_style.h"
+#include "model/transcription_engine.h"
+#include "model/translation_language.h"
+
 using namespace Qt::StringLiterals;
 
 namespace pelko {
@@ -165,22 +173,23 @@ SyncDecoded<RecordingPayload> RecordingPayload::decode(const QByteArray &data)
     payload.title = read.text(u"title"_s);
     payload.createdAt = read.date(u"createdAt"_s);
     payload.updatedAt = read.date(u"updatedAt"_s);
-    payload.sourceKindRaw = read.text(u"sourceKindRaw"_s);
+    // The raw texts of known cases are the shared ones: a page of many recordings holds each once.
+    payload.sourceKindRaw = SourceKind::sharedRaw(read.text(u"sourceKindRaw"_s));
     payload.sourceFileName = read.optionalText(u"sourceFileName"_s);
-    payload.statusRaw = read.text(u"statusRaw"_s);
+    payload.statusRaw = ProjectStatus::sharedRaw(read.text(u"statusRaw"_s));
     payload.statusMessage = read.optionalText(u"statusMessage"_s);
     payload.errorMessage = read.optionalText(u"errorMessage"_s);
-    payload.summaryStyleRaw = read.text(u"summaryStyleRaw"_s);
-    payload.outputLanguageRaw = read.text(u"outputLanguageRaw"_s);
-    payload.speechLanguageRaw = read.text(u"speechLanguageRaw"_s);
-    payload.transcriptionEngineRaw = read.text(u"transcriptionEngineRaw"_s);
+    payload.summaryStyleRaw = SummaryStyle::sharedRaw(read.text(u"summaryStyleRaw"_s));
+    payload.outputLanguageRaw = OutputLanguage::sharedRaw(read.text(u"outputLanguageRaw"_s));
+    payload.speechLanguageRaw = SpeechLanguage::sharedRaw(read.text(u"speechLanguageRaw"_s));
+    payload.transcriptionEngineRaw = TranscriptionEngine::sharedRaw(read.text(u"transcriptionEngineRaw"_s));
     payload.summaryGeneratedAt = read.optionalDate(u"summaryGeneratedAt"_s);
     payload.durationSeconds = read.number(u"durationSeconds"_s);
     payload.cardSummary = read.optionalText(u"cardSummary"_s);
     payload.isAutoTitle = read.boolean(u"isAutoTitle"_s);
     payload.searchText = read.text(u"searchText"_s);
     payload.translationEnabled = read.boolean(u"translationEnabled"_s);
-    payload.translationLanguageRaw = read.text(u"translationLanguageRaw"_s);
+    payload.translationLanguageRaw = TranslationLanguage::sharedRaw(read.text(u"translationLanguageRaw"_s));
     payload.categoryID = read.optionalUuid(u"categoryID"_s);
     payload.suggestedCategoryID = read.optionalUuid(u"suggestedCategoryID"_s);
     payload.deletedAt = read.optionalDate(u"deletedAt"_s);

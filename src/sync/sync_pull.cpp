@@ -141,9 +141,10 @@ QCoro::Task<> SyncEngine::applyPage(QList<SyncAPI::Item> page, SyncStateFile &st
             pending.append(std::move(*std::exchange(m_pendingFingerprints, std::nullopt)));
             stretchBytes += item.data ? item.data->size() : 0;
         }
-        // What the item carried is let go as the page goes, not all of it at the end, in one stretch.
+        // What the item carried (its payload, its kind and id) is let go as the page goes, not all of it at the end,
+        // in one stretch.
         pre.reset();
-        items[at].data.reset();
+        items[at] = {};
         ++stretchItems;
         if (stretchItems < kStretchItems && stretchBytes < kStretchBytes && at + 1 < items.size())
             continue;

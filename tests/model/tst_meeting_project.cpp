@@ -4,11 +4,73 @@
 #include "model/meeting_project.h"
 #include "support/test_registry.h"
 
+#include <QRandomGenerator>
 #include <QSignalSpy>
 #include <QTest>
+#include <cmath>
 
 using namespace pelko;
 using P = MeetingProject::Property;
+
+namespace tst_meeting_project_detail {
+
+// Whether a reader can tell the two values apart: a null text from an empty one, 0.0 from -0.0, NaN from NaN.
+bool sameValue(const StoredValue &a, const StoredValue &b)
+{
+    if (a.index() != b.index())
+        return false;
+    if (const auto *text = std::get_if<QString>(&a))
+        return text->isNull() == std::get<QString>(b).isNull() && *text == std::get<QString>(b);
+    if (const auto *bytes = std::get_if<QByteArray>(&a))
+        return bytes->isNull() == std::get<QByteArray>(b).isNull() && *bytes == std::get<QByteArray>(b);
+    if (const auto *real = std::get_if<double>(&a)) {
+        const double other = std::get<double>(b);
+        return std::isnan(*real) ? std::isnan(other) : *real == other && std::signbit(*real) == std::signbit(other);
+    }
+    return a == b;
+}
+
+enum class Written { other, defaultValue, lookalike };
+
+// What a write of the kind puts into the property: a value far from its default; its default; or one equal to the
+// default under == that a reader still tells apart (an empty text for a null one, -0.0 for 0.0), else a second
+// value far from the default. Nothing where the property cannot take the value (an absent id).
+std::optional<StoredValue> writtenValue(const PropertyInfo &info, Written kind, int round)
+{
+    const StoredValue &fallback = info.defaultValue;
+    if (kind == Written::defaultValue)
+        return isAbsent(fallback) && !info.optional ? std::nullopt : std::optional(fallback);
+    if (kind == Written::lookalike) {
+        if (const auto *text = std::get_if<QString>(&fallback); text && text->isNull())
+            return StoredValue(QString::fromLatin1(""));
+        if (const auto *real = std::get_if<double>(&fallback); real && *real == 0.0)
+            return StoredValue(std::signbit(*real) ? 0.0 : -0.0);
+        if (info.type == StoredType::bytes)
+            return StoredValue(QByteArray());
+        if (info.type == StoredType::real)
+            return StoredValue(qQNaN());
+        ++round;
+    }
+    switch (info.type) {
+    case StoredType::boolean:
+        return StoredValue(!std::get<bool>(fallback));
+    case StoredType::integer:
+        return StoredValue(qint64(1000 + round));
+    case StoredType::real:
+        return StoredValue(0.25 + round);
+    case StoredType::text:
+        return StoredValue(QStringLiteral("%1 %2").arg(info.name).arg(round));
+    case StoredType::bytes:
+        return StoredValue(QByteArray::number(round));
+    case StoredType::uuid:
+        return StoredValue(QUuid::createUuid());
+    case StoredType::date:
+        return StoredValue(Date::fromReferenceSeconds(700000000.5 + round));
+    }
+    return std::nullopt;
+}
+
+} // namespace tst_meeting_project_detail
 
 class MeetingProjectTest : public QObject
 {
@@ -170,6 +232,56 @@ private Q_SLOTS:
         QVERIFY(!project.setValue(P::createdAt, u"yesterday"_qs));
         QCOMPARE(project.title(), QStringLiteral("old"));
         QCOMPARE(spy.count(), 3);
+    }
+
+    // Every property reads back what was last written to it, whatever the order of the writes, over values that
+    // are and are not their default and over ones that only look like it.
+    void valuesReadBackAsWritten_data()
+    {
+        using tst_meeting_project_detail::Written;
+        // Seed 0 writes each property once, in order, with the given kind of value; another seed shuffles both.
+        QTest::addColumn<quint32>("seed");
+        QTest::addColumn<int>("writes");
+        QTest::addColumn<int>("kind");
+        QTest::addRow("in order, far from the defaults")
+            << quint32(0) << MeetingProject::kPropertyCount << int(Written::other);
+        QTest::addRow("in order, like the defaults")
+            << quint32(0) << MeetingProject::kPropertyCount << int(Written::lookalike);
+        for (const quint32 seed : {1u, 2u, 3u, 4u})
+            QTest::addRow("shuffled %u", seed) << seed << 6 * MeetingProject::kPropertyCount << 0;
+    }
+
+    void valuesReadBackAsWritten()
+    {
+        using namespace tst_meeting_project_detail;
+        QFETCH(quint32, seed);
+        QFETCH(int, writes);
+        QFETCH(int, kind);
+        const RecordSchema &schema = MeetingProject::storeSchema();
+        MeetingProject project(QStringLiteral("Lecture"), SourceKind::recording);
+        std::vector<StoredValue> expected;
+        for (int property = 0; property < MeetingProject::kPropertyCount; ++property)
+            expected.push_back(project.value(property));
+        QRandomGenerator random(seed);
+        for (int write = 0; write < writes; ++write) {
+            const int property = seed == 0 ? write : int(random.bounded(MeetingProject::kPropertyCount));
+            const Written written = seed == 0 ? Written(kind) : Written(random.bounded(3));
+            const PropertyInfo &info = schema.properties[size_t(property)];
+            const std::optional<StoredValue> value = writtenValue(info, written, write);
+            if (!value)
+                continue;
+            QVERIFY(project.setValue(property, *value));
+            expected[size_t(property)] = *value;
+            for (int read = 0; read < MeetingProject::kPropertyCount; ++read) {
+                QVERIFY2(sameValue(project.value(read), expected[size_t(read)]),
+                         qPrintable(QStringLiteral("%1 after write %2 of %3")
+                                        .arg(schema.properties[size_t(read)].name)
+                                        .arg(write)
+                                        .arg(info.name)));
+                QVERIFY(sameValue(project.valueInPlace(read), expected[size_t(read)]));
+                QCOMPARE(project.isAbsent(read), isAbsent(expected[size_t(read)]));
+            }
+        }
     }
 
     void courseCategories()
