@@ -168,7 +168,9 @@ void SyncEngine::applyRecording(const SyncAPI::Item &item, const QUuid &id, Sync
 {
     using namespace sync_apply_recording_detail;
     const QString key = u"recording/"_s + uuidText(id);
-    MeetingProject *project = context.project(id);
+    MeetingProject *project = m_projectLookup && m_projectLookup->store() == &context
+                                  ? m_projectLookup->project(id)
+                                  : context.project(id);
     const bool deleted = item.deleted;
     std::optional<RecordingPayload> payload;
     if (!deleted)

@@ -470,6 +470,8 @@ private:
     QMetaObject::Connection m_remoteWatch;
     // Engaged while applyPage applies an item: the fingerprints it is to hash on the pool, in order.
     std::optional<QList<PendingFingerprint>> m_pendingFingerprints;
+    // Set while applyPage applies an item: the records of the recordings of the item's stretch, looked up at once.
+    LibraryStore::ProjectLookup *m_projectLookup = nullptr;
     std::optional<QString> m_fullySyncedUser;
     bool m_accountSeen = false; // lastAccount: unset until the first accountChanged
     std::optional<QString> m_lastAccount;

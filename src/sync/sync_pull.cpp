@@ -52,6 +52,18 @@ T valueOrThrow(SyncAPI::Result<T> &&reply)
     throw AccountError(AccountError::unexpected);
 }
 
+// The ids of the recordings among `count` items from `from`, deleted ones too.
+QList<QUuid> recordingIDs(const QList<SyncAPI::Item> &items, qsizetype from, qsizetype count)
+{
+    QList<QUuid> ids;
+    const qsizetype end = std::min(items.size(), from + count);
+    for (qsizetype at = from; at < end; ++at) {
+        if (items.at(at).kind == u"recording"_s)
+            ids.append(QUuid::fromString(items.at(at).id));
+    }
+    return ids;
+}
+
 } // namespace sync_pull_detail
 
 bool SyncRun::hasCurrentHandoff(const QUuid &id)
@@ -116,14 +128,24 @@ QCoro::Task<> SyncEngine::applyPage(QList<SyncAPI::Item> page, SyncStateFile &st
     QList<PendingFingerprint> pending;
     qsizetype stretchItems = 0;
     qsizetype stretchBytes = 0;
+    // The records of the recordings ahead, looked up in one read at the start of a stretch (or of a window inside
+    // one) for its items, and let go before every wait: a page of new recordings otherwise spent a third of its
+    // time asking the library for each record, finding none.
+    std::optional<LibraryStore::ProjectLookup> lookup;
+    qsizetype lookupEnd = 0;
     for (qsizetype at = 0; at < items.size(); ++at) {
         if (at == windowStart + window.size()) {
+            lookup.reset();
             window = co_await std::move(*ahead);
             ahead.reset();
             if (!self || !library)
                 throw SyncRunError::cancelled();
             windowStart = at;
             decodeAhead(at + window.size());
+        }
+        if (!lookup || at >= lookupEnd) {
+            lookupEnd = std::min(at + kStretchItems, windowStart + window.size());
+            lookup.emplace(context, recordingIDs(items, at, lookupEnd - at));
         }
         const SyncAPI::Item &item = items.at(at);
         std::optional<FingerprintedRecording> &pre = window[at - windowStart];
@@ -132,12 +154,14 @@ QCoro::Task<> SyncEngine::applyPage(QList<SyncAPI::Item> page, SyncStateFile &st
             const QUuid id = QUuid::fromString(item.id);
             const QString key = u"recording/"_s + uuidText(id);
             unchanged = !id.isNull() && state.hashes.value(key) == *pre->fingerprint
-                        && !state.deferred.contains(item.id) && !SyncRun::hasCurrentHandoff(id) && context.project(id);
+                        && !state.deferred.contains(item.id) && !SyncRun::hasCurrentHandoff(id) && lookup->project(id);
         }
         if (!unchanged) {
             m_pendingFingerprints.emplace();
+            m_projectLookup = &*lookup;
             applyRemoteItem(item, state, context, false,
                             pre ? std::optional<RecordingPayload>(std::move(pre->payload)) : std::nullopt);
+            m_projectLookup = nullptr;
             pending.append(std::move(*std::exchange(m_pendingFingerprints, std::nullopt)));
             stretchBytes += item.data ? item.data->size() : 0;
         }
@@ -149,6 +173,7 @@ QCoro::Task<> SyncEngine::applyPage(QList<SyncAPI::Item> page, SyncStateFile &st
             continue;
         stretchItems = 0;
         stretchBytes = 0;
+        lookup.reset();
         saveRemoteChanges(context, LibraryStore::DiskSync::deferred);
         if (progress)
             progress(at + 1);

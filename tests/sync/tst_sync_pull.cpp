@@ -14,6 +14,8 @@
 #include <QCoroTask>
 #include <QFile>
 #include <QJsonArray>
+#include <QPointer>
+#include <QSet>
 #include <QTest>
 #include <algorithm>
 
@@ -274,6 +276,62 @@ private Q_SLOTS:
             QCOMPARE(f.state.hashes.value(u"recording/"_s + f.upper(ids[at])),
                      *contentHashOfRecording(f.serverCopy(u"R%1"_s.arg(at))));
         }
+    }
+
+    // A page mixing recordings the library has with ones it does not, over several stretches: each item finds its
+    // own record, saved or not yet saved, so a known one is updated or removed in place and a new one is made once,
+    // in the later of its two versions.
+    void aPageMixingKnownAndNewRecordingsAppliesEachToItsOwnRecord_data()
+    {
+        QTest::addColumn<bool>("savedFirst");
+        QTest::newRow("the known ones saved") << true;
+        QTest::newRow("the known ones not saved yet") << false;
+    }
+    void aPageMixingKnownAndNewRecordingsAppliesEachToItsOwnRecord()
+    {
+        QFETCH(bool, savedFirst);
+        f.engine->setRunUserID(f.userID);
+        const auto local = [this](const QString &title) {
+            auto made = std::make_unique<MeetingProject>(title, SourceKind::recording);
+            made->setStatusRaw(u"completed"_s);
+            return QPointer<MeetingProject>(f.store->insert(std::move(made)));
+        };
+        const QPointer<MeetingProject> kept = local(u"Kept"_s);
+        const QPointer<MeetingProject> gone = local(u"Gone"_s);
+        if (savedFirst)
+            QVERIFY(f.store->save());
+        const QUuid keptID = kept->id();
+        const QUuid goneID = gone->id();
+        for (const MeetingProject *project : {kept.get(), gone.get()})
+            f.state.hashes.insert(u"recording/"_s + f.upper(project->id()),
+                                  *contentHashOfRecording(RecordingPayload(*project, false)));
+        const Date at = f.clock->now().addingTimeInterval(60);
+        const auto copy = [&](const QUuid &id, const QString &title) {
+            return f.item(u"recording"_s, f.upper(id), f.bytes(f.serverCopy(title).toJson()), at);
+        };
+        QList<SyncAPI::Item> page;
+        QList<QUuid> fresh;
+        for (qsizetype made = 0; made < 2 * SyncEngine::kStretchItems + 5; ++made) {
+            fresh.append(QUuid::createUuid());
+            page.append(copy(fresh.last(), u"New %1"_s.arg(made)));
+        }
+        page.insert(1, copy(fresh.last(), u"Older"_s));
+        page.insert(2, copy(keptID, u"Kept, as the server has it"_s));
+        page.insert(SyncEngine::kStretchItems + 3, f.item(u"recording"_s, f.upper(goneID), std::nullopt, at, true));
+        QCoro::Task<> applying = f.engine->applyPage(page, f.state, *f.store);
+        QTRY_VERIFY_WITH_TIMEOUT(applying.isReady(), test::kHangLimitMs);
+
+        const QList<MeetingProject *> all = f.store->fetchProjects().value();
+        QCOMPARE(all.size(), fresh.size() + 1);
+        QSet<QUuid> ids;
+        for (const MeetingProject *project : all)
+            ids.insert(project->id());
+        QCOMPARE(ids.size(), all.size());
+        QVERIFY(!ids.contains(goneID));
+        QCOMPARE(f.store->project(keptID), kept.get());
+        QCOMPARE(kept->title(), u"Kept, as the server has it"_s);
+        for (qsizetype made = 0; made < fresh.size(); ++made)
+            QCOMPARE(f.store->project(fresh[made])->title(), u"New %1"_s.arg(made));
     }
 
     void aUserSwitchDuringAFetchEndsTheRunQuietlyWithTheStateSaved()
