@@ -36,6 +36,12 @@ std::optional<QString> contentHashOfRecording(const RecordingPayload &payload)
 
 std::optional<QString> contentHashOfData(const std::optional<QByteArray> &data)
 {
+    if (!data) {
+        // Most recordings come without notes: the fingerprint of none, made once.
+        static const std::optional<QString> none = contentHash(JsonValue());
+        if (none)
+            return none;
+    }
     return contentHash(data ? JsonValue(syncPayloadBytesText(*data)) : JsonValue());
 }
 

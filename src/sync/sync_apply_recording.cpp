@@ -145,10 +145,16 @@ std::optional<QByteArray> SyncEngine::summaryBase(const QUuid &id) const
     return m_runUserID ? SyncedSummaryBases::load(*m_runUserID, id) : std::nullopt;
 }
 
-void SyncEngine::keepSummaryBase(const QUuid &id, const std::optional<QByteArray> &document) const
+void SyncEngine::keepSummaryBase(const QUuid &id, const std::optional<QByteArray> &document)
 {
-    if (m_runUserID)
-        SyncedSummaryBases::store(*m_runUserID, id, document);
+    if (!m_runUserID)
+        return;
+    const bool forgets = !document || document->isEmpty();
+    if (forgets && m_noSummaryBases)
+        return;
+    if (!forgets)
+        m_noSummaryBases = false;
+    SyncedSummaryBases::store(*m_runUserID, id, document);
 }
 
 void SyncEngine::agreeOnRecording(SyncStateFile &state, const QString &key, const MeetingProject &project)

@@ -418,7 +418,7 @@ private:
     void agreeOnRecording(SyncStateFile &state, const QString &key, const MeetingProject &project);
     // The recording's summary document as last exchanged with the server, the base of a merge of two edits.
     std::optional<QByteArray> summaryBase(const QUuid &id) const;
-    void keepSummaryBase(const QUuid &id, const std::optional<QByteArray> &document) const;
+    void keepSummaryBase(const QUuid &id, const std::optional<QByteArray> &document);
     struct PendingFingerprint {
         QString key;
         RecordingPayload payload;
@@ -472,6 +472,9 @@ private:
     std::optional<QList<PendingFingerprint>> m_pendingFingerprints;
     // Set while applyPage applies an item: the records of the recordings of the item's stretch, looked up at once.
     LibraryStore::ProjectLookup *m_projectLookup = nullptr;
+    // Set while applyPage applies a stretch at whose start the run's user had no summary base kept: forgetting the
+    // base of each new recording then asks the disk nothing, until a base is kept.
+    bool m_noSummaryBases = false;
     std::optional<QString> m_fullySyncedUser;
     bool m_accountSeen = false; // lastAccount: unset until the first accountChanged
     std::optional<QString> m_lastAccount;

@@ -11,12 +11,14 @@
 #include "sync/content_hashes.h"
 #include "sync/sync_engine.h"
 #include "sync/sync_run.h"
+#include "sync/synced_summary.h"
 #include "sync/sync_wire.h"
 #include "timetable/timetable_store.h"
 
 #include <QCoroFuture>
 #include <QCoroTimer>
 #include <QFuture>
+#include <QScopeGuard>
 #include <QLoggingCategory>
 #include <QSet>
 #include <QtConcurrent/qtconcurrenttask.h>
@@ -110,9 +112,12 @@ QCoro::Task<> SyncEngine::applyPage(QList<SyncAPI::Item> page, SyncStateFile &st
         throw SyncRunError::cancelled();
     QList<SyncAPI::Item> &items = prepared->items;
     ensureRunValid();
-    // Room for the page's fingerprints made at once: the table growing by itself copies all it holds each time it
-    // doubles, which at 65,000 recordings took longer than a frame in the middle of an item.
+    // Room for the page's fingerprints (and the notes' and the bin marks' of its recordings) made at once: a table
+    // growing by itself copies all it holds each time it doubles, which at 65,000 recordings took longer than a
+    // frame in the middle of an item.
     state.hashes.reserve(state.hashes.size() + items.size());
+    state.notesHashes.reserve(state.notesHashes.size() + items.size());
+    state.trashed.reserve(state.trashed.size() + items.size());
     // The recordings are decoded a window at a time, the next window on the pool while this one is applied: the
     // decoded payloads of a whole page of 100,000 held several times what the page's text takes.
     QList<std::optional<FingerprintedRecording>> window = std::move(prepared->decoded);
@@ -133,9 +138,17 @@ QCoro::Task<> SyncEngine::applyPage(QList<SyncAPI::Item> page, SyncStateFile &st
     // time asking the library for each record, finding none.
     std::optional<LibraryStore::ProjectLookup> lookup;
     qsizetype lookupEnd = 0;
+    const auto endLookup = [this, &lookup] {
+        lookup.reset();
+        m_noSummaryBases = false;
+    };
+    const auto leaving = qScopeGuard([self] {
+        if (self)
+            self->m_noSummaryBases = false;
+    });
     for (qsizetype at = 0; at < items.size(); ++at) {
         if (at == windowStart + window.size()) {
-            lookup.reset();
+            endLookup();
             window = co_await std::move(*ahead);
             ahead.reset();
             if (!self || !library)
@@ -146,6 +159,7 @@ QCoro::Task<> SyncEngine::applyPage(QList<SyncAPI::Item> page, SyncStateFile &st
         if (!lookup || at >= lookupEnd) {
             lookupEnd = std::min(at + kStretchItems, windowStart + window.size());
             lookup.emplace(context, recordingIDs(items, at, lookupEnd - at));
+            m_noSummaryBases = m_runUserID && !SyncedSummaryBases::anyKept(*m_runUserID);
         }
         const SyncAPI::Item &item = items.at(at);
         std::optional<FingerprintedRecording> &pre = window[at - windowStart];
@@ -173,7 +187,7 @@ QCoro::Task<> SyncEngine::applyPage(QList<SyncAPI::Item> page, SyncStateFile &st
             continue;
         stretchItems = 0;
         stretchBytes = 0;
-        lookup.reset();
+        endLookup();
         saveRemoteChanges(context, LibraryStore::DiskSync::deferred);
         if (progress)
             progress(at + 1);

@@ -9,6 +9,7 @@
 #include "support/log_capture.h"
 #include "support/test_registry.h"
 #include "sync/content_hashes.h"
+#include "sync/synced_summary.h"
 #include "sync_pull_fixture.h"
 
 #include <QCoroTask>
@@ -332,6 +333,39 @@ private Q_SLOTS:
         QCOMPARE(kept->title(), u"Kept, as the server has it"_s);
         for (qsizetype made = 0; made < fresh.size(); ++made)
             QCOMPARE(f.store->project(fresh[made])->title(), u"New %1"_s.arg(made));
+    }
+
+    // A page forgets the summary base of a recording it deletes or sends without an edited summary, among new
+    // recordings, which have none to forget.
+    void aPageForgetsTheSummaryBaseOfARecordingItDropsOrSendsWithoutOne_data()
+    {
+        QTest::addColumn<bool>("deleted");
+        QTest::newRow("deleted on the server") << true;
+        QTest::newRow("sent without an edited summary") << false;
+    }
+    void aPageForgetsTheSummaryBaseOfARecordingItDropsOrSendsWithoutOne()
+    {
+        QFETCH(bool, deleted);
+        f.engine->setRunUserID(f.userID);
+        auto made = std::make_unique<MeetingProject>(u"Known"_s, SourceKind::recording);
+        made->setStatusRaw(u"completed"_s);
+        const MeetingProject *known = f.store->insert(std::move(made));
+        QVERIFY(f.store->save());
+        const QUuid id = known->id();
+        f.state.hashes.insert(u"recording/"_s + f.upper(id), *contentHashOfRecording(RecordingPayload(*known, false)));
+        SyncedSummaryBases::store(f.userID, id, f.notes({u"The summary both sides had"_s}));
+        QVERIFY(SyncedSummaryBases::load(f.userID, id));
+        const Date at = f.clock->now().addingTimeInterval(60);
+        QList<SyncAPI::Item> page;
+        for (int fresh = 0; fresh < 3; ++fresh)
+            page.append(f.item(u"recording"_s, f.upper(QUuid::createUuid()),
+                               f.bytes(f.serverCopy(u"New %1"_s.arg(fresh)).toJson()), at));
+        page.append(deleted ? f.item(u"recording"_s, f.upper(id), std::nullopt, at, true)
+                            : f.item(u"recording"_s, f.upper(id), f.bytes(f.serverCopy(u"Known"_s).toJson()), at));
+        QCoro::Task<> applying = f.engine->applyPage(page, f.state, *f.store);
+        QTRY_VERIFY_WITH_TIMEOUT(applying.isReady(), test::kHangLimitMs);
+        QCOMPARE(f.store->fetchProjects()->size(), deleted ? 3 : 4);
+        QVERIFY(!SyncedSummaryBases::load(f.userID, id));
     }
 
     void aUserSwitchDuringAFetchEndsTheRunQuietlyWithTheStateSaved()
