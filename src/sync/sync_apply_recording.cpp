@@ -186,6 +186,9 @@ void SyncEngine::applyRecording(const SyncAPI::Item &item, const QUuid &id, Sync
     std::optional<Date> localTime;
     // Read once: a snapshot without a time stamp is handed out only once.
     std::optional<HandoffPending::Snap> snapshot;
+    // Whether audio may be held for it: none was held at the start of the stretch, and only a deletion here (whose
+    // marker this item meets) holds or drops some.
+    bool mayBeHeld = !m_noAudioHolds;
     if (project) {
         if (!fromConflict && isBusyHere(*project)) {
             applyBinState(*project, payload, item, key, state);
@@ -200,6 +203,7 @@ void SyncEngine::applyRecording(const SyncAPI::Item &item, const QUuid &id, Sync
         localTime = localRecordingTime(*project, key);
         snapshot = handoffSnap(*project);
     } else if (const std::optional<PendingDelete::Entry> pending = PendingDelete::entry(id, m_runUserID)) {
+        mayBeHeld = true;
         // Deleted here, the server not told yet: the marker makes the run upload the deletion.
         const auto standsHere = [&state, &key] {
             if (!state.hashes.contains(key))
@@ -276,7 +280,7 @@ void SyncEngine::applyRecording(const SyncAPI::Item &item, const QUuid &id, Sync
         logUndecodableItem(item);
         return;
     }
-    if (!project)
+    if (!project && mayBeHeld)
         AudioHold::restore(id);
     if (!isSettledStatus(payload->statusRaw)) {
         // Still being made or transcribed on another device: neither created nor overwritten here.
@@ -301,7 +305,8 @@ void SyncEngine::applyRecording(const SyncAPI::Item &item, const QUuid &id, Sync
     if (!project) {
         project = insertProject(shared, id, context);
         apply(*project, shared);
-        if (const std::optional<RecordingPayload::LocalFields> held = AudioHold::takeLocalFields(id))
+        if (const std::optional<RecordingPayload::LocalFields> held =
+                mayBeHeld ? AudioHold::takeLocalFields(id) : std::nullopt)
             writeLocalFields(*project, *held);
         resolved = shared.deletedAt;
     } else {

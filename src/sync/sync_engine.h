@@ -475,6 +475,8 @@ private:
     // Set while applyPage applies a stretch at whose start the run's user had no summary base kept: forgetting the
     // base of each new recording then asks the disk nothing, until a base is kept.
     bool m_noSummaryBases = false;
+    // The same for the audio held of deleted recordings: with none held, a new recording has none to bring back.
+    bool m_noAudioHolds = false;
     std::optional<QString> m_fullySyncedUser;
     bool m_accountSeen = false; // lastAccount: unset until the first accountChanged
     std::optional<QString> m_lastAccount;

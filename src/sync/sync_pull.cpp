@@ -8,6 +8,7 @@
 #include "model/meeting_project.h"
 #include "platform/api_base_url.h"
 #include "review/review_store.h"
+#include "sync/audio_hold.h"
 #include "sync/content_hashes.h"
 #include "sync/sync_engine.h"
 #include "sync/sync_run.h"
@@ -141,10 +142,13 @@ QCoro::Task<> SyncEngine::applyPage(QList<SyncAPI::Item> page, SyncStateFile &st
     const auto endLookup = [this, &lookup] {
         lookup.reset();
         m_noSummaryBases = false;
+        m_noAudioHolds = false;
     };
     const auto leaving = qScopeGuard([self] {
-        if (self)
+        if (self) {
             self->m_noSummaryBases = false;
+            self->m_noAudioHolds = false;
+        }
     });
     for (qsizetype at = 0; at < items.size(); ++at) {
         if (at == windowStart + window.size()) {
@@ -160,6 +164,7 @@ QCoro::Task<> SyncEngine::applyPage(QList<SyncAPI::Item> page, SyncStateFile &st
             lookupEnd = std::min(at + kStretchItems, windowStart + window.size());
             lookup.emplace(context, recordingIDs(items, at, lookupEnd - at));
             m_noSummaryBases = m_runUserID && !SyncedSummaryBases::anyKept(*m_runUserID);
+            m_noAudioHolds = !AudioHold::anyHeld();
         }
         const SyncAPI::Item &item = items.at(at);
         std::optional<FingerprintedRecording> &pre = window[at - windowStart];

@@ -3,18 +3,22 @@
 // progress and cursor, the recordings put aside by earlier runs, the fall-backs of the optional steps, and the
 // decision to push or to end.
 #include "events/events_state.h"
+#include "library/file_store.h"
 #include "live/relay/handoff_pending.h"
 #include "model/meeting_project.h"
 #include "model/stable_hash.h"
 #include "support/log_capture.h"
 #include "support/test_registry.h"
+#include "sync/audio_hold.h"
 #include "sync/content_hashes.h"
 #include "sync/synced_summary.h"
 #include "sync_pull_fixture.h"
 
 #include <QCoroTask>
+#include <QDir>
 #include <QFile>
 #include <QJsonArray>
+#include <QMutexLocker>
 #include <QPointer>
 #include <QSet>
 #include <QTest>
@@ -366,6 +370,49 @@ private Q_SLOTS:
         QTRY_VERIFY_WITH_TIMEOUT(applying.isReady(), test::kHangLimitMs);
         QCOMPARE(f.store->fetchProjects()->size(), deleted ? 3 : 4);
         QVERIFY(!SyncedSummaryBases::load(f.userID, id));
+    }
+
+    // The audio of a recording deleted here is held; when the server sends the recording again among new ones,
+    // the audio comes back to it, whether the hold's record is still there or only its folder.
+    void heldAudioComesBackToARecordingThePageBringsAgain_data()
+    {
+        QTest::addColumn<bool>("withRecord");
+        QTest::newRow("the hold's record kept") << true;
+        QTest::newRow("only the hold's folder left") << false;
+    }
+    void heldAudioComesBackToARecordingThePageBringsAgain()
+    {
+        QFETCH(bool, withRecord);
+        f.engine->setRunUserID(f.userID);
+        const QUuid id = QUuid::createUuid();
+        const QString part = FileStore::recordingFolder(id) + u"/part-1.caf"_s;
+        QVERIFY(QDir().mkpath(FileStore::recordingFolder(id)));
+        {
+            QFile file(part);
+            QVERIFY(file.open(QIODevice::WriteOnly));
+            file.write("audio");
+        }
+        AudioHold::Info info;
+        info.local = RecordingPayload::LocalFields{u"talk.m4a"_s, 1234, QByteArray("parts"), 1.0, u"model-x"_s, 10, 20, 0.5};
+        {
+            QMutexLocker locker(&AudioHold::lock());
+            AudioHold::hold(id, FileStore::recordingFolder(id), std::nullopt, info);
+            if (withRecord)
+                AudioHold::setInfo(id, info);
+        }
+        QVERIFY(!QFile::exists(part));
+        const Date at = f.clock->now().addingTimeInterval(60);
+        QList<SyncAPI::Item> page;
+        for (int fresh = 0; fresh < 3; ++fresh)
+            page.append(f.item(u"recording"_s, f.upper(QUuid::createUuid()),
+                               f.bytes(f.serverCopy(u"New %1"_s.arg(fresh)).toJson()), at));
+        page.append(f.item(u"recording"_s, f.upper(id), f.bytes(f.serverCopy(u"Back"_s).toJson()), at));
+        QCoro::Task<> applying = f.engine->applyPage(page, f.state, *f.store);
+        QTRY_VERIFY_WITH_TIMEOUT(applying.isReady(), test::kHangLimitMs);
+        const MeetingProject *back = f.store->project(id);
+        QVERIFY(back);
+        QVERIFY(QFile::exists(part));
+        QCOMPARE(back->storedFileName(), withRecord ? std::optional(u"talk.m4a"_s) : std::nullopt);
     }
 
     void aUserSwitchDuringAFetchEndsTheRunQuietlyWithTheStateSaved()
