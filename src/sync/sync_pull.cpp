@@ -113,12 +113,9 @@ QCoro::Task<> SyncEngine::applyPage(QList<SyncAPI::Item> page, SyncStateFile &st
         throw SyncRunError::cancelled();
     QList<SyncAPI::Item> &items = prepared->items;
     ensureRunValid();
-    // Room for the page's fingerprints (and the notes' and the bin marks' of its recordings) made at once: a table
-    // growing by itself copies all it holds each time it doubles, which at 65,000 recordings took longer than a
-    // frame in the middle of an item.
+    // Room for the page's fingerprints made at once: the table growing by itself copies all it holds each time it
+    // doubles, which at 65,000 recordings took longer than a frame in the middle of an item.
     state.hashes.reserve(state.hashes.size() + items.size());
-    state.notesHashes.reserve(state.notesHashes.size() + items.size());
-    state.trashed.reserve(state.trashed.size() + items.size());
     // The recordings are decoded a window at a time, the next window on the pool while this one is applied: the
     // decoded payloads of a whole page of 100,000 held several times what the page's text takes.
     QList<std::optional<FingerprintedRecording>> window = std::move(prepared->decoded);
