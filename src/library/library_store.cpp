@@ -775,6 +775,7 @@ bool LibraryStore::mendDamage(const LibraryStoreError &met)
     m_searchIndexRebuilt = false;
     m_searchIndexUnreadable = false;
     changed();
+    forgetLookedUp();
     const auto reopened = openDatabase();
     if (!reopened) {
         qCWarning(lcLibraryStore).noquote() << "the library could not be opened again:" << reopened.error().detail;
@@ -1216,9 +1217,10 @@ std::expected<std::vector<StoredRecord *>, LibraryStoreError> LibraryStore::fetc
 }
 
 std::expected<std::vector<StoredRecord *>, LibraryStoreError>
-LibraryStore::fetchFromRows(Table &table, const RecordQuery &request, qsizetype &rowsRead)
+LibraryStore::fetchFromRows(Table &table, const RecordQuery &request, qsizetype &rowsRead,
+                            const std::pair<QString, QVariantList> *sql)
 {
-    QVariantList bindings;
+    QVariantList bindings = sql ? sql->second : QVariantList();
     bool narrowed = false;
     RecordFilter::ContainsCandidates candidates;
     // The last condition the index made, and the statement of the index alone that it wraps.
@@ -1240,7 +1242,7 @@ LibraryStore::fetchFromRows(Table &table, const RecordQuery &request, qsizetype 
             return lastCandidates.first;
         };
     }
-    const QString where = request.filter.sql(*table.schema, bindings, candidates);
+    const QString where = sql ? sql->first : request.filter.sql(*table.schema, bindings, candidates);
     if (!narrowed) {
         if (auto first = fetchFirst(table, request, where, bindings, rowsRead))
             return std::move(*first);
@@ -1682,12 +1684,83 @@ CourseCategory *LibraryStore::category(const QUuid &id)
     return firstWithID<CourseCategory>(library_store_detail::kCategories, id);
 }
 
+LibraryStore::ProjectLookup::ProjectLookup(LibraryStore &store, const QList<QUuid> &ids) : m_store(&store)
+{
+    // The filter of one fetch for all of the ids, decided in memory for the records there; the database is asked
+    // with a list of the ids in one value, since a statement with a condition for each id took longer to prepare
+    // than to run.
+    std::optional<RecordFilter> any;
+    QHash<QUuid, MeetingProject *> answers;
+    QString list;
+    for (const QUuid &id : ids) {
+        if (id.isNull() || answers.contains(id))
+            continue;
+        answers.insert(id, nullptr);
+        const RecordFilter sameID = RecordFilter::where(MeetingProject::Property::id, RecordFilter::Op::equal, id);
+        any = any ? *any || sameID : sameID;
+        // As a filter binds a UUID.
+        list += (list.isEmpty() ? u"[\""_s : u",\""_s) + sqlValue(StoredValue(id)).toString() + u'"';
+    }
+    if (!any)
+        return;
+    list += u']';
+    const std::pair<QString, QVariantList> sql{u"\"id\" IN (SELECT value FROM json_each(?))"_s, {list}};
+    // A read that fails answers nothing here: project() then tries each id again.
+    if (!store.usable())
+        return;
+    const auto fetching = [&store, &any, &sql] {
+        ++store.m_statementsOpen;
+        qsizetype rowsRead = 0;
+        auto found = store.fetchFromRows(store.m_tables[library_store_detail::kProjects], {*any, {}}, rowsRead, &sql);
+        --store.m_statementsOpen;
+        return found;
+    };
+    auto found = fetching();
+    if (!found && store.mendDamage(found.error()))
+        found = fetching();
+    if (!found)
+        return;
+    // The first of the records with an id, as project() answers.
+    for (StoredRecord *record : *found) {
+        const auto answer = answers.find(static_cast<MeetingProject *>(record)->id());
+        if (answer != answers.end() && !*answer)
+            *answer = static_cast<MeetingProject *>(record);
+    }
+    m_answers = std::move(answers);
+    store.m_lookups.push_back(this);
+}
+
+LibraryStore::ProjectLookup::~ProjectLookup()
+{
+    if (m_store)
+        std::erase(m_store->m_lookups, this);
+}
+
+MeetingProject *LibraryStore::ProjectLookup::project(const QUuid &id)
+{
+    if (!m_store)
+        return nullptr;
+    const auto answer = m_answers.constFind(id);
+    return answer != m_answers.cend() ? *answer : m_store->project(id);
+}
+
+void LibraryStore::forgetLookedUp()
+{
+    for (ProjectLookup *lookup : m_lookups)
+        lookup->m_answers.clear();
+}
+
 MeetingProject *LibraryStore::insert(std::unique_ptr<MeetingProject> project)
 {
     Q_ASSERT(project && !project->context());
     MeetingProject *record = project.release();
     adopt(*record);
     m_tables[library_store_detail::kProjects].inserted.push_back(record);
+    // New records come after the saved ones: it is the first with its id only where there was none.
+    for (ProjectLookup *lookup : m_lookups) {
+        if (const auto answer = lookup->m_answers.find(record->id()); answer != lookup->m_answers.end() && !*answer)
+            *answer = record;
+    }
     changed();
     announceContents();
     scheduleAutosave();
@@ -1719,6 +1792,11 @@ void LibraryStore::remove(StoredRecord *record)
         return;
     Table &table = tableOf(*record);
     changed();
+    // Another record with its id, if any, is the answer now.
+    if (&table == &m_tables[library_store_detail::kProjects]) {
+        for (ProjectLookup *lookup : m_lookups)
+            lookup->m_answers.remove(static_cast<const MeetingProject *>(record)->id());
+    }
     if (const auto it = std::find(table.inserted.begin(), table.inserted.end(), record); it != table.inserted.end()) {
         table.inserted.erase(it);
         forget(*record);
@@ -2030,6 +2108,7 @@ bool LibraryStore::syncSavesToDiskNow()
 void LibraryStore::rollback()
 {
     changed();
+    forgetLookedUp();
     for (Table &table : m_tables) {
         for (StoredRecord *record : table.inserted)
             forget(*record);
@@ -2075,6 +2154,7 @@ void LibraryStore::retire()
     m_autosave = false;
     m_retired = true;
     changed();
+    forgetLookedUp();
     stopMaintenance();
     forgetStatements();
     m_db.close();
@@ -2111,6 +2191,9 @@ void LibraryStore::scheduleAutosave()
 void LibraryStore::recordChanged(StoredRecord &record, int property)
 {
     changed();
+    if (!m_lookups.empty() && property == int(MeetingProject::Property::id)
+        && &tableOf(record) == &m_tables[library_store_detail::kProjects])
+        forgetLookedUp();
     if (record.m_rowKey != 0)
         m_dirty.insert(&record);
     scheduleAutosave();

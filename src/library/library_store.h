@@ -28,6 +28,7 @@
 #include <memory>
 #include <optional>
 #include <utility>
+#include <vector>
 
 class QSqlQuery;
 struct sqlite3_stmt;
@@ -166,6 +167,27 @@ public:
     // The first with that id; nothing when there is none or the store cannot be read.
     MeetingProject *project(const QUuid &id);
     CourseCategory *category(const QUuid &id);
+    // project() for each of many ids, read in one statement: a page of server items asks for the record of each of
+    // its recordings, and a statement for each of them took a third of the page's time, most of them finding
+    // nothing. While it lives, its answers follow the store's inserts and removals; an id it was not made for, or
+    // one whose answer a change it cannot follow made unknown (a rollback, an id written, the library made anew),
+    // is looked up as project() does. Main thread, one scope.
+    class ProjectLookup
+    {
+    public:
+        ProjectLookup(LibraryStore &store, const QList<QUuid> &ids);
+        ~ProjectLookup();
+        Q_DISABLE_COPY_MOVE(ProjectLookup)
+
+        LibraryStore *store() const { return m_store; }
+        // What project(id) answers now.
+        MeetingProject *project(const QUuid &id);
+
+    private:
+        friend class LibraryStore;
+        QPointer<LibraryStore> m_store;
+        QHash<QUuid, MeetingProject *> m_answers;
+    };
 
     // The store takes the record over and returns it.
     MeetingProject *insert(std::unique_ptr<MeetingProject> project);
@@ -328,8 +350,11 @@ private:
     std::expected<std::vector<qint64>, LibraryStoreError> rowKeysWhere(const Table &table, const QString &where,
                                                                        const QVariantList &bindings);
     std::expected<std::vector<StoredRecord *>, LibraryStoreError> fetch(Table &table, const RecordQuery &query);
-    std::expected<std::vector<StoredRecord *>, LibraryStoreError> fetchFromRows(Table &table, const RecordQuery &query,
-                                                                                qsizetype &rowsRead);
+    // `sql`, when given, is the query's filter as a condition written for the database, with its values: the filter
+    // itself then only decides for the records in memory.
+    std::expected<std::vector<StoredRecord *>, LibraryStoreError>
+    fetchFromRows(Table &table, const RecordQuery &query, qsizetype &rowsRead,
+                  const std::pair<QString, QVariantList> *sql = nullptr);
     // A fetch with a limit whose sort reads no external value: the sort's columns of every matching row are read and
     // only the rows of the records it answers with. Nothing when the query is not such a fetch.
     std::optional<std::expected<std::vector<StoredRecord *>, LibraryStoreError>>
@@ -359,6 +384,8 @@ private:
     void forgetStatements();
 
     void recordChanged(StoredRecord &record, int property) override;
+    // The answers of the lookups open now, after a change they cannot follow one by one.
+    void forgetLookedUp();
     // contentsChanged now, or once the holds and batches open now end.
     void announceContents();
     void announceHeld();
@@ -397,6 +424,7 @@ private:
     quint64 m_generation = 0;
     // The innermost hold open now, the batches open now, and whether what they hold still waits to be announced.
     HeldWrites *m_hold = nullptr;
+    std::vector<ProjectLookup *> m_lookups;
     int m_batches = 0;
     bool m_heldChanges = false;
     bool m_readingAhead = false;

@@ -430,6 +430,12 @@ void AudioHold::restore(const QUuid &id)
     setInfo(id, info.local ? std::optional(info) : std::nullopt);
 }
 
+bool AudioHold::anyHeld()
+{
+    QMutexLocker locker(&lock());
+    return !loadInfo().isEmpty() || audio_hold_detail::present(pendingDeletionFolder());
+}
+
 std::optional<RecordingPayload::LocalFields> AudioHold::takeLocalFields(const QUuid &id)
 {
     QMutexLocker locker(&lock());

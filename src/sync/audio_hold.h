@@ -76,6 +76,8 @@ public:
                      Info &info);
     // Moves the held files back (the newest hold first) and marks the record released.
     static void restore(const QUuid &id);
+    // Whether any recording may have a record or a hold folder (false only when there is certainly none).
+    static bool anyHeld();
     // The local fields of a released record, once.
     static std::optional<RecordingPayload::LocalFields> takeLocalFields(const QUuid &id);
     // The delete is final: the record turns dropped and its files are purged on the thread pool.

@@ -145,10 +145,16 @@ std::optional<QByteArray> SyncEngine::summaryBase(const QUuid &id) const
     return m_runUserID ? SyncedSummaryBases::load(*m_runUserID, id) : std::nullopt;
 }
 
-void SyncEngine::keepSummaryBase(const QUuid &id, const std::optional<QByteArray> &document) const
+void SyncEngine::keepSummaryBase(const QUuid &id, const std::optional<QByteArray> &document)
 {
-    if (m_runUserID)
-        SyncedSummaryBases::store(*m_runUserID, id, document);
+    if (!m_runUserID)
+        return;
+    const bool forgets = !document || document->isEmpty();
+    if (forgets && m_noSummaryBases)
+        return;
+    if (!forgets)
+        m_noSummaryBases = false;
+    SyncedSummaryBases::store(*m_runUserID, id, document);
 }
 
 void SyncEngine::agreeOnRecording(SyncStateFile &state, const QString &key, const MeetingProject &project)
@@ -168,7 +174,9 @@ void SyncEngine::applyRecording(const SyncAPI::Item &item, const QUuid &id, Sync
 {
     using namespace sync_apply_recording_detail;
     const QString key = u"recording/"_s + uuidText(id);
-    MeetingProject *project = context.project(id);
+    MeetingProject *project = m_projectLookup && m_projectLookup->store() == &context
+                                  ? m_projectLookup->project(id)
+                                  : context.project(id);
     const bool deleted = item.deleted;
     std::optional<RecordingPayload> payload;
     if (!deleted)
@@ -178,6 +186,9 @@ void SyncEngine::applyRecording(const SyncAPI::Item &item, const QUuid &id, Sync
     std::optional<Date> localTime;
     // Read once: a snapshot without a time stamp is handed out only once.
     std::optional<HandoffPending::Snap> snapshot;
+    // Whether audio may be held for it: none was held at the start of the stretch, and only a deletion here (whose
+    // marker this item meets) holds or drops some.
+    bool mayBeHeld = !m_noAudioHolds;
     if (project) {
         if (!fromConflict && isBusyHere(*project)) {
             applyBinState(*project, payload, item, key, state);
@@ -192,6 +203,7 @@ void SyncEngine::applyRecording(const SyncAPI::Item &item, const QUuid &id, Sync
         localTime = localRecordingTime(*project, key);
         snapshot = handoffSnap(*project);
     } else if (const std::optional<PendingDelete::Entry> pending = PendingDelete::entry(id, m_runUserID)) {
+        mayBeHeld = true;
         // Deleted here, the server not told yet: the marker makes the run upload the deletion.
         const auto standsHere = [&state, &key] {
             if (!state.hashes.contains(key))
@@ -268,7 +280,7 @@ void SyncEngine::applyRecording(const SyncAPI::Item &item, const QUuid &id, Sync
         logUndecodableItem(item);
         return;
     }
-    if (!project)
+    if (!project && mayBeHeld)
         AudioHold::restore(id);
     if (!isSettledStatus(payload->statusRaw)) {
         // Still being made or transcribed on another device: neither created nor overwritten here.
@@ -293,7 +305,8 @@ void SyncEngine::applyRecording(const SyncAPI::Item &item, const QUuid &id, Sync
     if (!project) {
         project = insertProject(shared, id, context);
         apply(*project, shared);
-        if (const std::optional<RecordingPayload::LocalFields> held = AudioHold::takeLocalFields(id))
+        if (const std::optional<RecordingPayload::LocalFields> held =
+                mayBeHeld ? AudioHold::takeLocalFields(id) : std::nullopt)
             writeLocalFields(*project, *held);
         resolved = shared.deletedAt;
     } else {

@@ -418,7 +418,7 @@ private:
     void agreeOnRecording(SyncStateFile &state, const QString &key, const MeetingProject &project);
     // The recording's summary document as last exchanged with the server, the base of a merge of two edits.
     std::optional<QByteArray> summaryBase(const QUuid &id) const;
-    void keepSummaryBase(const QUuid &id, const std::optional<QByteArray> &document) const;
+    void keepSummaryBase(const QUuid &id, const std::optional<QByteArray> &document);
     struct PendingFingerprint {
         QString key;
         RecordingPayload payload;
@@ -470,6 +470,13 @@ private:
     QMetaObject::Connection m_remoteWatch;
     // Engaged while applyPage applies an item: the fingerprints it is to hash on the pool, in order.
     std::optional<QList<PendingFingerprint>> m_pendingFingerprints;
+    // Set while applyPage applies an item: the records of the recordings of the item's stretch, looked up at once.
+    LibraryStore::ProjectLookup *m_projectLookup = nullptr;
+    // Set while applyPage applies a stretch at whose start the run's user had no summary base kept: forgetting the
+    // base of each new recording then asks the disk nothing, until a base is kept.
+    bool m_noSummaryBases = false;
+    // The same for the audio held of deleted recordings: with none held, a new recording has none to bring back.
+    bool m_noAudioHolds = false;
     std::optional<QString> m_fullySyncedUser;
     bool m_accountSeen = false; // lastAccount: unset until the first accountChanged
     std::optional<QString> m_lastAccount;

@@ -8,15 +8,18 @@
 #include "model/meeting_project.h"
 #include "platform/api_base_url.h"
 #include "review/review_store.h"
+#include "sync/audio_hold.h"
 #include "sync/content_hashes.h"
 #include "sync/sync_engine.h"
 #include "sync/sync_run.h"
+#include "sync/synced_summary.h"
 #include "sync/sync_wire.h"
 #include "timetable/timetable_store.h"
 
 #include <QCoroFuture>
 #include <QCoroTimer>
 #include <QFuture>
+#include <QScopeGuard>
 #include <QLoggingCategory>
 #include <QSet>
 #include <QtConcurrent/qtconcurrenttask.h>
@@ -50,6 +53,18 @@ T valueOrThrow(SyncAPI::Result<T> &&reply)
     if (const AccountError *error = std::get_if<AccountError>(&reply.value.error()))
         throw *error;
     throw AccountError(AccountError::unexpected);
+}
+
+// The ids of the recordings among `count` items from `from`, deleted ones too.
+QList<QUuid> recordingIDs(const QList<SyncAPI::Item> &items, qsizetype from, qsizetype count)
+{
+    QList<QUuid> ids;
+    const qsizetype end = std::min(items.size(), from + count);
+    for (qsizetype at = from; at < end; ++at) {
+        if (items.at(at).kind == u"recording"_s)
+            ids.append(QUuid::fromString(items.at(at).id));
+    }
+    return ids;
 }
 
 } // namespace sync_pull_detail
@@ -116,14 +131,37 @@ QCoro::Task<> SyncEngine::applyPage(QList<SyncAPI::Item> page, SyncStateFile &st
     QList<PendingFingerprint> pending;
     qsizetype stretchItems = 0;
     qsizetype stretchBytes = 0;
+    // The records of the recordings ahead, looked up in one read at the start of a stretch (or of a window inside
+    // one) for its items, and let go before every wait: a page of new recordings otherwise spent a third of its
+    // time asking the library for each record, finding none.
+    std::optional<LibraryStore::ProjectLookup> lookup;
+    qsizetype lookupEnd = 0;
+    const auto endLookup = [this, &lookup] {
+        lookup.reset();
+        m_noSummaryBases = false;
+        m_noAudioHolds = false;
+    };
+    const auto leaving = qScopeGuard([self] {
+        if (self) {
+            self->m_noSummaryBases = false;
+            self->m_noAudioHolds = false;
+        }
+    });
     for (qsizetype at = 0; at < items.size(); ++at) {
         if (at == windowStart + window.size()) {
+            endLookup();
             window = co_await std::move(*ahead);
             ahead.reset();
             if (!self || !library)
                 throw SyncRunError::cancelled();
             windowStart = at;
             decodeAhead(at + window.size());
+        }
+        if (!lookup || at >= lookupEnd) {
+            lookupEnd = std::min(at + kStretchItems, windowStart + window.size());
+            lookup.emplace(context, recordingIDs(items, at, lookupEnd - at));
+            m_noSummaryBases = m_runUserID && !SyncedSummaryBases::anyKept(*m_runUserID);
+            m_noAudioHolds = !AudioHold::anyHeld();
         }
         const SyncAPI::Item &item = items.at(at);
         std::optional<FingerprintedRecording> &pre = window[at - windowStart];
@@ -132,12 +170,14 @@ QCoro::Task<> SyncEngine::applyPage(QList<SyncAPI::Item> page, SyncStateFile &st
             const QUuid id = QUuid::fromString(item.id);
             const QString key = u"recording/"_s + uuidText(id);
             unchanged = !id.isNull() && state.hashes.value(key) == *pre->fingerprint
-                        && !state.deferred.contains(item.id) && !SyncRun::hasCurrentHandoff(id) && context.project(id);
+                        && !state.deferred.contains(item.id) && !SyncRun::hasCurrentHandoff(id) && lookup->project(id);
         }
         if (!unchanged) {
             m_pendingFingerprints.emplace();
+            m_projectLookup = &*lookup;
             applyRemoteItem(item, state, context, false,
                             pre ? std::optional<RecordingPayload>(std::move(pre->payload)) : std::nullopt);
+            m_projectLookup = nullptr;
             pending.append(std::move(*std::exchange(m_pendingFingerprints, std::nullopt)));
             stretchBytes += item.data ? item.data->size() : 0;
         }
@@ -150,6 +190,7 @@ QCoro::Task<> SyncEngine::applyPage(QList<SyncAPI::Item> page, SyncStateFile &st
             continue;
         stretchItems = 0;
         stretchBytes = 0;
+        endLookup();
         saveRemoteChanges(context, LibraryStore::DiskSync::deferred);
         if (progress)
             progress(at + 1);

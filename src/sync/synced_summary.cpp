@@ -6,6 +6,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QLoggingCategory>
 #include <QSaveFile>
 
@@ -65,6 +66,12 @@ void SyncedSummaryBases::store(const QString &userID, const QUuid &id, const std
         // A stale base would make a later merge take back what was exchanged since.
         QFile::remove(*path);
     }
+}
+
+bool SyncedSummaryBases::anyKept(const QString &userID)
+{
+    const std::optional<QString> folder = LibraryContainer::accountFolder(userID);
+    return !folder || QFileInfo::exists(*folder + u'/' + QLatin1String(kFolderName));
 }
 
 SummaryDocument mergeSummaryEdits(const std::optional<SummaryDocument> &base, const SummaryDocument &later,

@@ -27,6 +27,8 @@ public:
     // Records what was exchanged; no document forgets the recording. A write that fails is logged and leaves
     // the recording without a known base, which only makes a later merge keep more of both sides.
     static void store(const QString &userID, const QUuid &id, const std::optional<QByteArray> &document);
+    // Whether the user may have a base kept for any recording (false only when there is certainly none).
+    static bool anyKept(const QString &userID);
 };
 
 // Two edits of one summary merged against `base`, the version both started from (nothing when not known): a part

@@ -24,6 +24,7 @@
 
 
 using namespace pelko;
+using namespace Qt::StringLiterals;
 using P = MeetingProject::Property;
 using C = CourseCategory::Property;
 using Op = RecordFilter::Op;
@@ -282,6 +283,76 @@ private Q_SLOTS:
         QTRY_VERIFY_WITH_TIMEOUT(gone.isNull(), pelko::test::kHangLimitMs);
         store.reset();
         QCOMPARE(tst_library_store_detail::titles(tst_library_store_detail::openStore(m_path)->fetchProjects().value()), QStringList{u"a"_qs});
+    }
+
+    // A lookup of many ids made at once answers what project() answers for each of them: saved, edited and new
+    // records, ids asked twice, ids nobody has, and ids it was not made for, before and after the store changes.
+    void aLookupOfManyIdsAnswersAsTheStoreDoesThroughItsChanges_data()
+    {
+        QTest::addColumn<QString>("change");
+        QTest::newRow("none") << u"none"_s;
+        QTest::newRow("a record of an unknown id inserted") << u"insertUnknown"_s;
+        QTest::newRow("a second record of a saved id inserted") << u"insertSecond"_s;
+        QTest::newRow("a saved record removed") << u"removeSaved"_s;
+        QTest::newRow("a new record removed") << u"removeNew"_s;
+        QTest::newRow("a removed record's id inserted again and saved") << u"removeInsertSave"_s;
+        QTest::newRow("a record given an unknown id") << u"writeID"_s;
+        QTest::newRow("the changes rolled back") << u"rollback"_s;
+        QTest::newRow("the store retired") << u"retire"_s;
+    }
+    void aLookupOfManyIdsAnswersAsTheStoreDoesThroughItsChanges()
+    {
+        QFETCH(QString, change);
+        auto store = tst_library_store_detail::openStore(m_path);
+        const auto make = [&store](const QString &title, std::optional<QUuid> id = std::nullopt) {
+            auto made = std::make_unique<MeetingProject>(title, SourceKind::text);
+            if (id)
+                made->setId(*id);
+            return store->insert(std::move(made));
+        };
+        MeetingProject *savedA = make(u"saved a"_s);
+        MeetingProject *savedB = make(u"saved b"_s);
+        MeetingProject *edited = make(u"edited"_s);
+        QVERIFY(store->save());
+        edited->setTitle(u"edited here"_s);
+        MeetingProject *fresh = make(u"new"_s);
+        const QUuid unknown = QUuid::createUuid();
+        const QUuid notAsked = QUuid::createUuid();
+        const QList<QUuid> ids{savedA->id(), savedB->id(), edited->id(), fresh->id(), unknown, notAsked};
+        LibraryStore::ProjectLookup lookup(*store, {ids[0], ids[1], ids[2], ids[3], ids[4], ids[0], QUuid()});
+        const auto sameAnswers = [&] {
+            for (const QUuid &id : ids) {
+                if (lookup.project(id) != store->project(id))
+                    return false;
+            }
+            return true;
+        };
+        QVERIFY(sameAnswers());
+        QCOMPARE(lookup.project(ids[0]), savedA);
+        QCOMPARE(lookup.project(ids[3]), fresh);
+        QCOMPARE(lookup.project(unknown), nullptr);
+
+        if (change == u"insertUnknown"_s) {
+            make(u"arrived"_s, unknown);
+        } else if (change == u"insertSecond"_s) {
+            make(u"twin"_s, ids[0]);
+        } else if (change == u"removeSaved"_s) {
+            store->remove(savedA);
+        } else if (change == u"removeNew"_s) {
+            store->remove(fresh);
+        } else if (change == u"removeInsertSave"_s) {
+            store->remove(savedB);
+            make(u"back"_s, ids[1]);
+            QVERIFY(store->save());
+        } else if (change == u"writeID"_s) {
+            savedB->setId(unknown);
+        } else if (change == u"rollback"_s) {
+            make(u"arrived"_s, unknown);
+            store->rollback();
+        } else if (change == u"retire"_s) {
+            store->retire();
+        }
+        QVERIFY(sameAnswers());
     }
 
     // Writes under a hold are gathered into one announcement, given when the batch around them ends (or the hold,

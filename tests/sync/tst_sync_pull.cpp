@@ -3,17 +3,24 @@
 // progress and cursor, the recordings put aside by earlier runs, the fall-backs of the optional steps, and the
 // decision to push or to end.
 #include "events/events_state.h"
+#include "library/file_store.h"
 #include "live/relay/handoff_pending.h"
 #include "model/meeting_project.h"
 #include "model/stable_hash.h"
 #include "support/log_capture.h"
 #include "support/test_registry.h"
+#include "sync/audio_hold.h"
 #include "sync/content_hashes.h"
+#include "sync/synced_summary.h"
 #include "sync_pull_fixture.h"
 
 #include <QCoroTask>
+#include <QDir>
 #include <QFile>
 #include <QJsonArray>
+#include <QMutexLocker>
+#include <QPointer>
+#include <QSet>
 #include <QTest>
 #include <algorithm>
 
@@ -274,6 +281,138 @@ private Q_SLOTS:
             QCOMPARE(f.state.hashes.value(u"recording/"_s + f.upper(ids[at])),
                      *contentHashOfRecording(f.serverCopy(u"R%1"_s.arg(at))));
         }
+    }
+
+    // A page mixing recordings the library has with ones it does not, over several stretches: each item finds its
+    // own record, saved or not yet saved, so a known one is updated or removed in place and a new one is made once,
+    // in the later of its two versions.
+    void aPageMixingKnownAndNewRecordingsAppliesEachToItsOwnRecord_data()
+    {
+        QTest::addColumn<bool>("savedFirst");
+        QTest::newRow("the known ones saved") << true;
+        QTest::newRow("the known ones not saved yet") << false;
+    }
+    void aPageMixingKnownAndNewRecordingsAppliesEachToItsOwnRecord()
+    {
+        QFETCH(bool, savedFirst);
+        f.engine->setRunUserID(f.userID);
+        const auto local = [this](const QString &title) {
+            auto made = std::make_unique<MeetingProject>(title, SourceKind::recording);
+            made->setStatusRaw(u"completed"_s);
+            return QPointer<MeetingProject>(f.store->insert(std::move(made)));
+        };
+        const QPointer<MeetingProject> kept = local(u"Kept"_s);
+        const QPointer<MeetingProject> gone = local(u"Gone"_s);
+        if (savedFirst)
+            QVERIFY(f.store->save());
+        const QUuid keptID = kept->id();
+        const QUuid goneID = gone->id();
+        for (const MeetingProject *project : {kept.get(), gone.get()})
+            f.state.hashes.insert(u"recording/"_s + f.upper(project->id()),
+                                  *contentHashOfRecording(RecordingPayload(*project, false)));
+        const Date at = f.clock->now().addingTimeInterval(60);
+        const auto copy = [&](const QUuid &id, const QString &title) {
+            return f.item(u"recording"_s, f.upper(id), f.bytes(f.serverCopy(title).toJson()), at);
+        };
+        QList<SyncAPI::Item> page;
+        QList<QUuid> fresh;
+        for (qsizetype made = 0; made < 2 * SyncEngine::kStretchItems + 5; ++made) {
+            fresh.append(QUuid::createUuid());
+            page.append(copy(fresh.last(), u"New %1"_s.arg(made)));
+        }
+        page.insert(1, copy(fresh.last(), u"Older"_s));
+        page.insert(2, copy(keptID, u"Kept, as the server has it"_s));
+        page.insert(SyncEngine::kStretchItems + 3, f.item(u"recording"_s, f.upper(goneID), std::nullopt, at, true));
+        QCoro::Task<> applying = f.engine->applyPage(page, f.state, *f.store);
+        QTRY_VERIFY_WITH_TIMEOUT(applying.isReady(), test::kHangLimitMs);
+
+        const QList<MeetingProject *> all = f.store->fetchProjects().value();
+        QCOMPARE(all.size(), fresh.size() + 1);
+        QSet<QUuid> ids;
+        for (const MeetingProject *project : all)
+            ids.insert(project->id());
+        QCOMPARE(ids.size(), all.size());
+        QVERIFY(!ids.contains(goneID));
+        QCOMPARE(f.store->project(keptID), kept.get());
+        QCOMPARE(kept->title(), u"Kept, as the server has it"_s);
+        for (qsizetype made = 0; made < fresh.size(); ++made)
+            QCOMPARE(f.store->project(fresh[made])->title(), u"New %1"_s.arg(made));
+    }
+
+    // A page forgets the summary base of a recording it deletes or sends without an edited summary, among new
+    // recordings, which have none to forget.
+    void aPageForgetsTheSummaryBaseOfARecordingItDropsOrSendsWithoutOne_data()
+    {
+        QTest::addColumn<bool>("deleted");
+        QTest::newRow("deleted on the server") << true;
+        QTest::newRow("sent without an edited summary") << false;
+    }
+    void aPageForgetsTheSummaryBaseOfARecordingItDropsOrSendsWithoutOne()
+    {
+        QFETCH(bool, deleted);
+        f.engine->setRunUserID(f.userID);
+        auto made = std::make_unique<MeetingProject>(u"Known"_s, SourceKind::recording);
+        made->setStatusRaw(u"completed"_s);
+        const MeetingProject *known = f.store->insert(std::move(made));
+        QVERIFY(f.store->save());
+        const QUuid id = known->id();
+        f.state.hashes.insert(u"recording/"_s + f.upper(id), *contentHashOfRecording(RecordingPayload(*known, false)));
+        SyncedSummaryBases::store(f.userID, id, f.notes({u"The summary both sides had"_s}));
+        QVERIFY(SyncedSummaryBases::load(f.userID, id));
+        const Date at = f.clock->now().addingTimeInterval(60);
+        QList<SyncAPI::Item> page;
+        for (int fresh = 0; fresh < 3; ++fresh)
+            page.append(f.item(u"recording"_s, f.upper(QUuid::createUuid()),
+                               f.bytes(f.serverCopy(u"New %1"_s.arg(fresh)).toJson()), at));
+        page.append(deleted ? f.item(u"recording"_s, f.upper(id), std::nullopt, at, true)
+                            : f.item(u"recording"_s, f.upper(id), f.bytes(f.serverCopy(u"Known"_s).toJson()), at));
+        QCoro::Task<> applying = f.engine->applyPage(page, f.state, *f.store);
+        QTRY_VERIFY_WITH_TIMEOUT(applying.isReady(), test::kHangLimitMs);
+        QCOMPARE(f.store->fetchProjects()->size(), deleted ? 3 : 4);
+        QVERIFY(!SyncedSummaryBases::load(f.userID, id));
+    }
+
+    // The audio of a recording deleted here is held; when the server sends the recording again among new ones,
+    // the audio comes back to it, whether the hold's record is still there or only its folder.
+    void heldAudioComesBackToARecordingThePageBringsAgain_data()
+    {
+        QTest::addColumn<bool>("withRecord");
+        QTest::newRow("the hold's record kept") << true;
+        QTest::newRow("only the hold's folder left") << false;
+    }
+    void heldAudioComesBackToARecordingThePageBringsAgain()
+    {
+        QFETCH(bool, withRecord);
+        f.engine->setRunUserID(f.userID);
+        const QUuid id = QUuid::createUuid();
+        const QString part = FileStore::recordingFolder(id) + u"/part-1.caf"_s;
+        QVERIFY(QDir().mkpath(FileStore::recordingFolder(id)));
+        {
+            QFile file(part);
+            QVERIFY(file.open(QIODevice::WriteOnly));
+            file.write("audio");
+        }
+        AudioHold::Info info;
+        info.local = RecordingPayload::LocalFields{u"talk.m4a"_s, 1234, QByteArray("parts"), 1.0, u"model-x"_s, 10, 20, 0.5};
+        {
+            QMutexLocker locker(&AudioHold::lock());
+            AudioHold::hold(id, FileStore::recordingFolder(id), std::nullopt, info);
+            if (withRecord)
+                AudioHold::setInfo(id, info);
+        }
+        QVERIFY(!QFile::exists(part));
+        const Date at = f.clock->now().addingTimeInterval(60);
+        QList<SyncAPI::Item> page;
+        for (int fresh = 0; fresh < 3; ++fresh)
+            page.append(f.item(u"recording"_s, f.upper(QUuid::createUuid()),
+                               f.bytes(f.serverCopy(u"New %1"_s.arg(fresh)).toJson()), at));
+        page.append(f.item(u"recording"_s, f.upper(id), f.bytes(f.serverCopy(u"Back"_s).toJson()), at));
+        QCoro::Task<> applying = f.engine->applyPage(page, f.state, *f.store);
+        QTRY_VERIFY_WITH_TIMEOUT(applying.isReady(), test::kHangLimitMs);
+        const MeetingProject *back = f.store->project(id);
+        QVERIFY(back);
+        QVERIFY(QFile::exists(part));
+        QCOMPARE(back->storedFileName(), withRecord ? std::optional(u"talk.m4a"_s) : std::nullopt);
     }
 
     void aUserSwitchDuringAFetchEndsTheRunQuietlyWithTheStateSaved()
