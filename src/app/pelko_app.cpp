@@ -440,7 +440,7 @@ ReviewStore &PelkoApp::review()
         });
         const auto follow = [this] {
             const std::optional<AccountUser> &user = account().user();
-            m_review->load(user ? std::optional(user->id) : std::nullopt);
+            m_review->loadInBackground(user ? std::optional(user->id) : std::nullopt);
         };
         connect(&account(), &AccountStore::userChanged, m_review.get(), follow);
         follow();
