@@ -772,12 +772,14 @@ void RootView::startUp()
     afterFirstFrame(this, [this] {
         if (m_services.context) {
             if (LibraryStore *context = m_services.context()) {
-                context->checkSearchIndexNow();
                 // The sweep reads every recording: while the library is read ahead on the pool, once that read is
-                // back, instead of reading it all again here before the first click.
+                // back, instead of reading it all again here before the first click. The check of the index, which
+                // reads the index whole, goes with it; a search made before checks it first.
                 const auto repair = [context = QPointer<LibraryStore>(context), services = m_services.repair] {
-                    if (context)
-                        InterruptedProcessingRepair::markInterruptedProcessingFailed(*context, services);
+                    if (!context)
+                        return;
+                    context->checkSearchIndexNow();
+                    InterruptedProcessingRepair::markInterruptedProcessingFailed(*context, services);
                 };
                 if (context->isReadingAhead())
                     connect(context, &LibraryStore::projectsReadAhead, this, repair, Qt::SingleShotConnection);
