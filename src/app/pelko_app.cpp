@@ -440,7 +440,7 @@ ReviewStore &PelkoApp::review()
         });
         const auto follow = [this] {
             const std::optional<AccountUser> &user = account().user();
-            m_review->load(user ? std::optional(user->id) : std::nullopt);
+            m_review->loadInBackground(user ? std::optional(user->id) : std::nullopt);
         };
         connect(&account(), &AccountStore::userChanged, m_review.get(), follow);
         follow();
@@ -715,13 +715,13 @@ RootView *PelkoApp::makeRootView()
     // The reminders, the calendar copies and the scan follow the events whichever page is shown. They start once
     // the content has painted: they read every recording and the calendar stores, and nothing of them shows.
     services.contentAppeared = [context = &library().store()](QWidget *content) {
-        auto *reminders = new EventsReminderSync({.context = context}, content);
-        // While the library is read ahead on the pool, reading it here too would hold the first click up.
+        // The reminders read the library's recordings as they are made: while the library is read ahead on the
+        // pool, reading it here too would hold the first click up.
+        const auto appear = [context, content] { (new EventsReminderSync({.context = context}, content))->appear(); };
         if (context->isReadingAhead())
-            QObject::connect(context, &LibraryStore::projectsReadAhead, reminders, [reminders] { reminders->appear(); },
-                             Qt::SingleShotConnection);
+            QObject::connect(context, &LibraryStore::projectsReadAhead, content, appear, Qt::SingleShotConnection);
         else
-            reminders->appear();
+            appear();
     };
     services.launchIntroPlaying = [] { return MacLaunchIntroState::shared().playing(); };
     auto *root = new RootView(router(), *m_recorderAdapter, coordinator(), std::move(services));

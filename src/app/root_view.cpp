@@ -53,6 +53,7 @@
 #include <QEvent>
 #include <QMetaObject>
 #include <QPainter>
+#include <QPointer>
 #include <QGuiApplication>
 #include <QScreen>
 #include <QWindow>
@@ -771,8 +772,19 @@ void RootView::startUp()
     afterFirstFrame(this, [this] {
         if (m_services.context) {
             if (LibraryStore *context = m_services.context()) {
-                context->checkSearchIndexNow();
-                InterruptedProcessingRepair::markInterruptedProcessingFailed(*context, m_services.repair);
+                // The sweep reads every recording: while the library is read ahead on the pool, once that read is
+                // back, instead of reading it all again here before the first click. The check of the index, which
+                // reads the index whole, goes with it; a search made before checks it first.
+                const auto repair = [context = QPointer<LibraryStore>(context), services = m_services.repair] {
+                    if (!context)
+                        return;
+                    context->checkSearchIndexNow();
+                    InterruptedProcessingRepair::markInterruptedProcessingFailed(*context, services);
+                };
+                if (context->isReadingAhead())
+                    connect(context, &LibraryStore::projectsReadAhead, this, repair, Qt::SingleShotConnection);
+                else
+                    repair();
             }
             // A recording another device took over and ended without saving comes back here as recorded here.
             new HandedOffSettler(LiveWatcher::shared(), m_services.context,

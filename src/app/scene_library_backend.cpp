@@ -20,6 +20,7 @@
 #include <QCoroSignal>
 #include <QGuiApplication>
 #include <QPointer>
+#include <functional>
 #include <utility>
 
 namespace pelko {
@@ -170,11 +171,31 @@ QCoro::Task<> SceneLibraryBackend::dedupeEvents(LibraryStore &store, const QStri
 void SceneLibraryBackend::contentPainted()
 {
     m_contentPainted.set(true);
+    // Both read every recording: while the library is read ahead on the pool, once that read is back, instead of
+    // reading it all again here before the first click.
+    const auto afterReadAhead = [](LibraryStore &store, QObject *context, std::function<void(LibraryStore &)> work) {
+        if (!store.isReadingAhead()) {
+            work(store);
+            return;
+        }
+        QObject::connect(&store, &LibraryStore::projectsReadAhead, context,
+                         [store = QPointer<LibraryStore>(&store), work = std::move(work)] {
+                             if (store)
+                                 work(*store);
+                         },
+                         Qt::SingleShotConnection);
+    };
     if (const std::optional<WaitingDedupe> waiting = std::exchange(m_waitingDedupe, std::nullopt);
-        waiting && waiting->store)
-        runDetached(EventsDedupe::run(*waiting->store, waiting->userID));
-    if (LibraryStore *waiting = std::exchange(m_waitingRetry, nullptr))
-        m_coordinator.retryFailedForSignIn(*waiting);
+        waiting && waiting->store) {
+        afterReadAhead(*waiting->store, waiting->store, [userID = waiting->userID](LibraryStore &store) {
+            runDetached(EventsDedupe::run(store, userID));
+        });
+    }
+    if (LibraryStore *waiting = std::exchange(m_waitingRetry, nullptr)) {
+        afterReadAhead(*waiting, &m_coordinator, [coordinator = &m_coordinator](LibraryStore &store) {
+            coordinator->retryFailedForSignIn(store);
+        });
+    }
 }
 
 QCoro::Task<> SceneLibraryBackend::contentShown()

@@ -11,8 +11,13 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QFuture>
+#include <QFutureWatcher>
 #include <QPointer>
+#include <QThreadPool>
+#include <QtConcurrent/QtConcurrentRun>
 #include <algorithm>
+#include <utility>
 #include <unistd.h>
 
 using namespace Qt::StringLiterals;
@@ -48,7 +53,37 @@ ReadOutcome readWhole(const QString &path, QByteArray &bytes)
     return file.error() == QFileDevice::NoError ? ReadOutcome::read : ReadOutcome::locked;
 }
 
+// The thread that reads and decodes the files of loadInBackground(). Never destroyed: a quit does not wait for a
+// read whose answer nobody takes any more.
+QThreadPool &fileReaders()
+{
+    static QThreadPool *const pool = [] {
+        auto *threads = new QThreadPool;
+        threads->setMaxThreadCount(1);
+        return threads;
+    }();
+    return *pool;
+}
+
 } // namespace review_store_detail
+
+struct ReviewStore::FileRead {
+    review_store_detail::ReadOutcome outcome = review_store_detail::ReadOutcome::missing;
+    std::optional<ReviewFileData> data;
+};
+
+struct ReviewStore::PendingLoad {
+    QString accountID;
+    QString path;
+    // Its answer is what takes the read in; a read dropped or taken in before, or the store's end, silences it.
+    // Deleted later, since a read taken in on its answer is dropped from inside the watcher's own signal.
+    QFutureWatcher<FileRead> *watcher = new QFutureWatcher<FileRead>;
+    ~PendingLoad()
+    {
+        watcher->disconnect();
+        watcher->deleteLater();
+    }
+};
 
 ReviewStore::ReviewStore(QObject *parent) : QObject(parent), m_rounds([this] { return m_userID; })
 {
@@ -108,14 +143,10 @@ void ReviewStore::storeProgress(const QUuid &id, const std::optional<ReviewProgr
     Q_EMIT progressChanged();
 }
 
-void ReviewStore::load(const std::optional<QString> &accountID)
+bool ReviewStore::resetFor(const std::optional<QString> &accountID)
 {
-    if (!accountID && !m_userID)
-        return;
-    if (accountID && accountID == m_userID && (!m_sets.isEmpty() || !m_progress.isEmpty()))
-        return;
     // What was saved reaches the disk before any file is read, copied or left to others to remove. Not before the
-    // early returns: the account's user record changes on every profile edit, and nothing is read then.
+    // callers' early returns: the account's user record changes on every profile edit, and nothing is read then.
     ReviewFileWriter::shared().waitForWrites();
 
     setUserID(accountID);
@@ -134,35 +165,90 @@ void ReviewStore::load(const std::optional<QString> &accountID)
     }
     m_practiceDirty = false;
     m_practiceUnavailable = false;
-    if (!accountID)
-        return;
+    return accountID.has_value();
+}
 
-    const std::optional<QString> path = fileURL();
+ReviewStore::FileRead ReviewStore::readFile(const QString &path)
+{
+    FileRead read;
     QByteArray bytes;
-    switch (review_store_detail::readWhole(*path, bytes)) {
+    read.outcome = review_store_detail::readWhole(path, bytes);
+    if (read.outcome == review_store_detail::ReadOutcome::read)
+        read.data = ReviewFileData::decode(bytes);
+    return read;
+}
+
+void ReviewStore::takeIn(const QString &accountID, const QString &path, FileRead read)
+{
+    switch (read.outcome) {
     case review_store_detail::ReadOutcome::locked:
         m_fileLocked = true;
         return;
     case review_store_detail::ReadOutcome::missing:
-        loadPractice(*accountID);
+        loadPractice(accountID);
         return;
     case review_store_detail::ReadOutcome::read:
         break;
     }
-    std::optional<ReviewFileData> data = ReviewFileData::decode(bytes);
-    if (!data) {
+    if (!read.data) {
         setLoadFailed(true);
-        setAside(*path);
-        loadPractice(*accountID);
+        setAside(path);
+        loadPractice(accountID);
         return;
     }
-    setSets(data->sets);
-    if (!data->progress.isEmpty()) {
-        m_progress = std::move(data->progress);
+    setSets(read.data->sets);
+    if (!read.data->progress.isEmpty()) {
+        m_progress = std::move(read.data->progress);
         Q_EMIT progressChanged();
     }
-    loadPractice(*accountID);
+    loadPractice(accountID);
     applyPendingCascade();
+}
+
+void ReviewStore::load(const std::optional<QString> &accountID)
+{
+    // A read under way for this account is taken in; one for another account is dropped.
+    if (m_pendingLoad && accountID == m_pendingLoad->accountID)
+        settleLoad();
+    m_pendingLoad.reset();
+    if (!accountID && !m_userID)
+        return;
+    if (accountID && accountID == m_userID && (!m_sets.isEmpty() || !m_progress.isEmpty()))
+        return;
+    if (!resetFor(accountID))
+        return;
+    const QString path = *fileURL();
+    takeIn(*accountID, path, readFile(path));
+}
+
+void ReviewStore::loadInBackground(const std::optional<QString> &accountID)
+{
+    if (m_pendingLoad && accountID == m_pendingLoad->accountID)
+        return;
+    m_pendingLoad.reset();
+    if (!accountID && !m_userID)
+        return;
+    if (accountID && accountID == m_userID && (!m_sets.isEmpty() || !m_progress.isEmpty()))
+        return;
+    if (!resetFor(accountID))
+        return;
+    auto pending = std::make_shared<PendingLoad>();
+    pending->accountID = *accountID;
+    pending->path = *fileURL();
+    connect(pending->watcher, &QFutureWatcherBase::finished, this, [this] { settleLoad(); });
+    pending->watcher->setFuture(QtConcurrent::run(&review_store_detail::fileReaders(),
+                                                 [path = pending->path] { return readFile(path); }));
+    m_pendingLoad = std::move(pending);
+}
+
+void ReviewStore::settleLoad() const
+{
+    if (!m_pendingLoad)
+        return;
+    auto *self = const_cast<ReviewStore *>(this);
+    // Out of the store first: what taking it in sets off may ask the store again.
+    const std::shared_ptr<PendingLoad> pending = std::exchange(self->m_pendingLoad, nullptr);
+    self->takeIn(pending->accountID, pending->path, pending->watcher->future().result());
 }
 
 void ReviewStore::setAside(const QString &path) const
@@ -189,6 +275,7 @@ std::optional<QString> ReviewStore::fileURL() const
 
 QMap<QString, ReviewProgress> ReviewStore::fileProgress() const
 {
+    settleLoad();
     QMap<QString, ReviewProgress> written;
     for (auto it = m_progress.begin(); it != m_progress.end(); ++it) {
         ReviewProgress record = it.value();
@@ -200,6 +287,7 @@ QMap<QString, ReviewProgress> ReviewStore::fileProgress() const
 
 void ReviewStore::save()
 {
+    settleLoad();
     if (m_fileLocked)
         return;
     const std::optional<QString> path = fileURL();
@@ -220,6 +308,7 @@ void ReviewStore::noteChanges(const QStringList &itemIDs, bool urgent)
 
 std::optional<ReviewSet> ReviewStore::findSet(const QUuid &id) const
 {
+    settleLoad();
     for (const ReviewSet &set : m_sets) {
         if (set.id == id)
             return set;
@@ -244,6 +333,7 @@ void ReviewStore::placeSet(const ReviewSet &set)
 
 void ReviewStore::upsertSet(const ReviewSet &set)
 {
+    settleLoad();
     placeSet(set);
     save();
     noteChanges({setItemID(set.id)}, false);
@@ -251,6 +341,7 @@ void ReviewStore::upsertSet(const ReviewSet &set)
 
 void ReviewStore::applyTranslations(const QUuid &setID, const QString &code, const ReviewTranslationBatch &batch)
 {
+    settleLoad();
     // The set as it is now, not as it was when the run was planned: items removed meanwhile lose their entries.
     const std::optional<ReviewSet> set = findSet(setID);
     if (set)
@@ -259,6 +350,7 @@ void ReviewStore::applyTranslations(const QUuid &setID, const QString &code, con
 
 void ReviewStore::renameSet(const QUuid &id, const QString &title)
 {
+    settleLoad();
     const QString trimmed = title.trimmed();
     if (trimmed.isEmpty())
         return;
@@ -279,6 +371,7 @@ void ReviewStore::removeSets(const QUuid &id)
 
 void ReviewStore::deleteSet(const QUuid &id)
 {
+    settleLoad();
     removeSets(id);
     storeProgress(id, std::nullopt);
     // The sealed practice file is written again without the set's answers.
@@ -290,6 +383,7 @@ void ReviewStore::deleteSet(const QUuid &id)
 
 std::optional<ReviewSet> ReviewStore::lectureSet(const QUuid &recordingID) const
 {
+    settleLoad();
     const QString wanted = uuidText(recordingID);
     for (const ReviewSet &set : m_sets) {
         if (set.kind == u"lecture"_s && !set.recordingIDs.isEmpty() && set.recordingIDs.first().toUpper() == wanted)
@@ -300,11 +394,13 @@ std::optional<ReviewSet> ReviewStore::lectureSet(const QUuid &recordingID) const
 
 ReviewProgress ReviewStore::progressForSet(const QUuid &id) const
 {
+    settleLoad();
     return m_progress.value(id);
 }
 
 void ReviewStore::applyRemoteSet(const std::optional<ReviewSet> &set, const QUuid &id)
 {
+    settleLoad();
     if (set)
         placeSet(*set);
     else
@@ -316,6 +412,7 @@ void ReviewStore::applyRemoteSet(const std::optional<ReviewSet> &set, const QUui
 
 void ReviewStore::retryLockedLoad()
 {
+    settleLoad();
     if (!m_fileLocked || !m_userID)
         return;
     const QString accountID = *m_userID;
@@ -325,6 +422,7 @@ void ReviewStore::retryLockedLoad()
 
 void ReviewStore::clearLoadFailure()
 {
+    settleLoad();
     setLoadFailed(false);
     applyPendingCascade();
 }

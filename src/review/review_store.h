@@ -25,6 +25,7 @@
 #include <QStringList>
 #include <QUuid>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <utility>
 
@@ -64,27 +65,66 @@ public:
     const ChangeNotice &changeNotice() const { return m_notice; }
 
     // --- Observed ---
-    const QList<ReviewSet> &sets() const { return m_sets; }
-    const QHash<QUuid, ReviewProgress> &progress() const { return m_progress; }
+    const QList<ReviewSet> &sets() const
+    {
+        settleLoad();
+        return m_sets;
+    }
+    const QHash<QUuid, ReviewProgress> &progress() const
+    {
+        settleLoad();
+        return m_progress;
+    }
     // The account the store is loaded for; none when none is.
     const std::optional<QString> &userID() const { return m_userID; }
     // The account's review file exists and was read, but did not decode.
-    bool loadFailed() const { return m_loadFailed; }
+    bool loadFailed() const
+    {
+        settleLoad();
+        return m_loadFailed;
+    }
     // Per set, raised each time progress from another device replaced or merged into the set's progress.
-    const QHash<QUuid, qint64> &remoteTick() const { return m_remoteTick; }
+    const QHash<QUuid, qint64> &remoteTick() const
+    {
+        settleLoad();
+        return m_remoteTick;
+    }
 
     // --- Internal state ---
     // The practice answers have changes not yet written.
-    bool practiceDirty() const { return m_practiceDirty; }
-    bool practiceUnavailable() const { return m_practiceUnavailable; }
+    bool practiceDirty() const
+    {
+        settleLoad();
+        return m_practiceDirty;
+    }
+    bool practiceUnavailable() const
+    {
+        settleLoad();
+        return m_practiceUnavailable;
+    }
     // The account's review file exists but could not be read at all; nothing is written while this holds.
-    bool fileLocked() const { return m_fileLocked; }
+    bool fileLocked() const
+    {
+        settleLoad();
+        return m_fileLocked;
+    }
     // The day's card rounds of the loaded account.
-    ReviewRounds &rounds() { return m_rounds; }
+    ReviewRounds &rounds()
+    {
+        settleLoad();
+        return m_rounds;
+    }
 
     // Switches to the account, or unloads for none. Loading the account already loaded does nothing while it
     // holds sets or progress.
     void load(const std::optional<QString> &accountID);
+    // The same switch, with the account's file read and decoded on a worker: its sets and progress come in on a
+    // later turn of the event loop. Whatever asks the store anything meanwhile first waits for that read and takes
+    // it in, so nothing sees, changes or saves the account half-loaded. Another switch drops the read unwaited, and
+    // so does the store's end.
+    void loadInBackground(const std::optional<QString> &accountID);
+    // A read of loadInBackground() has not been taken in yet.
+    bool isLoading() const { return bool(m_pendingLoad); }
     // The account's review file; none without an account. Makes the "Review" folder.
     std::optional<QString> fileURL() const;
     // Writes the practice answers when they changed, then hands the whole review file to the writer; nothing
@@ -216,6 +256,16 @@ Q_SIGNALS:
     void remoteTickChanged();
 
 private:
+    struct PendingLoad;
+    struct FileRead;
+    // Empties the store for the account (or none) and tells whether there is a file to read.
+    bool resetFor(const std::optional<QString> &accountID);
+    // Takes the account's file in, as read and decoded.
+    void takeIn(const QString &accountID, const QString &path, FileRead read);
+    // Waits for a read of loadInBackground() still under way and takes it in; nothing without one.
+    void settleLoad() const;
+    // Any thread.
+    static FileRead readFile(const QString &path);
     void setUserID(const std::optional<QString> &userID);
     void setLoadFailed(bool failed);
     void setSets(const QList<ReviewSet> &sets);
@@ -248,6 +298,7 @@ private:
     // Holds the encoded form of every set and progress record that has not changed since the last save.
     ReviewFileEncoder m_encoder;
     ChangeNotice m_notice;
+    std::shared_ptr<PendingLoad> m_pendingLoad;
 };
 
 // "reviewprogress/<UUID>" of each set, in the given order.

@@ -34,6 +34,7 @@ void ReviewStore::commitProgress(const QUuid &id, const ReviewProgress &progress
 
 ReviewCardState ReviewStore::cardState(const ReviewSet &set, const ReviewCard &card) const
 {
+    settleLoad();
     const auto progress = m_progress.constFind(set.id);
     if (progress != m_progress.constEnd()) {
         const auto state = progress->cards.constFind(card.id);
@@ -45,6 +46,7 @@ ReviewCardState ReviewStore::cardState(const ReviewSet &set, const ReviewCard &c
 
 QList<ReviewCard> ReviewStore::dueCards(const ReviewSet &set, Date date) const
 {
+    settleLoad();
     const QString day = reviewDayText(date);
     QList<ReviewCard> due;
     for (const ReviewCard &card : set.cards) {
@@ -56,6 +58,7 @@ QList<ReviewCard> ReviewStore::dueCards(const ReviewSet &set, Date date) const
 
 ReviewCardState ReviewStore::rate(const ReviewSet &set, const ReviewCard &card, ReviewRating rating)
 {
+    settleLoad();
     using namespace review_store_cards_detail;
     const Date now = Clock::shared().now();
     const QString today = reviewDayText(now);
@@ -76,6 +79,7 @@ ReviewCardState ReviewStore::rate(const ReviewSet &set, const ReviewCard &card, 
 std::optional<std::pair<ReviewCardState, ReviewRating>> ReviewStore::todayRating(const ReviewSet &set,
                                                                                  const ReviewCard &card) const
 {
+    settleLoad();
     const Date now = Clock::shared().now();
     const ReviewCardState state = cardState(set, card);
     if (!state.isRatedToday(now))
@@ -92,6 +96,7 @@ std::optional<std::pair<ReviewCardState, ReviewRating>> ReviewStore::todayRating
 void ReviewStore::changeTodayRating(const ReviewSet &set, const ReviewCard &card, const ReviewCardState &before,
                                     ReviewRating oldRating, ReviewRating newRating)
 {
+    settleLoad();
     using namespace review_store_cards_detail;
     const Date now = Clock::shared().now();
     ReviewProgress progress = progressForSet(set.id);
@@ -111,6 +116,7 @@ void ReviewStore::changeTodayRating(const ReviewSet &set, const ReviewCard &card
 
 void ReviewStore::toggleStar(const ReviewSet &set, const ReviewCard &card)
 {
+    settleLoad();
     ReviewProgress progress = progressForSet(set.id);
     ReviewCardState state = cardState(set, card);
     state.starred = !state.starred;

@@ -32,6 +32,7 @@ QSet<QString> idTexts(const QList<QUuid> &ids)
 
 void ReviewStore::cascadeRecordingDeletion(const QList<QUuid> &recordingIDs, const std::optional<QString> &accountID)
 {
+    settleLoad();
     if (recordingIDs.isEmpty() || !accountID)
         return;
     const QSet<QString> deleted = review_store_cascade_detail::idTexts(recordingIDs);
@@ -75,6 +76,7 @@ QSet<QString> ReviewStore::takePendingCascade(const QString &accountID)
 
 void ReviewStore::applyPendingCascade()
 {
+    settleLoad();
     if (!m_userID || m_fileLocked || m_loadFailed)
         return;
     const QSet<QString> pending = takePendingCascade(*m_userID);
@@ -111,6 +113,7 @@ ReviewStore::CascadePlan ReviewStore::planCascade(const QList<ReviewSet> &sets,
 
 void ReviewStore::applyCascadePlan(const CascadePlan &plan)
 {
+    settleLoad();
     for (const QUuid &id : plan.removals)
         deleteSet(id);
     for (const ReviewSet &set : plan.updates)

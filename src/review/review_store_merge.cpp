@@ -14,6 +14,7 @@ void ReviewStore::raiseRemoteTick(const QUuid &id)
 
 void ReviewStore::mergeRemoteProgress(const ReviewProgress &remote, const QUuid &id, bool remoteWinsTies)
 {
+    settleLoad();
     const auto local = m_progress.constFind(id);
     if (local == m_progress.constEnd()) {
         (void)replaceProgress(remote, id);
@@ -27,6 +28,7 @@ void ReviewStore::mergeRemoteProgress(const ReviewProgress &remote, const QUuid 
 
 std::optional<ReviewProgress> ReviewStore::replaceProgress(std::optional<ReviewProgress> progress, const QUuid &id)
 {
+    settleLoad();
     const auto local = m_progress.constFind(id);
     const bool held = local != m_progress.constEnd();
     // Practice work held here is never dropped by a replacement.
@@ -44,6 +46,7 @@ std::optional<ReviewProgress> ReviewStore::replaceProgress(std::optional<ReviewP
 
 void ReviewStore::carryOverProgress(const ReviewSet &old, const std::optional<QString> &newFirstQuestionID)
 {
+    settleLoad();
     const ReviewProgress progress = progressForSet(old.id);
 
     QMap<qint64, qint64> answers;

@@ -49,12 +49,14 @@ QString ReviewStore::practiceStamp(const std::optional<QString> &previous, Date 
 
 ReviewPracticeState ReviewStore::practiceState(const QUuid &setID) const
 {
+    settleLoad();
     const auto found = m_progress.constFind(setID);
     return found != m_progress.constEnd() && found->practice ? *found->practice : ReviewPracticeState();
 }
 
 QMap<QString, ReviewPracticeState> ReviewStore::allPracticeStates() const
 {
+    settleLoad();
     QMap<QString, ReviewPracticeState> states;
     for (auto it = m_progress.begin(); it != m_progress.end(); ++it) {
         if (it->practice)
@@ -79,6 +81,7 @@ void ReviewStore::notePracticeChanges(const QStringList &itemIDs)
 void ReviewStore::recordPractice(const QUuid &setID, const QString &itemID, const std::optional<PracticeInput> &input,
                                  bool syncSoon)
 {
+    settleLoad();
     if (std::none_of(m_sets.cbegin(), m_sets.cend(), [&setID](const ReviewSet &set) { return set.id == setID; }))
         return;
     const Date now = Clock::shared().now();
@@ -114,6 +117,7 @@ void ReviewStore::recordPractice(const QUuid &setID, const QString &itemID, cons
 
 void ReviewStore::loadPractice(const QString &accountID)
 {
+    settleLoad();
     m_practiceUnavailable = false;
     const PracticeVault::ReadOutcome outcome = PracticeVault::read(accountID);
     switch (outcome.kind) {
@@ -145,6 +149,7 @@ void ReviewStore::loadPractice(const QString &accountID)
 
 void ReviewStore::migrateLegacyPractice(const QList<QUuid> &setIDs)
 {
+    settleLoad();
     if (!m_userID || m_fileLocked || m_practiceUnavailable)
         return;
     QList<QUuid> migrated;
@@ -169,6 +174,7 @@ void ReviewStore::migrateLegacyPractice(const QList<QUuid> &setIDs)
 
 void ReviewStore::flushPractice()
 {
+    settleLoad();
     if (m_practiceUnavailable)
         retryPractice();
     if (!m_practiceDirty || m_fileLocked || m_practiceUnavailable || !m_userID)
@@ -179,6 +185,7 @@ void ReviewStore::flushPractice()
 
 void ReviewStore::retryPractice()
 {
+    settleLoad();
     if (!m_practiceUnavailable || m_fileLocked || !m_userID)
         return;
     loadPractice(*m_userID);

@@ -40,6 +40,7 @@ ReviewCard cardFromQuestion(const ReviewQuestion &question, qsizetype cardCount)
 void ReviewStore::savePosition(const ReviewSet &set, const std::optional<std::optional<QString>> &card,
                                std::optional<qint64> question, const std::optional<QString> &mode)
 {
+    settleLoad();
     ReviewProgress progress = progressForSet(set.id);
     const ReviewPosition current = progress.position.value_or(ReviewPosition());
     const ReviewPosition next{card ? *card : current.card, question ? question : current.question,
@@ -52,6 +53,7 @@ void ReviewStore::savePosition(const ReviewSet &set, const std::optional<std::op
 
 void ReviewStore::recordQuizAnswer(const ReviewSet &set, qint64 questionIndex, qint64 choice)
 {
+    settleLoad();
     ReviewProgress progress = progressForSet(set.id);
     ReviewQuizState quiz = progress.quiz.value_or(ReviewQuizState());
     if (const std::optional<QString> first = review_store_quiz_detail::firstQuestionID(set)) {
@@ -72,6 +74,7 @@ void ReviewStore::recordQuizAnswer(const ReviewSet &set, qint64 questionIndex, q
 
 void ReviewStore::restartQuiz(const ReviewSet &set)
 {
+    settleLoad();
     ReviewProgress progress = progressForSet(set.id);
     ReviewQuizState quiz = progress.quiz.value_or(ReviewQuizState());
     quiz.answers = QMap<QString, qint64>();
@@ -86,6 +89,7 @@ void ReviewStore::restartQuiz(const ReviewSet &set)
 
 QMap<qint64, qint64> ReviewStore::finishQuiz(const ReviewSet &set, QMap<qint64, qint64> answers)
 {
+    settleLoad();
     ReviewProgress progress = progressForSet(set.id);
     ReviewQuizState quiz = progress.quiz.value_or(ReviewQuizState());
     const qsizetype count = set.questions.size();
@@ -140,6 +144,7 @@ QMap<qint64, qint64> ReviewStore::finishQuiz(const ReviewSet &set, QMap<qint64, 
 
 void ReviewStore::unstarArchivedCard(const ReviewSet &set, const QString &front)
 {
+    settleLoad();
     ReviewProgress progress = progressForSet(set.id);
     if (!progress.history)
         return;

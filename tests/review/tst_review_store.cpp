@@ -12,6 +12,7 @@
 #include <QObject>
 #include <QSignalSpy>
 #include <QTest>
+#include <memory>
 
 using namespace pelko;
 using namespace Qt::StringLiterals;
@@ -283,6 +284,85 @@ private Q_SLOTS:
         fixture.store.rounds().saveMode(set, 1);
         QCOMPARE(test::ReviewStoreFixture::reviewFolderNames(),
                  (QStringList{u"review-a_b.json"_s, u"rounds-a_b.json"_s}));
+    }
+
+    // A change made before the read of the account's file is back (a set made, a set pulled from the server, a
+    // plain save) first takes the file in: the file keeps its sets, and so does the store once the read is back.
+    void changeBeforeTheBackgroundReadKeepsTheFileSets_data()
+    {
+        QTest::addColumn<QString>("change");
+        QTest::newRow("new set") << u"upsert"_s;
+        QTest::newRow("set from the server") << u"remote"_s;
+        QTest::newRow("save") << u"save"_s;
+    }
+    void changeBeforeTheBackgroundReadKeepsTheFileSets()
+    {
+        using namespace tst_review_store_detail;
+        QFETCH(QString, change);
+        test::ReviewStoreFixture fixture;
+        const QString account = fixture.signIn();
+        test::ReviewStoreFixture::writeReviewFile(account, fixtureBytes());
+        fixture.store.loadInBackground(account);
+        QVERIFY(fixture.store.isLoading());
+
+        const ReviewSet added = test::ReviewStoreFixture::makeSet(u"Added"_s);
+        if (change == u"upsert"_s)
+            fixture.store.upsertSet(added);
+        else if (change == u"remote"_s)
+            fixture.store.applyRemoteSet(added, added.id);
+        else
+            fixture.store.save();
+        const int expected = change == u"save"_s ? 2 : 3;
+        QCOMPARE(fileObject(account).value(u"sets"_s).toArray().size(), expected);
+        QCOMPARE(fixture.store.sets().size(), expected);
+        QCOMPARE(fixture.store.progress().keys(), QList<QUuid>{kLectureID});
+
+        // The read's own answer, queued meanwhile, changes nothing any more.
+        ReviewStore later;
+        QSignalSpy loaded(&later, &ReviewStore::setsChanged);
+        later.loadInBackground(account);
+        QVERIFY(loaded.wait());
+        QCOMPARE(fixture.store.sets().size(), expected);
+        QCOMPARE(later.sets(), fixture.store.sets());
+    }
+
+    // Signing out, or quitting, while the read is under way drops it: nothing of the account comes into the store
+    // signed out, and the account's file stays as it was.
+    void signOutOrQuitDuringTheBackgroundReadDropsIt_data()
+    {
+        QTest::addColumn<bool>("quit");
+        QTest::newRow("sign-out") << false;
+        QTest::newRow("quit") << true;
+    }
+    void signOutOrQuitDuringTheBackgroundReadDropsIt()
+    {
+        using namespace tst_review_store_detail;
+        QFETCH(bool, quit);
+        test::ReviewStoreFixture fixture;
+        const QString account = fixture.signIn();
+        test::ReviewStoreFixture::writeReviewFile(account, fixtureBytes());
+        auto store = std::make_unique<ReviewStore>();
+        QSignalSpy changed(store.get(), &ReviewStore::setsChanged);
+        store->loadInBackground(account);
+        if (quit)
+            store.reset();
+        else
+            store->loadInBackground(std::nullopt);
+
+        // Reads are answered in turn: once a later read of the same file is back, the dropped one's answer has come.
+        ReviewStore later;
+        QSignalSpy loaded(&later, &ReviewStore::setsChanged);
+        later.loadInBackground(account);
+        QVERIFY(loaded.wait());
+        QCOMPARE(later.sets().size(), 2);
+        QCOMPARE(test::ReviewStoreFixture::readFile(test::ReviewStoreFixture::reviewFile(account)), fixtureBytes());
+        if (!quit) {
+            QCOMPARE(store->userID(), std::nullopt);
+            QVERIFY(store->sets().isEmpty() && store->progress().isEmpty());
+            QCOMPARE(changed.count(), 0);
+            store->save();
+            QCOMPARE(test::ReviewStoreFixture::readFile(test::ReviewStoreFixture::reviewFile(account)), fixtureBytes());
+        }
     }
 
     void lectureSetMatchesTheFirstRecordingInAnyCase()

@@ -58,7 +58,7 @@ void ReviewHost::userChanged()
     if (m_firstRun || id != m_userKey) {
         m_userKey = id;
         if (ReviewStore *store = m_services.context().store)
-            store->load(id);
+            store->loadInBackground(id);
     }
     if (m_firstRun || created != m_createdKey) {
         m_createdKey = created;
