@@ -12,6 +12,7 @@
 #include "core/snackbar_center.h"
 #include "events/google_calendar_store.h"
 #include "export/library/data_export_center.h"
+#include "platform/network_policy.h"
 #include "road_window.h"
 #include "support/desktop_links.h"
 #include "support/hang_limit.h"
@@ -25,9 +26,12 @@
 #include "ui/timetable/upload_pickers.h"
 
 #include <QFileDialog>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
 #include <QPointer>
 #include <QThread>
 #include <QTimer>
+#include <algorithm>
 
 using namespace Qt::StringLiterals;
 
@@ -62,6 +66,15 @@ const QStringList &linkSchemes()
 {
     static const QStringList schemes{u"http"_s, u"https"_s, u"file"_s, u"mailto"_s};
     return schemes;
+}
+
+// Every request the program sent has had its answer. What a click shows can wait on a server (the update check's
+// failure, a sheet's refresh): the walk looks at the page once that answer is in, so every window of a way sees
+// the same buttons after the same clicks, however long the loopback took.
+bool networkAtRest()
+{
+    const QList<QNetworkReply *> replies = NetworkPolicy::session().findChildren<QNetworkReply *>();
+    return std::ranges::all_of(replies, [](const QNetworkReply *reply) { return reply->isFinished(); });
 }
 
 // The recording page with a recording running, started by its Start button; false when the window did not get there.
@@ -295,6 +308,8 @@ private Q_SLOTS:
             show(road, page);
             if (QTest::currentTestFailed())
                 return;
+            QVERIFY(QTest::qWaitFor(networkAtRest, pelko::test::kHangLimitMs));
+            road.settle();
             QString trail = page;
             for (qsizetype depth = 0; depth < way.size(); ++depth) {
                 const QList<QAbstractButton *> buttons = clickableButtons(road, depth > 0);
@@ -314,6 +329,8 @@ private Q_SLOTS:
                 // it, so each sees the same buttons after the same clicks.
                 QVERIFY(QTest::qWaitFor([] { return !GoogleCalendarStore::shared().busy(); },
                                         pelko::test::kHangLimitMs));
+                road.settle(1.0);
+                QVERIFY(QTest::qWaitFor(networkAtRest, pelko::test::kHangLimitMs));
                 road.settle(1.0);
                 closer.stop();
                 ++clicks;
