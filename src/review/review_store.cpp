@@ -143,6 +143,15 @@ void ReviewStore::storeProgress(const QUuid &id, const std::optional<ReviewProgr
     Q_EMIT progressChanged();
 }
 
+bool ReviewStore::beginLoad(const std::optional<QString> &accountID)
+{
+    if (!accountID && !m_userID)
+        return false;
+    if (accountID && accountID == m_userID && (!m_sets.isEmpty() || !m_progress.isEmpty()))
+        return false;
+    return resetFor(accountID);
+}
+
 bool ReviewStore::resetFor(const std::optional<QString> &accountID)
 {
     // What was saved reaches the disk before any file is read, copied or left to others to remove. Not before the
@@ -211,11 +220,7 @@ void ReviewStore::load(const std::optional<QString> &accountID)
     if (m_pendingLoad && accountID == m_pendingLoad->accountID)
         settleLoad();
     m_pendingLoad.reset();
-    if (!accountID && !m_userID)
-        return;
-    if (accountID && accountID == m_userID && (!m_sets.isEmpty() || !m_progress.isEmpty()))
-        return;
-    if (!resetFor(accountID))
+    if (!beginLoad(accountID))
         return;
     const QString path = *fileURL();
     takeIn(*accountID, path, readFile(path));
@@ -226,11 +231,7 @@ void ReviewStore::loadInBackground(const std::optional<QString> &accountID)
     if (m_pendingLoad && accountID == m_pendingLoad->accountID)
         return;
     m_pendingLoad.reset();
-    if (!accountID && !m_userID)
-        return;
-    if (accountID && accountID == m_userID && (!m_sets.isEmpty() || !m_progress.isEmpty()))
-        return;
-    if (!resetFor(accountID))
+    if (!beginLoad(accountID))
         return;
     auto pending = std::make_shared<PendingLoad>();
     pending->accountID = *accountID;

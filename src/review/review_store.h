@@ -260,6 +260,9 @@ private:
     struct FileRead;
     // Empties the store for the account (or none) and tells whether there is a file to read.
     bool resetFor(const std::optional<QString> &accountID);
+    // Nothing to do when signed out with nothing held, or when the account's sets are held already; else
+    // resetFor().
+    bool beginLoad(const std::optional<QString> &accountID);
     // Takes the account's file in, as read and decoded.
     void takeIn(const QString &accountID, const QString &path, FileRead read);
     // Waits for a read of loadInBackground() still under way and takes it in; nothing without one.

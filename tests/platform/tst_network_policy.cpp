@@ -67,6 +67,20 @@ class NetworkPolicyTest : public QObject
     Q_OBJECT
     FakeServer m_server;
 
+    // The network thread handles its work in order: whatever it still had for a cancelled reply reaches this thread
+    // before a later reply's answer does. Once that answer is in, nothing came late: no warning, the cancel kept.
+    void expectNothingLateFor(const QNetworkReply &cancelled)
+    {
+        std::unique_ptr<QNetworkReply> after(
+            NetworkPolicy::session().get(QNetworkRequest(m_server.baseUrl().resolved(QUrl(u"/after"_s)))));
+        QTRY_VERIFY_WITH_TIMEOUT(after->isFinished(), kHangLimitMs);
+        QCOMPARE(after->readAll(), QByteArray("ok"));
+        QCoreApplication::processEvents();
+
+        QVERIFY2(LogCapture::warnings().isEmpty(), qPrintable(LogCapture::warnings().join(u'\n')));
+        QCOMPARE(cancelled.error(), QNetworkReply::OperationCanceledError);
+    }
+
 private Q_SLOTS:
     void initTestCase() { QVERIFY(m_server.start()); }
     void init()
@@ -247,16 +261,7 @@ private Q_SLOTS:
         QTRY_VERIFY_WITH_TIMEOUT(reply->isFinished(), kHangLimitMs);
         QCOMPARE(reply->error(), QNetworkReply::OperationCanceledError);
 
-        // The network thread handles its work in order: whatever it still had for the first reply reaches this
-        // thread before the second reply's answer does.
-        std::unique_ptr<QNetworkReply> after(
-            NetworkPolicy::session().get(QNetworkRequest(m_server.baseUrl().resolved(QUrl(u"/after"_s)))));
-        QTRY_VERIFY_WITH_TIMEOUT(after->isFinished(), kHangLimitMs);
-        QCOMPARE(after->readAll(), QByteArray("ok"));
-        QCoreApplication::processEvents();
-
-        QVERIFY2(LogCapture::warnings().isEmpty(), qPrintable(LogCapture::warnings().join(u'\n')));
-        QCOMPARE(reply->error(), QNetworkReply::OperationCanceledError);
+        expectNothingLateFor(*reply);
     }
 
     // A time-out or a cancel that comes while the network thread is still working on the server's answer: here
@@ -282,16 +287,7 @@ private Q_SLOTS:
         QCOMPARE(asked, 1);
         QCOMPARE(reply->error(), QNetworkReply::OperationCanceledError);
 
-        // The network thread handles its work in order: whatever it reported for the first reply reaches this
-        // thread before the second reply's answer does.
-        std::unique_ptr<QNetworkReply> after(
-            NetworkPolicy::session().get(QNetworkRequest(m_server.baseUrl().resolved(QUrl(u"/after"_s)))));
-        QTRY_VERIFY_WITH_TIMEOUT(after->isFinished(), kHangLimitMs);
-        QCOMPARE(after->readAll(), QByteArray("ok"));
-        QCoreApplication::processEvents();
-
-        QVERIFY2(LogCapture::warnings().isEmpty(), qPrintable(LogCapture::warnings().join(u'\n')));
-        QCOMPARE(reply->error(), QNetworkReply::OperationCanceledError);
+        expectNothingLateFor(*reply);
     }
 
     // A time-out or a cancel that comes once the server's refusal has reached the reply, while its "finished" is
