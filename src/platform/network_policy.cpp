@@ -4,6 +4,7 @@
 #include "core/bilingual_text.h"
 #include "platform/device_model_name.h"
 #include "core/notification_hub.h"
+#include "platform/pending_reply.h"
 
 #include <QCoreApplication>
 #include <QNetworkAccessManager>
@@ -12,6 +13,7 @@
 #include <QNetworkReply>
 #include <QNetworkRequest>
 #include <QSslConfiguration>
+#include <QTimer>
 #include <algorithm>
 
 using namespace Qt::StringLiterals;
@@ -34,6 +36,24 @@ public:
     QList<QNetworkCookie> cookiesForUrl(const QUrl &) const override { return {}; }
     bool setCookiesFromUrl(const QList<QNetworkCookie> &, const QUrl &) override { return false; }
 };
+
+// Cancels `reply` through abortReply once no byte has moved either way for `limit`: what the request's transfer
+// time-out asks for. Qt's own timer aborts the reply directly, and an answer the network thread reads just then
+// would still reach the cancelled reply as a second error.
+void limitQuietTime(QNetworkReply *reply, int limit)
+{
+    auto *timer = new QTimer(reply);
+    timer->setSingleShot(true);
+    timer->setInterval(limit);
+    const auto restart = [timer] { timer->start(); };
+    QObject::connect(reply, &QNetworkReply::metaDataChanged, timer, restart);
+    QObject::connect(reply, &QNetworkReply::readyRead, timer, restart);
+    QObject::connect(reply, &QNetworkReply::downloadProgress, timer, restart);
+    QObject::connect(reply, &QNetworkReply::uploadProgress, timer, restart);
+    QObject::connect(reply, &QNetworkReply::finished, timer, &QTimer::stop);
+    QObject::connect(timer, &QTimer::timeout, reply, [reply] { abortReply(reply); });
+    timer->start();
+}
 
 } // namespace
 
@@ -66,7 +86,13 @@ protected:
         // The device name is for the maker's server only; a user's own endpoint never learns it.
         if (!request.hasRawHeader(kDeviceModelHeader) && isMakerAPIURL(request.url()))
             request.setRawHeader(kDeviceModelHeader, NetworkPolicy::deviceModel().toUtf8());
-        return QNetworkAccessManager::createRequest(op, request, outgoingData);
+        // The transfer time-out is kept here rather than by Qt; see limitQuietTime.
+        const int quietLimit = request.transferTimeout();
+        request.setTransferTimeout(0);
+        QNetworkReply *reply = QNetworkAccessManager::createRequest(op, request, outgoingData);
+        if (quietLimit > 0)
+            network_policy_detail::limitQuietTime(reply, quietLimit);
+        return reply;
     }
 };
 

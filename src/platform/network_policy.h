@@ -52,7 +52,9 @@ public:
 
     // The shared manager, made on first use and kept for the life of the process; use it on the main thread.
     // It follows no redirect (a 3xx reaches the caller as it is), keeps and sends no cookie, caches nothing and
-    // adds the device name to requests for the maker's server.
+    // adds the device name to requests for the maker's server. A request's transfer time-out is kept by the
+    // manager rather than by Qt: once nothing has moved for that long the reply is cancelled through abortReply,
+    // with the same "Operation canceled" error.
     static QNetworkAccessManager &session();
 
     // True for a 401 whose "X-Pelko-Auth-Error" reads "session_replaced" in any letter case.

@@ -2,6 +2,7 @@
 
 #include "core/bilingual_text.h"
 #include "platform/network_policy.h"
+#include "platform/pending_reply.h"
 
 #include <QCoreApplication>
 #include <QCoroNetworkReply>
@@ -12,7 +13,6 @@
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QNetworkRequest>
-#include <QPointer>
 #include <QUrlQuery>
 #include <cmath>
 #include <memory>
@@ -184,13 +184,11 @@ QCoro::Task<std::optional<CurrentWeather>> fetchCurrent(double latitude, double 
                       QString(u"Pelko/"_s + (version.isEmpty() ? u"1.0"_s : version) + u" (desktop; Linux)"_s));
     request.setRawHeader("Accept", "application/json");
     request.setTransferTimeout(kTimeoutMs);
-    QPointer<QNetworkReply> reply = NetworkPolicy::session().get(request);
-    const std::unique_ptr<QNetworkReply, void (*)(QNetworkReply *)> owner(reply, [](QNetworkReply *r) {
-        r->deleteLater();
-    });
-    auto finishing = qCoro(reply.data()).waitForFinished();
-    co_await std::move(finishing);
-    if (!reply || reply->error() != QNetworkReply::NoError
+    const PendingReply reply(NetworkPolicy::session().get(request));
+    // Waited for directly: a reply that runs out of time takes no queued call, the wait's own included.
+    QNetworkReply *const pending = reply.get();
+    co_await pending;
+    if (reply->error() != QNetworkReply::NoError
         || reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt() != 200)
         co_return std::nullopt;
     co_return parseCompact(reply->readAll());

@@ -13,7 +13,11 @@
 #include <QCoroNetworkReply>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
+#include <QPointer>
+#include <QTcpServer>
+#include <QTcpSocket>
 #include <QTest>
+#include <QTimer>
 #include <memory>
 
 using namespace pelko;
@@ -288,6 +292,89 @@ private Q_SLOTS:
         QCOMPARE(reply->error(), QNetworkReply::OperationCanceledError);
 
         expectNothingLateFor(*reply);
+    }
+
+    // The request's own transfer time-out running out while the network thread holds the server's answer (it waits
+    // for this thread's reply to the credentials question, and this thread lets the time pass): the reply ends
+    // cancelled, as a time-out always ends it, and the refusal the network thread reports afterwards must not
+    // reach it as a second error, which Qt reports with a warning.
+    void transferTimeoutWhileTheAnswerIsReadTakesNoLateError()
+    {
+        m_server.route("GET", u"/guarded"_s,
+                       FakeResponse::text(401, "no").withHeader("WWW-Authenticate", "Basic realm=\"pelko\""));
+        m_server.route("GET", u"/after"_s, FakeResponse::text(200, "ok"));
+        const LogCapture log;
+
+        QNetworkRequest request(m_server.baseUrl().resolved(QUrl(u"/guarded"_s)));
+        request.setTransferTimeout(100);
+        std::unique_ptr<QNetworkReply> reply(NetworkPolicy::session().get(request));
+        int asked = 0;
+        bool endedWhileAsking = false;
+        QObject::connect(&NetworkPolicy::session(), &QNetworkAccessManager::authenticationRequired, reply.get(),
+                         [&asked, &endedWhileAsking](QNetworkReply *asking) {
+                             ++asked;
+                             QTRY_VERIFY_WITH_TIMEOUT(asking->isFinished(), kHangLimitMs);
+                             endedWhileAsking = true;
+                         });
+        QTRY_VERIFY_WITH_TIMEOUT(reply->isFinished(), kHangLimitMs);
+        QCOMPARE(asked, 1);
+        QVERIFY(endedWhileAsking);
+        QCOMPARE(reply->error(), QNetworkReply::OperationCanceledError);
+
+        expectNothingLateFor(*reply);
+    }
+
+    // The transfer time-out counts the time in which nothing moves, not the whole transfer: a server that stops
+    // answering is given up on, one that keeps sending is read to the end however long that takes.
+    void transferTimeoutCountsQuietTime_data()
+    {
+        QTest::addColumn<bool>("keepsSending");
+        QTest::newRow("server stops") << false;
+        QTest::newRow("server keeps sending") << true;
+    }
+    void transferTimeoutCountsQuietTime()
+    {
+        QFETCH(bool, keepsSending);
+        constexpr int kLimitMs = 1000;
+        constexpr int kPieces = 8; // one every fifth of the limit: well past the limit in all
+        QTcpServer server;
+        QVERIFY(server.listen(QHostAddress::LocalHost));
+        int sent = 0;
+        QTimer trickle;
+        trickle.setInterval(kLimitMs / 5);
+        QPointer<QTcpSocket> client;
+        QObject::connect(&server, &QTcpServer::newConnection, &server, [&] {
+            client = server.nextPendingConnection();
+            QObject::connect(client, &QTcpSocket::readyRead, client, [&] {
+                client->readAll();
+                if (trickle.isActive() || sent > 0)
+                    return;
+                client->write("HTTP/1.1 200 OK\r\nContent-Type: text/plain\r\nContent-Length: "
+                              + QByteArray::number(kPieces) + "\r\nConnection: close\r\n\r\n");
+                if (keepsSending)
+                    trickle.start();
+            });
+        });
+        QObject::connect(&trickle, &QTimer::timeout, &server, [&] {
+            if (client)
+                client->write("x");
+            if (++sent == kPieces)
+                trickle.stop();
+        });
+        const LogCapture log;
+
+        QNetworkRequest request(QUrl(u"http://127.0.0.1:%1/slow"_s.arg(server.serverPort())));
+        request.setTransferTimeout(kLimitMs);
+        std::unique_ptr<QNetworkReply> reply(NetworkPolicy::session().get(request));
+        QTRY_VERIFY_WITH_TIMEOUT(reply->isFinished(), kHangLimitMs);
+        QVERIFY2(LogCapture::warnings().isEmpty(), qPrintable(LogCapture::warnings().join(u'\n')));
+        if (keepsSending) {
+            QCOMPARE(reply->error(), QNetworkReply::NoError);
+            QCOMPARE(reply->readAll(), QByteArray(kPieces, 'x'));
+        } else {
+            QCOMPARE(reply->error(), QNetworkReply::OperationCanceledError);
+            QCOMPARE(reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt(), 200);
+        }
     }
 
     // A time-out or a cancel that comes once the server's refusal has reached the reply, while its "finished" is

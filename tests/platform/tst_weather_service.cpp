@@ -140,6 +140,20 @@ private Q_SLOTS:
             QCOMPARE(weather->symbol, u"cloud.sun.fill"_s);
     }
 
+    // A provider that takes the request and then says nothing is given up on once the time limit has passed: the
+    // fetch ends with none instead of waiting for ever.
+    void silentProviderGivesNone()
+    {
+        test::FakeServer server;
+        QVERIFY(server.start());
+        server.route("GET", u"/weather/compact"_s, test::FakeResponse::heldBy(test::HeldReply::make()));
+        qputenv(met_weather::kBaseURLVariable, (server.baseUrl().toString() + u"/weather"_s).toUtf8());
+        const std::optional<CurrentWeather> weather = QCoro::waitFor(met_weather::fetchCurrent(31.23, 121.47));
+        qunsetenv(met_weather::kBaseURLVariable);
+        QVERIFY(!weather);
+        QCOMPARE(server.requests().size(), 1);
+    }
+
     // An address that fails the network policy is not asked at all.
     void insecureAddressIsNotUsed()
     {
