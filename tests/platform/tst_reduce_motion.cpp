@@ -77,6 +77,7 @@ private Q_SLOTS:
             ReduceMotion::shared().setOn(false);
             QCOMPARE(seen.mid(1), QList<bool>{true});
         }
+        peer.unregisterObject(QString::fromLatin1(ReduceMotion::kPath));
         peer.unregisterService(QString::fromLatin1(ReduceMotion::kService));
         QDBusConnection::disconnectFromBus(peerName);
     }
