@@ -784,6 +784,12 @@ private Q_SLOTS:
         atEnd();
         view.setSearchQuery({});
         QCOMPARE(view.content(), HomeView::Content::grid);
+        // The grid comes in once the cards of its first screen are drawn, a few turns on; the message stays till then.
+        if (!reduceMotion) {
+            QVERIFY(pictures().isEmpty());
+            QVERIFY(!view.messageTexts().isEmpty());
+            QTRY_VERIFY(!pictures().isEmpty());
+        }
         midway(80, "message to grid");
         atEnd();
         QVERIFY(alphaCard->isVisible());
@@ -901,7 +907,9 @@ private Q_SLOTS:
                     shown.append(picture);
             return shown;
         };
-        // The page's new height, from the layout's next turn.
+        // The grid comes in once the cards of its first screen are drawn; the page's new height follows from the
+        // layout's next turn.
+        QTRY_VERIFY(!seenPictures().isEmpty());
         QCoreApplication::processEvents();
         QVERIFY(view.scrollArea()->widget()->height() > 100 * view.scrollArea()->viewport()->height());
         // A few steps of the fade.
