@@ -416,6 +416,13 @@ void HomeView::scheduleReload()
 
 void HomeView::reload()
 {
+    reloadLists();
+    m_autoFileCheck.cancel();
+    scheduleAutoFile();
+}
+
+void HomeView::reloadLists()
+{
     m_reload.cancel();
     // The lists a grid on its way in was made from are read again: it is made anew from the new ones, by the
     // motion it was to come by.
@@ -471,7 +478,6 @@ void HomeView::reload()
         }
     }
     rebuild();
-    scheduleAutoFile();
 }
 
 void HomeView::scheduleAutoFile()

@@ -163,6 +163,8 @@ private:
     qreal gridWidth() const;
     void scheduleReload();
     QList<MeetingProject *> openTodosOf(const QList<MeetingProject *> &list) const;
+    // The lists read again and the page redrawn, the filing key left to the caller.
+    void reloadLists();
     void scheduleAutoFile();
     void rebuildBanners(const GridMotion &motion);
     void rebuildMain(const GridMotion &motion);
@@ -208,7 +210,13 @@ private:
     bool m_projectsEdited = false;
     int m_gridFilter = 0;
     bool m_twoColumns = true;
-    NextTurnCall m_reload{this, [this] { reload(); }};
+    // A reload after a change of the library reads the lists and redraws; the filing key, a look at every
+    // recording, waits for the next turn.
+    NextTurnCall m_reload{this, [this] {
+        reloadLists();
+        m_autoFileCheck.schedule();
+    }};
+    NextTurnCall m_autoFileCheck{this, [this] { scheduleAutoFile(); }};
     // How the next redraw moves the cards on show: the day and the number of recordings ease in and out, the
     // search springs; the folder and the quick filter move nothing.
     std::optional<GridMotion> m_motion;

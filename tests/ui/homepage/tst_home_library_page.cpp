@@ -598,6 +598,11 @@ private Q_SLOTS:
         view.reload();
         QTest::qWait(10);
         QCOMPARE(runs.size(), before + 1);
+        // A recording saved without anyone asking for a reload: the page follows the library, and files it too.
+        page.library.recording(u"Later"_s);
+        QTRY_COMPARE(view.lastAutoFileKey(), u"4-4"_s);
+        QTRY_COMPARE(runs.size(), before + 2);
+        QCOMPARE(runs.last(), u"4"_s);
     }
 
     void columnsAndBanners()
