@@ -31,6 +31,7 @@
 
 #include <QAbstractButton>
 #include <QCoreApplication>
+#include <QElapsedTimer>
 #include <QEvent>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -166,6 +167,8 @@ HomeView::HomeView(Sources sources, qreal topInset, QWidget *parent)
     const HomeEnvironment &env = m_sources.environment;
     if (env.context) {
         const auto changed = [this] {
+            if (const std::optional<GridMotion> waiting = cancelEntrance(); waiting && !m_motion)
+                m_motion = waiting;
             m_projectsEdited = true;
             m_interruptedMemo.reset();
             scheduleReload();
@@ -413,7 +416,18 @@ void HomeView::scheduleReload()
 
 void HomeView::reload()
 {
+    reloadLists();
+    m_autoFileCheck.cancel();
+    scheduleAutoFile();
+}
+
+void HomeView::reloadLists()
+{
     m_reload.cancel();
+    // The lists a grid on its way in was made from are read again: it is made anew from the new ones, by the
+    // motion it was to come by.
+    if (const std::optional<GridMotion> waiting = cancelEntrance(); waiting && !m_motion)
+        m_motion = waiting;
     m_todoMemo.reset();
     LibraryStore *context = m_sources.environment.context;
     const qsizetype before = m_projects.size();
@@ -464,7 +478,6 @@ void HomeView::reload()
         }
     }
     rebuild();
-    scheduleAutoFile();
 }
 
 void HomeView::scheduleAutoFile()
@@ -554,8 +567,13 @@ ToolbarDateButton *HomeView::makeDateButton(QWidget *parent)
     return button;
 }
 
-void HomeView::rebuildMain(const GridMotion &motion)
+void HomeView::rebuildMain(const GridMotion &given)
 {
+    // A redraw starts from what is on show: a grid still on its way in comes again from the lists of now, by the
+    // motion it was to come by.
+    GridMotion motion = given;
+    if (const std::optional<GridMotion> waiting = cancelEntrance(); waiting && !motion.moves())
+        motion = *waiting;
     // The folder's list and the filtered one are read once per redraw: a library of thousands is walked twice.
     const QList<MeetingProject *> folder = folderList();
     const QList<MeetingProject *> filtered = projectsMatching(folder, m_filterDate, m_searchQuery);
@@ -566,6 +584,10 @@ void HomeView::rebuildMain(const GridMotion &motion)
     // Under a motion, a content that replaces another fades in as a picture of the old one, taken while it still
     // holds its cards, fades out where it stood.
     const bool fades = motion.moves() && isVisible();
+    if (fades && m_main && now == Content::grid && !m_grid) {
+        startEntrance(motion);
+        return;
+    }
     const auto setUp = [motion](SpringAnimation &animation) { motion.setUp(animation); };
     if (fades && m_main && !(m_grid && now == Content::grid))
         fadeOutAsPicture(m_main, setUp);
@@ -615,6 +637,119 @@ void HomeView::rebuildMain(const GridMotion &motion)
         fadeInAsPicture(m_main, setUp);
     else
         m_main->show();
+}
+
+void HomeView::startEntrance(const GridMotion &motion)
+{
+    m_entrance = Entrance{motion, {}, {}, {}, false};
+    m_entranceStep.schedule();
+}
+
+void HomeView::stepEntrance()
+{
+    if (!m_entrance)
+        return;
+    Entrance &entrance = *m_entrance;
+    if (!entrance.block) {
+        const QList<MeetingProject *> folder = folderList();
+        const QList<MeetingProject *> filtered = projectsMatching(folder, m_filterDate, m_searchQuery);
+        if (contentFor(folder, filtered) != Content::grid) {
+            // Nothing to come in by now: the page is drawn as it is.
+            const GridMotion motion = entrance.motion;
+            m_entrance.reset();
+            rebuildMain(motion);
+            return;
+        }
+        entrance.replaced = {m_chips, m_chipValues, m_chipsSelected, m_dateButton, m_messages, m_grid, m_shown};
+        for (const QPointer<RecordingCard> &card : std::as_const(m_cards)) {
+            if (card && card->parentWidget() != this) {
+                card->hide();
+                card->setParent(this);
+            }
+        }
+        QWidget *block = makeGridBlock(filtered);
+        block->setParent(m_scroll->widget());
+        block->hide();
+        // Where it will stand, so that its grid takes its width and makes the cards of its first screen in both
+        // columns.
+        const QRect at = m_main->geometry();
+        block->setGeometry(at.x(), at.y(), at.width(), block->sizeHint().height());
+        block->layout()->activate();
+        entrance.block = block;
+        const int seen = m_scroll->viewport()->height();
+        for (RecordingCard *card : m_grid->placedCards())
+            if (card->y() < seen)
+                entrance.toDraw.append(card);
+        m_entranceStep.schedule();
+        return;
+    }
+    if (!entrance.drawn) {
+        // One card at least, then as many as a few milliseconds allow.
+        constexpr qint64 kDrawingMs = 4;
+        QElapsedTimer drawing;
+        drawing.start();
+        while (!entrance.toDraw.isEmpty()) {
+            if (const QPointer<RecordingCard> card = entrance.toDraw.takeFirst())
+                (void)card->grab();
+            if (drawing.elapsed() >= kDrawingMs)
+                break;
+        }
+        entrance.drawn = entrance.toDraw.isEmpty();
+        m_entranceStep.schedule();
+        return;
+    }
+    finishEntrance();
+}
+
+void HomeView::finishEntrance()
+{
+    const Entrance entrance = *std::exchange(m_entrance, std::nullopt);
+    m_entranceStep.cancel();
+    QWidget *block = entrance.block;
+    const GridMotion motion = entrance.motion;
+    if (!block) {
+        rebuildMain(motion);
+        return;
+    }
+    const bool fades = motion.moves() && isVisible();
+    const auto setUp = [motion](SpringAnimation &animation) { motion.setUp(animation); };
+    QWidget *old = m_main;
+    if (fades)
+        fadeOutAsPicture(old, setUp);
+    delete m_column->replaceWidget(old, block);
+    delete old;
+    m_main = block;
+    if (fades)
+        fadeInAsPicture(m_main, setUp);
+    else
+        m_main->show();
+}
+
+std::optional<GridMotion> HomeView::cancelEntrance()
+{
+    if (!m_entrance)
+        return std::nullopt;
+    const Entrance entrance = *std::exchange(m_entrance, std::nullopt);
+    m_entranceStep.cancel();
+    if (QWidget *block = entrance.block) {
+        // Its cards outlive it, as they outlive any block.
+        for (const QPointer<RecordingCard> &card : std::as_const(m_cards)) {
+            if (card && block->isAncestorOf(card)) {
+                card->hide();
+                card->setParent(this);
+            }
+        }
+        delete block;
+        const ShownBlock &replaced = entrance.replaced;
+        m_chips = replaced.chips;
+        m_chipValues = replaced.chipValues;
+        m_chipsSelected = replaced.chipsSelected;
+        m_dateButton = replaced.dateButton;
+        m_messages = replaced.messages;
+        m_grid = replaced.grid;
+        m_shown = replaced.shown;
+    }
+    return entrance.motion;
 }
 
 QWidget *HomeView::makeEmptyLibrary()
@@ -939,6 +1074,15 @@ HomeGridView::HomeGridView(QScrollArea *scroll, CardMaker maker, DayCache *days,
 int HomeGridView::cardHeight() const
 {
     return RecordingCard::preferredHeight();
+}
+
+QList<RecordingCard *> HomeGridView::placedCards() const
+{
+    QList<RecordingCard *> cards;
+    for (const QPointer<RecordingCard> &card : m_placed)
+        if (card)
+            cards.append(card);
+    return cards;
 }
 
 void HomeGridView::setContent(const QList<MeetingProject *> &shown, bool twoColumns, qreal width,

@@ -163,9 +163,22 @@ private:
     qreal gridWidth() const;
     void scheduleReload();
     QList<MeetingProject *> openTodosOf(const QList<MeetingProject *> &list) const;
+    // The lists read again and the page redrawn, the filing key left to the caller.
+    void reloadLists();
     void scheduleAutoFile();
     void rebuildBanners(const GridMotion &motion);
     void rebuildMain(const GridMotion &motion);
+    // A grid that comes under a motion in place of another content (the first recordings of a library, the end of
+    // a search without results) is made on the next turn, its first screen of cards drawn once over the turns after
+    // (the first card a process draws takes about a frame by itself), and only then cross-fades with the content it
+    // replaces, which stays on show meanwhile: no one turn does all of it.
+    void startEntrance(const GridMotion &motion);
+    void stepEntrance();
+    void finishEntrance();
+    // Drops a grid still on its way in, leaving what is on show as it was; the motion it was to come by, if one
+    // was waiting. A change of the library drops it at once, so none of its cards is made for or drawn of a
+    // recording that was removed meanwhile.
+    std::optional<GridMotion> cancelEntrance();
     QWidget *makeEmptyLibrary();
     QWidget *makeEmptyFolder(const CourseCategory &folder);
     QWidget *makeNoResults();
@@ -197,7 +210,13 @@ private:
     bool m_projectsEdited = false;
     int m_gridFilter = 0;
     bool m_twoColumns = true;
-    NextTurnCall m_reload{this, [this] { reload(); }};
+    // A reload after a change of the library reads the lists and redraws; the filing key, a look at every
+    // recording, waits for the next turn.
+    NextTurnCall m_reload{this, [this] {
+        reloadLists();
+        m_autoFileCheck.schedule();
+    }};
+    NextTurnCall m_autoFileCheck{this, [this] { scheduleAutoFile(); }};
     // How the next redraw moves the cards on show: the day and the number of recordings ease in and out, the
     // search springs; the folder and the quick filter move nothing.
     std::optional<GridMotion> m_motion;
@@ -239,6 +258,27 @@ private:
     // Cards outlive a redraw, so a keystroke of search reuses them.
     QHash<MeetingProject *, QPointer<RecordingCard>> m_cards;
     QList<MeetingProject *> m_shown;
+    // What the page says of the content on show, kept while a grid is on its way in and given back if it is dropped.
+    struct ShownBlock {
+        QList<QWidget *> chips;
+        QList<int> chipValues;
+        int chipsSelected = -1;
+        QPointer<ToolbarDateButton> dateButton;
+        QStringList messages;
+        HomeGridView *grid = nullptr;
+        QList<MeetingProject *> shown;
+    };
+    struct Entrance {
+        GridMotion motion;
+        // The block on its way in, made on the turn after the redraw; none before.
+        QPointer<QWidget> block;
+        ShownBlock replaced;
+        // The cards of its first screen still to be drawn once.
+        QList<QPointer<RecordingCard>> toDraw;
+        bool drawn = false;
+    };
+    std::optional<Entrance> m_entrance;
+    NextTurnCall m_entranceStep{this, [this] { stepEntrance(); }};
 };
 
 // The day sections and their cards, laid out by hand so only cards near the visible part are made.
@@ -263,6 +303,8 @@ public:
     // Makes and places the cards of the first two screens, wherever the page is scrolled.
     void materializeTop();
     int cardHeight() const;
+    // The cards placed so far, in the order of the list.
+    QList<RecordingCard *> placedCards() const;
 
 Q_SIGNALS:
     // The width the grid was given by the page's layout.

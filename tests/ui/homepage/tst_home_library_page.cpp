@@ -598,6 +598,11 @@ private Q_SLOTS:
         view.reload();
         QTest::qWait(10);
         QCOMPARE(runs.size(), before + 1);
+        // A recording saved without anyone asking for a reload: the page follows the library, and files it too.
+        page.library.recording(u"Later"_s);
+        QTRY_COMPARE(view.lastAutoFileKey(), u"4-4"_s);
+        QTRY_COMPARE(runs.size(), before + 2);
+        QCOMPARE(runs.last(), u"4"_s);
     }
 
     void columnsAndBanners()
@@ -784,6 +789,12 @@ private Q_SLOTS:
         atEnd();
         view.setSearchQuery({});
         QCOMPARE(view.content(), HomeView::Content::grid);
+        // The grid comes in once the cards of its first screen are drawn, a few turns on; the message stays till then.
+        if (!reduceMotion) {
+            QVERIFY(pictures().isEmpty());
+            QVERIFY(!view.messageTexts().isEmpty());
+            QTRY_VERIFY(!pictures().isEmpty());
+        }
         midway(80, "message to grid");
         atEnd();
         QVERIFY(alphaCard->isVisible());
@@ -901,7 +912,9 @@ private Q_SLOTS:
                     shown.append(picture);
             return shown;
         };
-        // The page's new height, from the layout's next turn.
+        // The grid comes in once the cards of its first screen are drawn; the page's new height follows from the
+        // layout's next turn.
+        QTRY_VERIFY(!seenPictures().isEmpty());
         QCoreApplication::processEvents();
         QVERIFY(view.scrollArea()->widget()->height() > 100 * view.scrollArea()->viewport()->height());
         // A few steps of the fade.
