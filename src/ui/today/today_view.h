@@ -298,6 +298,10 @@ private:
     void reloadQueries();
     // The fetches of reloadQueries(), without telling.
     void readQueries();
+    // The whole list read on the pool, then taken.
+    QCoro::Task<> readWholeInBackground();
+    // Takes the whole list in place of the first frame's, and tells only when what the page shows changes.
+    void takeWholeList(QList<MeetingProject *> whole);
     // Which events, recent recordings and picks the page shows of the recordings read: the whole read that follows
     // the first frame rebuilds the lists only where it changes these.
     QStringList shownOfProjects() const;
@@ -329,9 +333,12 @@ private:
     QPointer<AccountStore> m_account;
     EventsState *m_events;
     QPointer<ReviewStore> m_review;
-    // Every recording not in the bin, newest first; until the page has painted, only firstFrameProjects().
+    // Every recording not in the bin, newest first; until the page has painted, and from a change of the library
+    // until its whole read is back from the pool, only firstFrameProjects().
     QList<MeetingProject *> m_projects;
     bool m_wholeRead = false;
+    // A read of the whole list is on its way back from the pool.
+    bool m_readingWhole = false;
     QList<CourseCategory *> m_categories;
 
     QString m_question;
