@@ -119,7 +119,8 @@ public:
     ~TodayView() override;
 
     // The recordings not in the bin, newest first, and the course folders by sort index; read again whenever the
-    // library changes in a way that can move a record in, out or along them.
+    // library changes in a way that can move a record in, out or along them. After such a change, until the whole
+    // list is back from its read on the pool, the recordings list holds those the page shows (see m_projects).
     const QList<MeetingProject *> &projects() const { return m_projects; }
     const QList<CourseCategory *> &categories() const { return m_categories; }
     EventsState &events() const { return *m_events; }
