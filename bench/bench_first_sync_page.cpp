@@ -36,6 +36,7 @@
 #include <QtConcurrent/qtconcurrentrun.h>
 #include <algorithm>
 #include <chrono>
+#include <functional>
 #include <malloc.h>
 #include <sys/resource.h>
 
@@ -71,8 +72,10 @@ QByteArray pageBody(int count)
 }
 
 // The client's reading of the page on the pool, the page applied, its remote changes saved, and the turns the
-// views take to follow.
-QCoro::Task<> firstPage(SyncEngine &engine, QByteArray body, SyncStateFile &state, LibraryStore &store)
+// views take to follow: until Home lists every recording of the page (its whole list is read on the pool), and
+// 50 ms at least.
+QCoro::Task<> firstPage(SyncEngine &engine, QByteArray body, SyncStateFile &state, LibraryStore &store,
+                        std::function<bool()> settled)
 {
     QFuture<std::optional<SyncAPI::Page>> reading =
         QtConcurrent::run([body = std::move(body)] { return SyncAPI::Page::decode(body); });
@@ -84,6 +87,12 @@ QCoro::Task<> firstPage(SyncEngine &engine, QByteArray body, SyncStateFile &stat
     engine.saveRemoteChanges(store);
     auto settling = QCoro::sleepFor(std::chrono::milliseconds(50));
     co_await std::move(settling);
+    QElapsedTimer waited;
+    waited.start();
+    while (!settled() && waited.elapsed() < 10000) {
+        auto turn = QCoro::sleepFor(std::chrono::milliseconds(1));
+        co_await std::move(turn);
+    }
 }
 
 double peakMemoryMB()
@@ -167,7 +176,8 @@ static void BM_FirstSyncPage(benchmark::State &state)
         QElapsedTimer page;
         state.ResumeTiming();
         page.start();
-        stretches.run(firstPage(empty.engine, std::move(body), empty.state, *empty.store));
+        stretches.run(firstPage(empty.engine, std::move(body), empty.state, *empty.store,
+                                [&today, count] { return today.projects().size() == count; }));
         seconds += double(page.nsecsElapsed()) / 1e9;
         growthMB = std::max(growthMB, peakMemorySinceRestartMB() - beforePageMB);
         libraryMB = std::max(libraryMB, empty.sizeMB());

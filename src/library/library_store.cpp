@@ -5,6 +5,8 @@
 #include "library/library_maintenance.h"
 #include "library/library_search_index.h"
 
+#include <QCoroFuture>
+#include <QCoroTimer>
 #include <QDataStream>
 #include <QFile>
 #include <QFileInfo>
@@ -523,6 +525,22 @@ bool namesNull(sqlite3_stmt *row, int column)
 
 // A value's place in compareStoredValues(), worked out once per record for a sort: the storage class, and the
 // number of a numeric one.
+// The two statements of a read of keys in the order of one date or real number (see LibraryStore::fetchInOrder()).
+struct InOrderStatements {
+    // Finds a row whose value is stored as text or bytes, which SQLite orders by rules of its own.
+    QString odd;
+    // The row keys with their values, in the order of the column's index.
+    QString ordered;
+};
+
+// The threads that read the library through connections of their own. Not the global pool, whose threads the
+// painting of the first frames waits for.
+QThreadPool &readerPool()
+{
+    static QThreadPool readers;
+    return readers;
+}
+
 struct SortKey {
     int storageClass = 0; // absent, number, text, bytes
     bool integral = false;
@@ -1196,24 +1214,36 @@ std::expected<std::vector<StoredRecord *>, LibraryStoreError> LibraryStore::fetc
 {
     if (auto ok = usable(); !ok)
         return std::unexpected(ok.error());
+    const QByteArray key = memoKey(table, request);
+    if (const FetchMemo *memo = currentMemo(table, key))
+        return memo->found;
+    qsizetype rowsRead = 0;
+    auto found = fetchFromRows(table, request, rowsRead);
+    if (found)
+        keepMemo(table, key, *found, rowsRead);
+    return found;
+}
+
+const LibraryStore::FetchMemo *LibraryStore::currentMemo(const Table &table, const QByteArray &key) const
+{
+    const auto memo = std::find_if(table.memos.begin(), table.memos.end(),
+                                   [&key](const FetchMemo &kept) { return kept.query == key; });
+    return memo != table.memos.end() && memo->generation == m_generation ? &*memo : nullptr;
+}
+
+void LibraryStore::keepMemo(Table &table, const QByteArray &key, const std::vector<StoredRecord *> &found,
+                            qsizetype rowsRead)
+{
     // A fetch that read a few rows costs less than keeping its answer: lookups by id come by the thousand.
     constexpr qsizetype kMemoRows = 256;
     constexpr size_t kMemos = 4;
-    const QByteArray key = memoKey(table, request);
-    const auto memo = std::find_if(table.memos.begin(), table.memos.end(),
-                                   [&key](const FetchMemo &kept) { return kept.query == key; });
-    if (memo != table.memos.end() && memo->generation == m_generation)
-        return memo->found;
     // Whatever changed since, the records kept may be gone.
     std::erase_if(table.memos, [this](const FetchMemo &kept) { return kept.generation != m_generation; });
-    qsizetype rowsRead = 0;
-    auto found = fetchFromRows(table, request, rowsRead);
-    if (found && rowsRead >= kMemoRows) {
-        table.memos.insert(table.memos.begin(), FetchMemo{key, m_generation, *found});
-        if (table.memos.size() > kMemos)
-            table.memos.pop_back();
-    }
-    return found;
+    if (rowsRead < kMemoRows)
+        return;
+    table.memos.insert(table.memos.begin(), FetchMemo{key, m_generation, found});
+    if (table.memos.size() > kMemos)
+        table.memos.pop_back();
 }
 
 std::expected<std::vector<StoredRecord *>, LibraryStoreError>
@@ -1499,51 +1529,34 @@ LibraryStore::fetchFirst(Table &table, const RecordQuery &request, const QString
     return found;
 }
 
-std::optional<std::expected<std::vector<StoredRecord *>, LibraryStoreError>>
-LibraryStore::fetchInOrder(Table &table, const RecordQuery &request, const QString &where, const QVariantList &bindings,
-                           qsizetype &rowsRead)
+namespace library_store_detail {
+
+// The keys `statements.ordered` gives, each run of one value put in row order (asking the database for that too
+// costs it a sort of each run, as long as the whole scan for a hundred thousand rows; most runs are a single row).
+// Nothing when a row holds a value stored otherwise (`statements.odd` finds one).
+std::expected<std::optional<std::vector<qint64>>, QSqlError> keysInOrder(sqlite3 *db, const InOrderStatements &statements,
+                                                                         const QVariantList &bindings)
 {
-    if (request.limit || request.sort.size() != 1)
-        return std::nullopt;
-    const SortOrder &order = request.sort.front();
-    const PropertyInfo &info = table.schema->properties[size_t(order.property)];
-    if (info.external || (info.type != StoredType::real && info.type != StoredType::date))
-        return std::nullopt;
-    // Records edited or made since the last save are matched and placed as they stand now, which only this side
-    // knows. Removed ones are only left out.
-    if (std::ranges::any_of(table.inserted, [&request](const StoredRecord *record) { return request.filter.matches(*record); })
-        || std::ranges::any_of(m_dirty, [this, &table](StoredRecord *record) { return &tableOf(*record) == &table; }))
-        return std::nullopt;
-    const QString column = library_store_detail::quoted(info.name);
-    const QString from = u" FROM " + library_store_detail::quoted(table.schema->entity) + u" WHERE (" + where + u')';
-    // SQLite orders a value stored as text or bytes by rules of its own; the in-memory sort decides those.
     {
-        library_store_detail::RowStatement odd(library_store_detail::connectionOf(m_db),
-                                               u"SELECT 1" + from + u" AND " + column + u" >= '' LIMIT 1", bindings);
+        RowStatement odd(db, statements.odd, bindings);
         const bool any = odd.next();
         if (odd.error())
-            return std::unexpected(library_store_detail::storeError(LibraryStoreError::Kind::readFailed, *odd.error()));
+            return std::unexpected(*odd.error());
         if (any)
-            return std::nullopt;
+            return std::optional<std::vector<qint64>>();
     }
-    // The order of the index, which the in-memory sort shares (no value below every number), except for ties: those
-    // go by row here. Asking the database for that too costs it a sort of each run of one date, as long as the whole
-    // scan for a hundred thousand rows; the runs are put in row order here, most of them a single row.
     std::vector<std::pair<std::optional<double>, qint64>> keyed;
     {
-        library_store_detail::RowStatement rows(library_store_detail::connectionOf(m_db),
-                                                u"SELECT \"pk\", " + column + from + u" ORDER BY " + column
-                                                    + (order.ascending ? u" ASC" : u" DESC"),
-                                                bindings);
+        RowStatement rows(db, statements.ordered, bindings);
         while (rows.next()) {
             sqlite3_stmt *row = rows.row();
             std::optional<double> value;
             if (sqlite3_column_type(row, 1) != SQLITE_NULL)
                 value = sqlite3_column_double(row, 1);
-            keyed.emplace_back(value, library_store_detail::rowKeyOfColumn(row, 0));
+            keyed.emplace_back(value, rowKeyOfColumn(row, 0));
         }
         if (rows.error())
-            return std::unexpected(library_store_detail::storeError(LibraryStoreError::Kind::readFailed, *rows.error()));
+            return std::unexpected(*rows.error());
     }
     for (auto run = keyed.begin(); run != keyed.end();) {
         const auto end = std::find_if(run + 1, keyed.end(), [&run](const auto &entry) { return entry.first != run->first; });
@@ -1551,11 +1564,50 @@ LibraryStore::fetchInOrder(Table &table, const RecordQuery &request, const QStri
             std::sort(run, end, [](const auto &a, const auto &b) { return a.second < b.second; });
         run = end;
     }
-    rowsRead = qsizetype(keyed.size());
+    std::vector<qint64> keys;
+    keys.reserve(keyed.size());
+    for (const qint64 rowKey : keyed | std::views::values)
+        keys.push_back(rowKey);
+    return keys;
+}
+
+} // namespace library_store_detail
+
+std::optional<library_store_detail::InOrderStatements>
+LibraryStore::inOrderStatements(const Table &table, const RecordQuery &request, const QString &where) const
+{
+    if (request.limit || request.sort.size() != 1)
+        return std::nullopt;
+    const SortOrder &order = request.sort.front();
+    const PropertyInfo &info = table.schema->properties[size_t(order.property)];
+    if (info.external || (info.type != StoredType::real && info.type != StoredType::date))
+        return std::nullopt;
+    const QString column = library_store_detail::quoted(info.name);
+    const QString from = u" FROM " + library_store_detail::quoted(table.schema->entity) + u" WHERE (" + where + u')';
+    // SQLite orders a value stored as text or bytes by rules of its own; the in-memory sort decides those.
+    // The order of the index, which the in-memory sort shares (no value below every number), except for ties: those
+    // go by row (keysInOrder()).
+    return library_store_detail::InOrderStatements{
+        u"SELECT 1" + from + u" AND " + column + u" >= '' LIMIT 1",
+        u"SELECT \"pk\", " + column + from + u" ORDER BY " + column + (order.ascending ? u" ASC" : u" DESC")};
+}
+
+bool LibraryStore::placedInMemory(const Table &table, const RecordQuery &request) const
+{
+    return std::ranges::any_of(table.inserted,
+                               [&request](const StoredRecord *record) { return request.filter.matches(*record); })
+           || std::ranges::any_of(m_dirty, [&table](const StoredRecord *record) {
+                  return &record->schema() == table.schema;
+              });
+}
+
+std::expected<std::vector<StoredRecord *>, LibraryStoreError> LibraryStore::recordsOfKeys(Table &table,
+                                                                                         const std::vector<qint64> &keys)
+{
     std::vector<StoredRecord *> found;
-    found.reserve(keyed.size());
+    found.reserve(keys.size());
     std::vector<qint64> missing;
-    for (const qint64 rowKey : keyed | std::views::values) {
+    for (const qint64 rowKey : keys) {
         StoredRecord *record = table.rows.value(rowKey);
         if (!record)
             missing.push_back(rowKey);
@@ -1569,7 +1621,7 @@ LibraryStore::fetchInOrder(Table &table, const RecordQuery &request, const QStri
             !read)
             return std::unexpected(read.error());
         size_t at = 0;
-        for (const qint64 rowKey : keyed | std::views::values) {
+        for (const qint64 rowKey : keys) {
             StoredRecord *record = table.rows.value(rowKey);
             if (record && table.removed.contains(record))
                 continue;
@@ -1579,6 +1631,24 @@ LibraryStore::fetchInOrder(Table &table, const RecordQuery &request, const QStri
         std::erase(found, nullptr);
     }
     return found;
+}
+
+std::optional<std::expected<std::vector<StoredRecord *>, LibraryStoreError>>
+LibraryStore::fetchInOrder(Table &table, const RecordQuery &request, const QString &where, const QVariantList &bindings,
+                           qsizetype &rowsRead)
+{
+    const std::optional<library_store_detail::InOrderStatements> statements = inOrderStatements(table, request, where);
+    // Records edited or made since the last save are matched and placed as they stand now, which only this side
+    // knows. Removed ones are only left out.
+    if (!statements || placedInMemory(table, request))
+        return std::nullopt;
+    auto keys = library_store_detail::keysInOrder(library_store_detail::connectionOf(m_db), *statements, bindings);
+    if (!keys)
+        return std::unexpected(library_store_detail::storeError(LibraryStoreError::Kind::readFailed, keys.error()));
+    if (!*keys)
+        return std::nullopt;
+    rowsRead = qsizetype((*keys)->size());
+    return recordsOfKeys(table, **keys);
 }
 
 std::expected<qsizetype, LibraryStoreError> LibraryStore::count(Table &table, const RecordFilter &filter)
@@ -2322,9 +2392,7 @@ void LibraryStore::readProjectsAhead()
     m_readAheadStarted = true;
     m_readingAhead = true;
     const quint64 writes = m_fileWrites;
-    // Not on the global pool, whose threads the painting of the first frames waits for.
-    static QThreadPool readers;
-    QtConcurrent::run(&readers, [filePath = m_filePath, schema = table.schema, columns = table.columnOrder,
+    QtConcurrent::run(&library_store_detail::readerPool(), [filePath = m_filePath, schema = table.schema, columns = table.columnOrder,
                        selectList = table.aheadSelectList] {
         return library_store_detail::readRowsAhead(filePath, *schema, columns, selectList);
     })
@@ -2370,6 +2438,78 @@ void LibraryStore::readProjectsAhead()
             }
             Q_EMIT projectsReadAhead();
         });
+}
+
+QCoro::Task<std::expected<QList<MeetingProject *>, LibraryStoreError>>
+LibraryStore::fetchProjectsInBackground(RecordQuery query)
+{
+    const QPointer<LibraryStore> self(this);
+    using Keys = std::expected<std::optional<std::vector<qint64>>, QSqlError>;
+    // A read left behind by a change on its way back is made again this often; then the answer is read here.
+    constexpr int kAttempts = 3;
+    for (int attempt = 0; attempt < kAttempts; ++attempt) {
+        if (!m_logged || m_retired || isInMemory() || !usable())
+            break;
+        Table &table = m_tables[library_store_detail::kProjects];
+        const QByteArray key = memoKey(table, query);
+        // Answered from what the store holds without a read.
+        if (currentMemo(table, key))
+            break;
+        QVariantList bindings;
+        const QString where = query.filter.sql(*table.schema, bindings);
+        const std::optional<library_store_detail::InOrderStatements> statements = inOrderStatements(table, query, where);
+        if (!statements)
+            break;
+        if (placedInMemory(table, query)) {
+            // Waiting to be saved, which autosave does on the next turn: the read follows the save.
+            auto turn = QCoro::sleepFor(std::chrono::milliseconds(0));
+            co_await std::move(turn);
+            if (!self)
+                co_return std::unexpected(LibraryStoreError{LibraryStoreError::Kind::outOfService, {}});
+            continue;
+        }
+        const quint64 writes = m_fileWrites;
+        QFuture<std::shared_ptr<Keys>> reading =
+            QtConcurrent::run(&library_store_detail::readerPool(), [filePath = m_filePath, statements = *statements,
+                                                                    bindings] {
+                sqlite3 *db = nullptr;
+                const QByteArray path = QFile::encodeName(filePath);
+                if (sqlite3_open_v2(path.constData(), &db, SQLITE_OPEN_READONLY | SQLITE_OPEN_NOMUTEX, nullptr)
+                    != SQLITE_OK) {
+                    sqlite3_close(db);
+                    return std::make_shared<Keys>(std::unexpected(QSqlError(QStringLiteral("cannot open"), {})));
+                }
+                // In the log's mode a save on the main connection meanwhile waits for nothing.
+                sqlite3_busy_timeout(db, 2000);
+                auto keys = std::make_shared<Keys>(library_store_detail::keysInOrder(db, statements, bindings));
+                sqlite3_close(db);
+                return keys;
+            });
+        const std::shared_ptr<Keys> read = co_await reading;
+        if (!self)
+            co_return std::unexpected(LibraryStoreError{LibraryStoreError::Kind::outOfService, {}});
+        // A failed read, or values the in-memory sort decides: the fetch here knows what to do with either.
+        if (!*read || !**read)
+            break;
+        // The rows read are the file's as it stood; a save since, or a change of a record not saved yet, can have
+        // moved any of them.
+        if (writes != m_fileWrites || m_retired || placedInMemory(table, query))
+            continue;
+        if (currentMemo(table, key))
+            break;
+        auto found = recordsOfKeys(table, ***read);
+        if (!found)
+            break;
+        keepMemo(table, key, *found, qsizetype((**read)->size()));
+        QList<MeetingProject *> records;
+        records.reserve(qsizetype(found->size()));
+        for (StoredRecord *record : *found)
+            records << static_cast<MeetingProject *>(record);
+        co_return records;
+    }
+    if (!self)
+        co_return std::unexpected(LibraryStoreError{LibraryStoreError::Kind::outOfService, {}});
+    co_return fetchProjects(query);
 }
 
 std::optional<StoredValue> LibraryStore::loadExternal(const StoredRecord &record, int property)

@@ -15,6 +15,7 @@
 #include "model/course_category.h"
 #include "model/meeting_project.h"
 
+#include <QCoroTask>
 #include <QFuture>
 #include <QHash>
 #include <QList>
@@ -36,6 +37,10 @@ struct sqlite3_stmt;
 namespace pelko {
 
 class LibraryMaintenance;
+
+namespace library_store_detail {
+struct InOrderStatements;
+}
 
 struct LibraryStoreError {
     enum class Kind {
@@ -160,6 +165,16 @@ public:
     // in-memory store.
     void readProjectsAhead();
     bool isReadingAhead() const { return m_readingAhead; }
+    // Counts every change of what a fetch could answer (writes, inserts, removals, saves, rollbacks): a list
+    // fetched earlier is still the answer, its records all alive, while this stays the same.
+    quint64 changeCount() const { return m_generation; }
+    // What fetchProjects(query) answers once it is back, with the rows read on the pool through a read-only
+    // connection of its own where the query is sorted by one date or real number and has no limit: such a fetch of a
+    // hundred thousand recordings steps through as many rows, longer than a frame here. Only the rows' keys come
+    // back; the records are found here. A read that a save made meanwhile, or a change waiting to be saved, leaves
+    // behind is made again (a few times, then here). Any other query, and a store whose readers would hold up its
+    // saves (one without a write-ahead log), is answered here at once.
+    QCoro::Task<std::expected<QList<MeetingProject *>, LibraryStoreError>> fetchProjectsInBackground(RecordQuery query);
     // How many projects a fetch with `filter` would answer with, without reading their rows.
     std::expected<qsizetype, LibraryStoreError> countProjects(const RecordFilter &filter = {});
     // The store that holds the record, or nothing when none does.
@@ -366,6 +381,18 @@ private:
     std::optional<std::expected<std::vector<StoredRecord *>, LibraryStoreError>>
     fetchInOrder(Table &table, const RecordQuery &query, const QString &where, const QVariantList &bindings,
                  qsizetype &rowsRead);
+    // The statements of fetchInOrder(), or nothing when the query is not such a fetch.
+    std::optional<library_store_detail::InOrderStatements> inOrderStatements(const Table &table,
+                                                                             const RecordQuery &query,
+                                                                             const QString &where) const;
+    // Whether a record edited or made since the last save may be in the query's answer: only this side knows where.
+    bool placedInMemory(const Table &table, const RecordQuery &query) const;
+    // The records of the rows, in the keys' order, those removed left out; rows not in memory yet are read.
+    std::expected<std::vector<StoredRecord *>, LibraryStoreError> recordsOfKeys(Table &table,
+                                                                              const std::vector<qint64> &keys);
+    // The memo of the query's key made since the last change, if any; and the keeping of a fetch's answer.
+    const FetchMemo *currentMemo(const Table &table, const QByteArray &key) const;
+    void keepMemo(Table &table, const QByteArray &key, const std::vector<StoredRecord *> &found, qsizetype rowsRead);
     std::expected<qsizetype, LibraryStoreError> count(Table &table, const RecordFilter &filter);
     // What fetch() answers the query by: the filter's SQL with its values, and the sort.
     QByteArray memoKey(const Table &table, const RecordQuery &query) const;

@@ -10,6 +10,7 @@
 #include "core/detached_task.h"
 #include "core/settings.h"
 #include "events/events_dedupe.h"
+#include "library/library_filtering.h"
 #include "library/library_store.h"
 #include "library/record_query.h"
 #include "model/meeting_project.h"
@@ -25,6 +26,7 @@
 #include "ui/editor/summary_status_views.h"
 #include "ui/sidebar/account/sync_status_button.h"
 #include "ui/today/today_ask_card.h"
+#include "ui/today/today_recent.h"
 #include "ui/today/today_view.h"
 
 #include <QApplication>
@@ -48,12 +50,16 @@ class FirstSyncInWindowTest : public QObject
 
     // A recording as another device of the account uploaded it; with `dated`, its summary has a dated item that
     // device already checked for repeats. Returns its id as the feed names it.
-    QString storeOnServer(int number, bool dated = false)
+    // `hoursBack`: how long before now it was made, by default `number` hours.
+    QString storeOnServer(int number, bool dated = false, std::optional<int> hoursBack = std::nullopt,
+                          bool binned = false)
     {
         using namespace pelko;
         MeetingProject made(u"Lecture %1"_s.arg(number), SourceKind::recording);
         made.setStatusRaw(u"completed"_s);
-        made.setCreatedAt(f.clock->now().addingTimeInterval(-3600.0 * number));
+        made.setCreatedAt(f.clock->now().addingTimeInterval(-3600.0 * hoursBack.value_or(number)));
+        if (binned)
+            made.setDeletedAt(f.clock->now());
         made.setUpdatedAt(made.createdAt());
         made.setDurationSeconds(3000);
         if (dated)
@@ -123,7 +129,7 @@ private Q_SLOTS:
         QVERIFY2(sync.lastSyncedAt() && !sync.isSyncing(), "the first sync did not end");
         QCOMPARE(sync.lastError(), std::nullopt);
         QCOMPARE(f.library().fetchProjects().value_or(QList<MeetingProject *>()).size(), qsizetype(kRecordings));
-        QCOMPARE(home->projects().size(), qsizetype(kRecordings));
+        QTRY_COMPARE_WITH_TIMEOUT(home->projects().size(), qsizetype(kRecordings), test::kHangLimitMs);
 
         QVERIFY2(typed, qPrintable(u"the progress line never stood inside the page: "_s + shown.join(u", "_s)));
         QVERIFY(typedDuring);
@@ -134,6 +140,78 @@ private Q_SLOTS:
         QCOMPARE(shown.first(), u"Syncing 0/%1"_s.arg(kRecordings));
         QVERIFY(line->text().isEmpty());
         QVERIFY(line->isHidden());
+        window->close();
+    }
+
+    // After a page of more recordings than Home shows, runs of them made in the same hour and some in the bin, Home
+    // lists the library as it stands: every recording outside the bin, newest first, those of one hour in the
+    // library's own order, and the newest three in Recent. A recording made and another binned at the page's end,
+    // while Home's list of the whole library is being read, are in that list once it settles.
+    void afterALargePageHomeListsTheLibraryAsItStands()
+    {
+        using namespace pelko;
+        constexpr int kRecordings = 400;
+        for (int number = 0; number < kRecordings; ++number)
+            storeOnServer(number, false, number / 3, number % 10 == 4);
+        f.service->pageSize = kRecordings;
+
+        PelkoApp app;
+        QVERIFY(app.account().isSignedIn());
+        MainWindow *window = app.openMainWindow();
+        QVERIFY(QTest::qWaitForWindowExposed(window));
+        QPointer<TodayView> home;
+        QTRY_VERIFY_WITH_TIMEOUT((home = window->findChild<TodayView *>()) && home->isVisible(), test::kHangLimitMs);
+
+        // At the page's end (the library announces the whole page at once), after Home has heard of it.
+        LibraryStore &library = f.library();
+        const QString binnedTitle = u"Lecture 1"_s;
+        bool changed = false;
+        connect(&library, &LibraryStore::contentsChanged, this, [&] {
+            if (changed || library.countProjects().value_or(0) < kRecordings)
+                return;
+            changed = true;
+            auto made = std::make_unique<MeetingProject>(u"Made meanwhile"_s, SourceKind::recording);
+            made->setCreatedAt(f.clock->now().addingTimeInterval(60));
+            library.insert(std::move(made));
+            for (MeetingProject *project : library.fetchProjects().value_or(QList<MeetingProject *>()))
+                if (project->title() == binnedTitle)
+                    project->setDeletedAt(f.clock->now());
+        });
+        SyncEngine &sync = SyncEngine::shared();
+        QDeadlineTimer deadline(test::kHangLimit);
+        while (!(sync.lastSyncedAt() && !sync.isSyncing()) && !deadline.hasExpired())
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+        QVERIFY2(sync.lastSyncedAt() && !sync.isSyncing(), "the first sync did not end");
+        QVERIFY(changed);
+
+        // The reference: the recordings outside the bin in the library's own order, sorted by their dates with the
+        // order kept among those of one date.
+        QList<MeetingProject *> expected =
+            library.fetchProjects({activeProjectsPredicate(), {}}).value_or(QList<MeetingProject *>());
+        std::stable_sort(expected.begin(), expected.end(), [](const MeetingProject *a, const MeetingProject *b) {
+            return a->createdAt().timeIntervalSinceReferenceDate() > b->createdAt().timeIntervalSinceReferenceDate();
+        });
+        QStringList titles;
+        for (const MeetingProject *project : std::as_const(expected))
+            titles << project->title();
+        QCOMPARE(titles.size(), kRecordings - kRecordings / 10 - 1 + 1);
+        QCOMPARE(titles.first(), u"Made meanwhile"_s);
+        QVERIFY(!titles.contains(binnedTitle));
+        const auto listed = [&home] {
+            QStringList shown;
+            for (const MeetingProject *project : home->projects())
+                shown << project->title();
+            return shown;
+        };
+        QTRY_COMPARE_WITH_TIMEOUT(listed(), titles, test::kHangLimitMs);
+        const auto recent = [&home] {
+            QStringList shown;
+            if (auto *column = qobject_cast<RecentColumn *>(home->recentColumn()))
+                for (const RecentCard *card : column->cards())
+                    shown << card->accessibleName();
+            return shown;
+        };
+        QTRY_COMPARE_WITH_TIMEOUT(recent(), titles.mid(0, 3), test::kHangLimitMs);
         window->close();
     }
 

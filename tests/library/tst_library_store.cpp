@@ -6,6 +6,7 @@
 #include "support/private_disk.h"
 #include "support/test_registry.h"
 
+#include <QCoroTask>
 #include <QCryptographicHash>
 #include <QDir>
 #include <QDirIterator>
@@ -857,8 +858,77 @@ private Q_SLOTS:
             return ascending ? std::is_lt(order) : std::is_gt(order);
         });
         QCOMPARE(tst_library_store_detail::titles(sorted), tst_library_store_detail::titles(expected));
-        // Asked again, from what is in memory now, the same.
+        // Asked again, from what is in memory now, the same; and with the rows read on the pool.
         QCOMPARE(store->fetchProjects({filter, {{property, ascending}}}).value(), sorted);
+        QCOMPARE(QCoro::waitFor(store->fetchProjectsInBackground({filter, {{property, ascending}}})).value(), sorted);
+    }
+
+    // A whole fetch read on the pool answers with the library as it stands when the read is back: a change made
+    // while the rows are read, saved or not, shows in the answer as in a fetch made then.
+    void aFetchReadOnThePoolFollowsAChangeMadeMeanwhile_data()
+    {
+        QTest::addColumn<QString>("change");
+        for (const char *change : {"none", "binned", "binnedAndSaved", "madeNewestAndSaved", "inserted",
+                                   "insertedAndSaved", "removed", "removedAndSaved", "renamedAndSaved"})
+            QTest::newRow(change) << QString::fromLatin1(change);
+    }
+    void aFetchReadOnThePoolFollowsAChangeMadeMeanwhile()
+    {
+        QFETCH(QString, change);
+        constexpr int kProjects = 400;
+        auto store = tst_library_store_detail::openStore(m_path);
+        QVERIFY(store);
+        store->setAutosaveEnabled(false);
+        QList<MeetingProject *> projects;
+        for (int i = 0; i < kProjects; ++i) {
+            auto project = std::make_unique<MeetingProject>(u"Lecture %1"_qs.arg(i), SourceKind::audio);
+            // Runs of three on one date, and a few in the bin.
+            project->setCreatedAt(Date::fromReferenceSeconds(1000 + i / 3));
+            if (i % 10 == 4)
+                project->setDeletedAt(Date::fromReferenceSeconds(5000));
+            projects << store->insert(std::move(project));
+        }
+        QVERIFY(store->save());
+        const RecordQuery active{RecordFilter::where(P::deletedAt, Op::isAbsent), {SortOrder::by(P::createdAt, false)}};
+        QPointer<MeetingProject> gone = projects[8];
+
+        auto fetching = store->fetchProjectsInBackground(active);
+        // Nothing of it is answered here before the rows come back from the pool.
+        QVERIFY(!fetching.isReady());
+        if (change.startsWith(u"binned")) {
+            projects[5]->setDeletedAt(Date::fromReferenceSeconds(5000));
+        } else if (change == u"madeNewestAndSaved") {
+            projects[0]->setCreatedAt(Date::fromReferenceSeconds(9000));
+        } else if (change.startsWith(u"inserted")) {
+            auto project = std::make_unique<MeetingProject>(u"New"_qs, SourceKind::audio);
+            project->setCreatedAt(Date::fromReferenceSeconds(1000 + 133));
+            store->insert(std::move(project));
+        } else if (change.startsWith(u"removed")) {
+            store->remove(projects[8]);
+        } else if (change == u"renamedAndSaved") {
+            projects[2]->setTitle(u"Renamed"_qs);
+        }
+        // A save after the rows were read: the pool's read is given time to end first (the answer waits for this
+        // thread either way), so that the rows it brings are those from before the save.
+        if (change.endsWith(u"Saved")) {
+            QTest::qSleep(100);
+            QVERIFY(store->save());
+        }
+        const QList<MeetingProject *> found = QCoro::waitFor(std::move(fetching)).value();
+        if (change == u"removedAndSaved")
+            QTRY_VERIFY_WITH_TIMEOUT(gone.isNull(), pelko::test::kHangLimitMs);
+        // The reference: what is in the store now in its own order (a query of its own), sorted by comparing the
+        // dates, ties kept in that order.
+        QList<MeetingProject *> now = store->fetchProjects({active.filter, {}}).value();
+        std::stable_sort(now.begin(), now.end(), [](const MeetingProject *a, const MeetingProject *b) {
+            return a->createdAt().timeIntervalSinceReferenceDate() > b->createdAt().timeIntervalSinceReferenceDate();
+        });
+        QCOMPARE(tst_library_store_detail::titles(found), tst_library_store_detail::titles(now));
+        QCOMPARE(found, now);
+        QCOMPARE(store->fetchProjects(active).value(), now);
+        const qsizetype inBin = kProjects / 10;
+        const qsizetype grown = change.startsWith(u"inserted") ? 1 : change.startsWith(u"binned") || change.startsWith(u"removed") ? -1 : 0;
+        QCOMPARE(found.size(), kProjects - inBin + grown);
     }
 
     // The start counts the recordings outside the bin, reads the newest and the summarised: a library made before

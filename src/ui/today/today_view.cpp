@@ -37,12 +37,14 @@
 #include "ui/today/today_upcoming.h"
 #include "ui/today/today_viewport.h"
 
+#include <QCoroTimer>
 #include <QEvent>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QGraphicsOpacityEffect>
 #include <QHBoxLayout>
 #include <QScrollArea>
+#include <QScopeGuard>
 #include <QScrollBar>
 #include <QSignalBlocker>
 #include <QTextCursor>
@@ -206,12 +208,7 @@ TodayView::TodayView(Sources sources, qreal topInset, QWidget *parent)
     reloadQueries();
     if (m_context) {
         const auto readWhole = [this] {
-            const QStringList before = shownOfProjects();
-            m_wholeRead = true;
-            readQueries();
-            // The same lists made again would only move what the user sees for nothing.
-            if (m_pickerShown || shownOfProjects() != before)
-                Q_EMIT projectsChanged();
+            takeWholeList(m_context->fetchProjects(activeProjectsQuery()).value_or(QList<MeetingProject *>()));
         };
         // While the library is read on the pool, reading it here too would hold the page up for as long: the lists
         // fill in from what that read brings, as soon as it is back.
@@ -263,8 +260,61 @@ void TodayView::refreshHeader()
 
 void TodayView::reloadQueries()
 {
+    // The whole list takes a step through every row of the library, longer than a frame in a large one: it is read
+    // on the pool, and until it is back the page lists what it shows (firstFrameProjects()), read here. One read
+    // at a time: the store's answer is the library as it stands when the read is back, changes made meanwhile
+    // included.
+    const bool readWhole = m_context && m_wholeRead;
+    if (readWhole)
+        m_wholeRead = false;
     readQueries();
+    // After the first frame's read, whose place a whole list answered at once (by a store that reads here) takes.
+    if (readWhole && !m_readingWhole)
+        runDetached(readWholeInBackground());
     Q_EMIT projectsChanged();
+}
+
+QCoro::Task<> TodayView::readWholeInBackground()
+{
+    const QPointer<TodayView> self(this);
+    m_readingWhole = true;
+    const auto done = qScopeGuard([self] {
+        if (self)
+            self->m_readingWhole = false;
+    });
+    for (;;) {
+        auto reading = m_context->fetchProjectsInBackground(activeProjectsQuery());
+        const bool answeredAtOnce = reading.isReady();
+        auto whole = co_await std::move(reading);
+        if (!self || !m_context)
+            co_return;
+        // Finding a hundred thousand records and then what the page shows of them is nearly a frame's work each:
+        // the second waits for the next turn, and a change of the library meanwhile has the list read again. An
+        // answer given at once took this turn anyway.
+        if (!answeredAtOnce) {
+            const quint64 asRead = m_context->changeCount();
+            auto turn = QCoro::sleepFor(std::chrono::milliseconds(0));
+            co_await std::move(turn);
+            if (!self || !m_context)
+                co_return;
+            if (m_context->changeCount() != asRead)
+                continue;
+        }
+        takeWholeList(std::move(whole).value_or(QList<MeetingProject *>()));
+        co_return;
+    }
+}
+
+void TodayView::takeWholeList(QList<MeetingProject *> whole)
+{
+    const QStringList before = shownOfProjects();
+    m_wholeRead = true;
+    m_projects = std::move(whole);
+    m_categories = m_context->fetchCategories(RecordQuery{{}, {SortOrder::by(CourseCategory::Property::sortIndex)}})
+                       .value_or(QList<CourseCategory *>());
+    // The same lists made again would only move what the user sees for nothing.
+    if (m_pickerShown || shownOfProjects() != before)
+        Q_EMIT projectsChanged();
 }
 
 QStringList TodayView::shownOfProjects() const
@@ -287,8 +337,7 @@ void TodayView::readQueries()
     m_projects.clear();
     m_categories.clear();
     if (m_context) {
-        m_projects = m_wholeRead ? m_context->fetchProjects(activeProjectsQuery()).value_or(QList<MeetingProject *>())
-                                 : firstFrameProjects();
+        m_projects = firstFrameProjects();
         m_categories = m_context
                            ->fetchCategories(RecordQuery{{}, {SortOrder::by(CourseCategory::Property::sortIndex)}})
                            .value_or(QList<CourseCategory *>());
@@ -415,6 +464,9 @@ void TodayView::send(const QList<StudyEvent> &events)
         return;
     setQuestion({});
     setChatOpen(true);
+    // The question is asked of the whole library, or of whole folders: a list still being read is read here.
+    if (!m_wholeRead && m_context)
+        takeWholeList(m_context->fetchProjects(activeProjectsQuery()).value_or(QList<MeetingProject *>()));
 
     // The history is what was said before this question.
     const QList<ChatTurn> history = m_freeTurns;

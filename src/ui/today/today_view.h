@@ -119,7 +119,8 @@ public:
     ~TodayView() override;
 
     // The recordings not in the bin, newest first, and the course folders by sort index; read again whenever the
-    // library changes in a way that can move a record in, out or along them.
+    // library changes in a way that can move a record in, out or along them. After such a change, until the whole
+    // list is back from its read on the pool, the recordings list holds those the page shows (see m_projects).
     const QList<MeetingProject *> &projects() const { return m_projects; }
     const QList<CourseCategory *> &categories() const { return m_categories; }
     EventsState &events() const { return *m_events; }
@@ -298,6 +299,10 @@ private:
     void reloadQueries();
     // The fetches of reloadQueries(), without telling.
     void readQueries();
+    // The whole list read on the pool, then taken.
+    QCoro::Task<> readWholeInBackground();
+    // Takes the whole list in place of the first frame's, and tells only when what the page shows changes.
+    void takeWholeList(QList<MeetingProject *> whole);
     // Which events, recent recordings and picks the page shows of the recordings read: the whole read that follows
     // the first frame rebuilds the lists only where it changes these.
     QStringList shownOfProjects() const;
@@ -329,9 +334,12 @@ private:
     QPointer<AccountStore> m_account;
     EventsState *m_events;
     QPointer<ReviewStore> m_review;
-    // Every recording not in the bin, newest first; until the page has painted, only firstFrameProjects().
+    // Every recording not in the bin, newest first; until the page has painted, and from a change of the library
+    // until its whole read is back from the pool, only firstFrameProjects().
     QList<MeetingProject *> m_projects;
     bool m_wholeRead = false;
+    // A read of the whole list is on its way back from the pool.
+    bool m_readingWhole = false;
     QList<CourseCategory *> m_categories;
 
     QString m_question;
