@@ -1,0 +1,37 @@
+#pragma once
+// Many short byte texts made on one thread and let go on another, kept one after another in a few large blocks
+// instead of one allocation each. A large reply read on the thread pool gave every item its own copy of its
+// payload there; those copies were let go on the main thread, where malloc kept their memory in the pool
+// thread's arena for good (the main thread never allocates there), about as much again as the reply's text. A
+// large block is handed to the system when its last text goes.
+#include <QByteArray>
+#include <QByteArrayView>
+
+namespace pelko {
+
+class SharedBlocks
+{
+public:
+    // Above the largest size glibc's malloc raises its own mapping threshold to (32 MiB on 64-bit systems): a
+    // whole block is always a mapping of its own, its pages not written never resident, and its freeing gives all
+    // of it back.
+    static constexpr qsizetype kBlockBytes = 34 * 1024 * 1024;
+
+    explicit SharedBlocks(qsizetype blockBytes = kBlockBytes) : m_blockBytes(blockBytes) {}
+
+    // A copy of `text` in the current block: an ordinary QByteArray ('\0' after its end) that shares the block
+    // and keeps it alive, copied out on its first change. `comingBytes` is about what is still to come, `text`
+    // included: while that is well under a block, a new block is made no larger than it, so that a small reply
+    // takes no large block.
+    QByteArray add(QByteArrayView text, qsizetype comingBytes);
+
+private:
+    const qsizetype m_blockBytes;
+    QByteArray m_block;
+    // Where the block's unused tail starts. The block is written through this pointer once texts share it: they
+    // hold only what lies before it, which is never written again.
+    char *m_free = nullptr;
+    qsizetype m_left = 0;
+};
+
+} // namespace pelko

@@ -1,0 +1,67 @@
+// Texts kept one after another in shared blocks read back as ordinary byte arrays, whatever the blocks' sizes and
+// however long each text lives.
+#include "core/shared_blocks.h"
+#include "support/test_registry.h"
+
+#include <QList>
+#include <QTest>
+#include <optional>
+
+using namespace pelko;
+
+class SharedBlocksTest : public QObject
+{
+    Q_OBJECT
+private Q_SLOTS:
+    // Texts of every size against blocks of 16 bytes: some share a block, some fill one to its last byte, one is
+    // longer than a block, one is empty. Each reads back whole and ends with a '\0', as a QByteArray's bytes do.
+    void textsReadBackAcrossBlocks()
+    {
+        QList<QByteArray> texts;
+        for (const qsizetype size : {3, 5, 15, 0, 7, 40, 1, 8, 7, 16, 2})
+            texts.append(QByteArray(size, char('a' + texts.size())));
+        QList<QByteArray> kept;
+        {
+            SharedBlocks blocks(16);
+            for (const QByteArray &text : texts)
+                kept.append(blocks.add(text, 100));
+        }
+        for (qsizetype at = 0; at < texts.size(); ++at) {
+            QCOMPARE(kept[at], texts[at]);
+            QCOMPARE(kept[at].constData()[kept[at].size()], '\0');
+        }
+    }
+
+    // A text changed, or every other text and the blocks let go, leaves the rest as they were.
+    void eachTextIsItsOwn()
+    {
+        std::optional<SharedBlocks> blocks(std::in_place, 64);
+        QByteArray first = blocks->add("first", 100);
+        QByteArray second = blocks->add("second", 100);
+        QByteArray third = blocks->add("third", 100);
+        first.append("!");
+        first[0] = 'F';
+        QCOMPARE(first, QByteArray("First!"));
+        QCOMPARE(second, QByteArray("second"));
+        QCOMPARE(third, QByteArray("third"));
+        first = {};
+        third = {};
+        blocks.reset();
+        QCOMPARE(second, QByteArray("second"));
+        second.replace(0, 1, "S");
+        QCOMPARE(second, QByteArray("Second"));
+    }
+
+    // A reply that brings a few small texts takes a block of about their size, a large one a whole block.
+    void blockSizeFollowsWhatIsComing()
+    {
+        SharedBlocks small;
+        QVERIFY(small.add("abc", 200).capacity() <= 1024);
+        SharedBlocks large;
+        QVERIFY(large.add("abc", 100 * 1024 * 1024).capacity() >= SharedBlocks::kBlockBytes);
+    }
+};
+
+PELKO_TEST(SharedBlocksTest)
+
+#include "tst_shared_blocks.moc"
