@@ -6,6 +6,7 @@
 // large block is handed to the system when its last text goes.
 #include <QByteArray>
 #include <QByteArrayView>
+#include <algorithm>
 
 namespace pelko {
 
@@ -24,6 +25,16 @@ public:
     // included: while that is well under a block, a new block is made no larger than it, so that a small reply
     // takes no large block.
     QByteArray add(QByteArrayView text, qsizetype comingBytes);
+
+    // The room to reserve for a list of `count` elements of `elementBytes` each that may be large and is let go on
+    // another thread: `count` for a small one, else at least a whole block, which makes the list a mapping of its
+    // own for the same reason (the room past `count` is never written, so it costs nothing).
+    static qsizetype mappedRoom(qsizetype count, qsizetype elementBytes)
+    {
+        if (count * elementBytes < kBlockBytes / 32)
+            return count;
+        return std::max(count, (kBlockBytes + elementBytes - 1) / elementBytes);
+    }
 
 private:
     const qsizetype m_blockBytes;

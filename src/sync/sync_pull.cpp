@@ -3,6 +3,7 @@
 // earlier runs put aside, and the chores after a pull. The cursor and the state file move with every page, so a
 // run cut short resumes after the last saved page. The optional steps (the priority fetches and the deferred
 // fetches) fall back quietly: their failure never costs the user the rest of the run.
+#include "core/shared_blocks.h"
 #include "events/events_state.h"
 #include "live/relay/handoff_pending.h"
 #include "model/meeting_project.h"
@@ -83,7 +84,7 @@ QList<SyncAPI::Item> SyncEngine::latestVersions(QList<SyncAPI::Item> items)
     // From the end: the first version met of each item is its latest, and keeps its place among the others.
     QSet<QString> seen;
     QList<SyncAPI::Item> latest;
-    latest.reserve(items.size());
+    latest.reserve(SharedBlocks::mappedRoom(items.size(), sizeof(SyncAPI::Item)));
     for (qsizetype at = items.size() - 1; at >= 0; --at) {
         // One item however its id is written: a recording's key is its UUID's text.
         const QUuid uuid = QUuid::fromString(items.at(at).id);

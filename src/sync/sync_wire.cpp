@@ -80,7 +80,7 @@ std::optional<std::pair<QJsonObject, QList<T>>> itemsReply(const QByteArray &bod
     if (!elements)
         return std::nullopt;
     QList<T> items;
-    items.reserve(elements->size());
+    items.reserve(SharedBlocks::mappedRoom(elements->size(), sizeof(T)));
     for (const QByteArrayView element : *elements) {
         const std::optional<QJsonValue> value = jsonValueOfText(element);
         if (!value)

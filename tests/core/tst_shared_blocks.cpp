@@ -52,13 +52,17 @@ private Q_SLOTS:
         QCOMPARE(second, QByteArray("Second"));
     }
 
-    // A reply that brings a few small texts takes a block of about their size, a large one a whole block.
+    // A reply that brings a few small texts takes a block of about their size, a large one a whole block; so does
+    // the room of a list.
     void blockSizeFollowsWhatIsComing()
     {
         SharedBlocks small;
         QVERIFY(small.add("abc", 200).capacity() <= 1024);
         SharedBlocks large;
         QVERIFY(large.add("abc", 100 * 1024 * 1024).capacity() >= SharedBlocks::kBlockBytes);
+        QCOMPARE(SharedBlocks::mappedRoom(50, 112), 50);
+        QVERIFY(SharedBlocks::mappedRoom(100000, 112) * 112 >= SharedBlocks::kBlockBytes);
+        QCOMPARE(SharedBlocks::mappedRoom(400000, 112), 400000);
     }
 };
 
