@@ -17,13 +17,20 @@ public:
     // whole block is always a mapping of its own, its pages not written never resident, and its freeing gives all
     // of it back.
     static constexpr qsizetype kBlockBytes = 34 * 1024 * 1024;
+    // How much of a block is written before the next text starts another one. Texts are let go about in the order
+    // they were added, and a block goes only with its last text: a page's payloads filling whole blocks were held
+    // until most of the page was applied. A block's rest is never written and costs no memory.
+    static constexpr qsizetype kFillBytes = 4 * 1024 * 1024;
 
-    explicit SharedBlocks(qsizetype blockBytes = kBlockBytes) : m_blockBytes(blockBytes) {}
+    explicit SharedBlocks(qsizetype blockBytes = kBlockBytes, qsizetype fillBytes = kFillBytes)
+        : m_blockBytes(blockBytes), m_fillBytes(fillBytes)
+    {
+    }
 
     // A copy of `text` in the current block: an ordinary QByteArray ('\0' after its end) that shares the block
     // and keeps it alive, copied out on its first change. `comingBytes` is about what is still to come, `text`
-    // included: while that is well under a block, a new block is made no larger than it, so that a small reply
-    // takes no large block.
+    // included: while that is well under a block from the first text on, a new block is made no larger than it,
+    // so that a small reply takes no large block.
     QByteArray add(QByteArrayView text, qsizetype comingBytes);
 
     // The room to reserve for a list of `count` elements of `elementBytes` each that may be large and is let go on
@@ -38,11 +45,15 @@ public:
 
 private:
     const qsizetype m_blockBytes;
+    const qsizetype m_fillBytes;
     QByteArray m_block;
     // Where the block's unused tail starts. The block is written through this pointer once texts share it: they
     // hold only what lies before it, which is never written again.
     char *m_free = nullptr;
     qsizetype m_left = 0;
+    qsizetype m_written = 0;
+    // Whether a whole block was made: the texts are a large reply's.
+    bool m_large = false;
 };
 
 } // namespace pelko

@@ -26,9 +26,18 @@ private Q_SLOTS:
             for (const QByteArray &text : texts)
                 kept.append(blocks.add(text, 100));
         }
+        // Blocks of 64 bytes of which only 20 are written before another starts.
+        QList<QByteArray> partly;
+        {
+            SharedBlocks blocks(64, 20);
+            for (const QByteArray &text : texts)
+                partly.append(blocks.add(text, 1000));
+        }
         for (qsizetype at = 0; at < texts.size(); ++at) {
             QCOMPARE(kept[at], texts[at]);
             QCOMPARE(kept[at].constData()[kept[at].size()], '\0');
+            QCOMPARE(partly[at], texts[at]);
+            QCOMPARE(partly[at].constData()[partly[at].size()], '\0');
         }
     }
 
@@ -60,6 +69,13 @@ private Q_SLOTS:
         QVERIFY(small.add("abc", 200).capacity() <= 1024);
         SharedBlocks large;
         QVERIFY(large.add("abc", 100 * 1024 * 1024).capacity() >= SharedBlocks::kBlockBytes);
+        // A block filled so far is left for a new one, and the end of a large reply is still a large reply's:
+        // whole blocks, filled only in part.
+        const QByteArray filling(SharedBlocks::kFillBytes, 'x');
+        const QByteArray filled = large.add(filling, 2 * SharedBlocks::kFillBytes);
+        const QByteArray next = large.add("abc", 100);
+        QVERIFY(next.constData() != filled.constData() + filled.size() + 1);
+        QVERIFY(next.capacity() >= SharedBlocks::kBlockBytes);
         QCOMPARE(SharedBlocks::mappedRoom(50, 112), 50);
         QVERIFY(SharedBlocks::mappedRoom(100000, 112) * 112 >= SharedBlocks::kBlockBytes);
         QCOMPARE(SharedBlocks::mappedRoom(400000, 112), 400000);
