@@ -33,7 +33,8 @@ public:
         qint64 rev = 0;
         std::optional<Date> modifiedAt;
         bool deleted = false;
-        // The item's payload as compact JSON; nothing for a missing key or a null.
+        // The item's payload as compact JSON; nothing for a missing key or a null. The payloads of a page share a
+        // few large blocks (core/shared_blocks.h), each given back once the last of its payloads is let go.
         std::optional<QByteArray> data;
 
         static std::optional<Item> fromJson(const QJsonValue &value);

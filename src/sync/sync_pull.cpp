@@ -3,6 +3,7 @@
 // earlier runs put aside, and the chores after a pull. The cursor and the state file move with every page, so a
 // run cut short resumes after the last saved page. The optional steps (the priority fetches and the deferred
 // fetches) fall back quietly: their failure never costs the user the rest of the run.
+#include "core/shared_blocks.h"
 #include "events/events_state.h"
 #include "live/relay/handoff_pending.h"
 #include "model/meeting_project.h"
@@ -26,6 +27,7 @@
 #include <algorithm>
 #include <chrono>
 #include <memory>
+#include <utility>
 
 using namespace Qt::StringLiterals;
 
@@ -81,13 +83,15 @@ bool SyncRun::hasCurrentHandoff(const QUuid &id)
 QList<SyncAPI::Item> SyncEngine::latestVersions(QList<SyncAPI::Item> items)
 {
     // From the end: the first version met of each item is its latest, and keeps its place among the others.
-    QSet<QString> seen;
+    // One item however its id is written: an id that is a UUID counts as the UUID. A key is the item's kind (a
+    // text shared by the page's items) with its UUID, or with its id when it has none: a text made for each key
+    // of a large page was kept by malloc in the pool thread's arena after the page.
+    QSet<std::pair<std::pair<QString, QUuid>, QString>> seen;
     QList<SyncAPI::Item> latest;
-    latest.reserve(items.size());
+    latest.reserve(SharedBlocks::mappedRoom(items.size(), sizeof(SyncAPI::Item)));
     for (qsizetype at = items.size() - 1; at >= 0; --at) {
-        // One item however its id is written: a recording's key is its UUID's text.
         const QUuid uuid = QUuid::fromString(items.at(at).id);
-        const QString key = items.at(at).kind + u'/' + (uuid.isNull() ? items.at(at).id : uuidText(uuid));
+        const auto key = std::pair(std::pair(items.at(at).kind, uuid), uuid.isNull() ? items.at(at).id : QString());
         if (seen.contains(key))
             continue;
         seen.insert(key);

@@ -3,6 +3,7 @@
 #include "core/json_parts.h"
 #include "core/json_value.h"
 #include "core/json_whole.h"
+#include "core/shared_blocks.h"
 #include "events/events_state.h"
 #include "review/review_store.h"
 #include "sync/sync_payload_coder.h"
@@ -54,6 +55,7 @@ std::optional<QJsonObject> bodyObject(const QByteArray &body)
 // A reply whose "items" are all read with `read`, with the rest of its object; nothing when either fails. The
 // items are read one at a time from the reply's text (json_parts.h): a page of a hundred thousand recordings, read
 // as one document, held five times its text at once. Of a key given twice, the last counts, as in a document.
+// `read` takes an item's value and how many bytes of the items' text are left from its start.
 template<typename T, typename Read>
 std::optional<std::pair<QJsonObject, QList<T>>> itemsReply(const QByteArray &body, Read read)
 {
@@ -78,12 +80,14 @@ std::optional<std::pair<QJsonObject, QList<T>>> itemsReply(const QByteArray &bod
     if (!elements)
         return std::nullopt;
     QList<T> items;
-    items.reserve(elements->size());
+    items.reserve(SharedBlocks::mappedRoom(elements->size(), sizeof(T)));
     for (const QByteArrayView element : *elements) {
         const std::optional<QJsonValue> value = jsonValueOfText(element);
         if (!value)
             return std::nullopt;
-        std::optional<T> record = read(*value);
+        // The items' text from this one to the end: about the most their payloads still take.
+        const qsizetype coming = itemsText->size() - (element.data() - itemsText->data());
+        std::optional<T> record = read(*value, coming);
         if (!record)
             return std::nullopt;
         items.append(std::move(*record));
@@ -120,9 +124,24 @@ std::optional<std::optional<bool>> optionalBool(const QJsonValue &value)
 
 } // namespace sync_wire_detail
 
-std::optional<SyncAPI::Item> SyncAPI::Item::fromJson(const QJsonValue &value)
+namespace sync_wire_detail {
+
+// The kinds the engine knows, each one text for all items: a page of a hundred thousand recordings otherwise held
+// as many copies of "recording".
+QString sharedKind(QString kind)
 {
-    using namespace sync_wire_detail;
+    static const QString known[] = {u"recording"_s,  u"category"_s,  u"eventmark"_s,      u"preference"_s,
+                                    u"timetable"_s,  u"reviewset"_s, u"reviewprogress"_s, u"manualevent"_s};
+    for (const QString &each : known) {
+        if (each == kind)
+            return each;
+    }
+    return kind;
+}
+
+// An item as Item::fromJson reads it; with `payloads`, its payload's bytes are kept in their blocks.
+std::optional<SyncAPI::Item> readItem(const QJsonValue &value, SharedBlocks *payloads, qsizetype comingBytes)
+{
     const QJsonObject object = value.toObject();
     const QJsonValue kind = object.value(u"kind"_s);
     const QJsonValue id = object.value(u"id"_s);
@@ -130,8 +149,8 @@ std::optional<SyncAPI::Item> SyncAPI::Item::fromJson(const QJsonValue &value)
     const auto deleted = optionalBool(object.value(u"deleted"_s));
     if (!value.isObject() || !kind.isString() || !id.isString() || !rev || !deleted)
         return std::nullopt;
-    Item item;
-    item.kind = kind.toString();
+    SyncAPI::Item item;
+    item.kind = sharedKind(kind.toString());
     item.id = id.toString();
     item.rev = *rev;
     item.modifiedAt = wireDate(object.value(u"modified_at"_s));
@@ -141,15 +160,25 @@ std::optional<SyncAPI::Item> SyncAPI::Item::fromJson(const QJsonValue &value)
         std::optional<QByteArray> bytes = JSONValue::fromJson(data).compactJSON();
         if (!bytes)
             return std::nullopt;
-        item.data = std::move(bytes);
+        item.data = payloads ? payloads->add(*bytes, comingBytes) : std::move(*bytes);
     }
     return item;
+}
+
+} // namespace sync_wire_detail
+
+std::optional<SyncAPI::Item> SyncAPI::Item::fromJson(const QJsonValue &value)
+{
+    return sync_wire_detail::readItem(value, nullptr, 0);
 }
 
 std::optional<SyncAPI::Page> SyncAPI::Page::decode(const QByteArray &body)
 {
     using namespace sync_wire_detail;
-    auto reply = itemsReply<Item>(body, Item::fromJson);
+    SharedBlocks payloads;
+    auto reply = itemsReply<Item>(body, [&payloads](const QJsonValue &value, qsizetype coming) {
+        return readItem(value, &payloads, coming);
+    });
     if (!reply)
         return std::nullopt;
     const QJsonObject &object = reply->first;
@@ -179,7 +208,8 @@ std::optional<SyncAPI::IndexItem> SyncAPI::IndexItem::fromJson(const QJsonValue 
 std::optional<SyncAPI::IndexPage> SyncAPI::IndexPage::decode(const QByteArray &body)
 {
     using namespace sync_wire_detail;
-    auto reply = itemsReply<IndexItem>(body, IndexItem::fromJson);
+    auto reply =
+        itemsReply<IndexItem>(body, [](const QJsonValue &value, qsizetype) { return IndexItem::fromJson(value); });
     if (!reply)
         return std::nullopt;
     return IndexPage{std::move(reply->second)};
@@ -202,7 +232,10 @@ QJsonObject SyncAPI::FetchRef::toJson() const
 std::optional<SyncAPI::FetchPage> SyncAPI::FetchPage::decode(const QByteArray &body)
 {
     using namespace sync_wire_detail;
-    auto reply = itemsReply<Item>(body, Item::fromJson);
+    SharedBlocks payloads;
+    auto reply = itemsReply<Item>(body, [&payloads](const QJsonValue &value, qsizetype coming) {
+        return readItem(value, &payloads, coming);
+    });
     if (!reply)
         return std::nullopt;
     auto missing = readWholeList<FetchRef>(reply->first.value(u"missing"_s), FetchRef::fromJson);

@@ -4,6 +4,7 @@
 #include "sync/sync_api.h"
 #include "sync/sync_wire.h"
 
+#include <QJsonDocument>
 #include <QStringList>
 
 using namespace Qt::StringLiterals;
@@ -15,8 +16,12 @@ QString readReplies(const QByteArray &input)
     QStringList read;
     if (const auto page = SyncAPI::Page::decode(input)) {
         read << u"page"_s;
-        for (const SyncAPI::Item &item : page->items)
+        // The run reads each payload once the page is in.
+        for (const SyncAPI::Item &item : page->items) {
             (void)splitItemKey(item.kind + u'/' + item.id);
+            if (item.data)
+                (void)QJsonDocument::fromJson(*item.data);
+        }
     }
     if (auto index = SyncAPI::IndexPage::decode(input)) {
         read << u"index"_s;

@@ -255,6 +255,45 @@ private Q_SLOTS:
             QVERIFY(f.store->project(id));
     }
 
+    // Of an item given more than once in a page, only its latest version counts, in its place: an item is its kind
+    // with its id, and an id that is a UUID is the same item in any of its written forms.
+    void latestVersionsKeepTheLastOfEachItem_data()
+    {
+        QTest::addColumn<QStringList>("items"); // "kind id", in the page's order
+        QTest::addColumn<QList<qint64>>("kept"); // the places of the versions that count, in order
+        const QString uuid = u"5b0e9c1a-3f1d-4c2b-9a77-0d4f2e6b8c11"_s;
+        QTest::newRow("one UUID in three forms")
+            << QStringList{u"recording "_s + uuid, u"recording "_s + uuid.toUpper(), u"category x"_s,
+                           u"recording {"_s + uuid + u'}'}
+            << QList<qint64>{2, 3};
+        QTest::newRow("one UUID, two kinds")
+            << QStringList{u"recording "_s + uuid, u"category "_s + uuid, u"recording "_s + uuid}
+            << QList<qint64>{1, 2};
+        QTest::newRow("ids that are no UUID")
+            << QStringList{u"preference appearance"_s, u"eventmark appearance"_s, u"preference appearance"_s,
+                           u"eventmark Appearance"_s}
+            << QList<qint64>{1, 2, 3};
+        QTest::newRow("a kind the engine does not know") << QStringList{u"other a/b"_s, u"other a/b"_s}
+                                                         << QList<qint64>{1};
+    }
+    void latestVersionsKeepTheLastOfEachItem()
+    {
+        QFETCH(QStringList, items);
+        QFETCH(QList<qint64>, kept);
+        QList<SyncAPI::Item> page;
+        for (const QString &each : items) {
+            SyncAPI::Item item;
+            item.kind = each.section(u' ', 0, 0);
+            item.id = each.section(u' ', 1);
+            item.rev = page.size();
+            page.append(item);
+        }
+        QList<qint64> revs;
+        for (const SyncAPI::Item &item : SyncEngine::latestVersions(page))
+            revs.append(item.rev);
+        QCOMPARE(revs, kept);
+    }
+
     // The recordings of a page are decoded a window at a time: across the windows each item still gets its own
     // payload, the later version of an item given twice counts, and each is agreed on its own fingerprint.
     void aPageOfSeveralDecodeWindowsAppliesEveryItemItsOwnPayload()

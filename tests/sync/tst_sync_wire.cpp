@@ -5,6 +5,7 @@
 #include "support/log_capture.h"
 #include "support/test_registry.h"
 #include "core/json_value.h"
+#include "core/shared_blocks.h"
 #include "sync/sync_wire.h"
 #include "timetable/timetable_store.h"
 
@@ -168,6 +169,38 @@ private Q_SLOTS:
                 QCOMPARE(QJsonDocument::fromJson(*read->items[at].data).object(), data.toObject());
         }
         QCOMPARE(read->next, qint64(9));
+    }
+
+    // The payloads of a page are kept together in large blocks: a page whose payloads fill more than one block
+    // reads every payload back whole, and each outlives the page's text and its other items.
+    void pagePayloadsOutliveTheirPage()
+    {
+        using tst_sync_wire_detail::item;
+        const qsizetype large = SharedBlocks::kBlockBytes / 3 + 1000;
+        QList<QByteArray> expected;
+        QJsonArray items;
+        for (int at = 0; at < 8; ++at) {
+            const QString text = at % 2 ? QString(large, QChar(u'a' + at)) : QString::number(at);
+            items.append(item({{u"id"_s, QString::number(at)}, {u"data"_s, QJsonObject{{u"t"_s, text}}}}));
+            expected.append("{\"t\":\"" + text.toLatin1() + "\"}");
+        }
+        QList<QByteArray> payloads;
+        {
+            QByteArray body = tst_sync_wire_detail::page({{u"items"_s, items}, {u"next"_s, 9}, {u"more"_s, false}});
+            items = {};
+            std::optional<SyncAPI::Page> read = SyncAPI::Page::decode(body);
+            QVERIFY(read);
+            QCOMPARE(read->items.size(), expected.size());
+            for (const SyncAPI::Item &each : read->items) {
+                QVERIFY(each.data);
+                payloads.append(*each.data);
+            }
+        }
+        for (qsizetype at = 0; at < payloads.size(); ++at) {
+            QCOMPARE(payloads[at].size(), expected[at].size());
+            QVERIFY(payloads[at] == expected[at]);
+            QCOMPARE(payloads[at].constData()[payloads[at].size()], '\0');
+        }
     }
 
     void modifiedAt_data()
