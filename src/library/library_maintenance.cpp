@@ -405,8 +405,9 @@ bool LibraryMaintenance::wantsWriterPause() const
 {
     const int logPages = m_logPages;
     const int unpausedAt = m_unpausedAt;
+    // A log shorter than at that pause has started over since.
     return !m_closed && m_deferredBurst && logPages >= kCheckpointPages * kDeferredLogFactor
-        && (unpausedAt == 0 || logPages >= unpausedAt + kCheckpointPages);
+        && (unpausedAt == 0 || logPages < unpausedAt || logPages >= unpausedAt + kCheckpointPages);
 }
 
 void LibraryMaintenance::armQuietCheckpoint()
