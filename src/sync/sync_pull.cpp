@@ -203,13 +203,14 @@ QCoro::Task<> SyncEngine::applyPage(QList<SyncAPI::Item> page, SyncStateFile &st
         std::optional<QFuture<bool>> checkpointing;
         if (context.wantsCheckpointPause())
             checkpointing = context.checkpointLog();
-        if (pending.isEmpty() && !checkpointing) {
-            auto pause = QCoro::sleepFor(std::chrono::milliseconds(0));
-            co_await std::move(pause);
-        } else if (!pending.isEmpty()) {
+        // Whether the event loop turned while the stretch waited: a wait whose answer was there before it began
+        // goes on at once, and the next stretch would run in the same turn as this one.
+        bool turned = false;
+        if (!pending.isEmpty()) {
             // Hashing a recording's payload takes longer than the rest of its item: the stretch's are made on the
             // pool while the event loop turns. No later item of the page reads them: each item is in it once.
             auto hashing = hashRecordingPayloads(std::exchange(pending, {}));
+            turned = !hashing.isReady();
             const QList<std::pair<QString, std::optional<QString>>> fingerprints = co_await std::move(hashing);
             if (self && library) {
                 for (const auto &[key, fingerprint] : fingerprints)
@@ -218,8 +219,14 @@ QCoro::Task<> SyncEngine::applyPage(QList<SyncAPI::Item> page, SyncStateFile &st
         }
         // One that could not start the log over (another program reading it) is asked for again once the log has
         // grown some more; the page goes on either way.
-        if (checkpointing)
+        if (checkpointing) {
+            turned = turned || !checkpointing->isFinished();
             (void)co_await std::move(*checkpointing);
+        }
+        if (!turned) {
+            auto pause = QCoro::sleepFor(std::chrono::milliseconds(0));
+            co_await std::move(pause);
+        }
         if (!self || !library)
             throw SyncRunError::cancelled();
         ensureRunValid();
