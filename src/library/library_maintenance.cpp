@@ -144,17 +144,22 @@ struct LibraryMaintenance::Worker {
     // added, and the next save starts the log over.
     std::optional<bool> checkpointPass()
     {
+        // Whether a save committed meanwhile is told by the commits, not by the log's length: the length is known
+        // only from the first commit the hook sees, and a log left by the open's own writes or by the last session
+        // is longer than that.
+        const quint64 commitsBefore = owner.m_logCommits;
+        const auto savedSince = [&] { return owner.m_logCommits != commitsBefore; };
         const std::optional<Pass> pass = checkpoint("PASSIVE");
         if (!pass)
             return std::nullopt;
-        if (pass->left > 0 || owner.m_logPages != pass->log)
+        if (pass->left > 0 || savedSince())
             syncDatabaseFile();
         // Until a save has started the log over, the log a held pass left is no longer than it was then.
         if (pass->log < heldLog)
             heldLog = 0;
         if (pass->left == 0 && pass->log > 0) {
             std::unique_lock turn(owner.m_writeLock);
-            if (owner.m_logPages == pass->log) {
+            if (!savedSince()) {
                 startLogOver();
                 return true;
             }
@@ -164,7 +169,11 @@ struct LibraryMaintenance::Worker {
             // Saves added to the log while the pass copied it, so it cannot start over; past its limit, the pass
             // below that holds saves back copies the rest.
         }
-        if (pass->log < kCheckpointPages || pass->left > kPassPages || pass->log <= heldLog + kPassPages)
+        // What the saves added while the pass ran is left too: a slow pass (a busy disk) may leave thousands of
+        // pages, which would hold the saves back for as long.
+        const int leftNow = pass->left + (savedSince() ? std::max(0, owner.m_logPages - pass->log) : 0);
+        if (pass->log < kCheckpointPages || pass->left > kPassPages || leftNow > kHeldPassPages
+            || pass->log <= heldLog + kPassPages)
             return pass->left == 0;
         std::unique_lock turn(owner.m_writeLock);
         const std::optional<Pass> held = checkpoint("RESTART");
@@ -272,7 +281,9 @@ void LibraryMaintenance::unwatchCommits(QSqlDatabase &db)
 // Called in the committing thread after each commit, with the log's length in pages.
 int LibraryMaintenance::logPagesAfterCommit(void *maintenance, sqlite3 *, const char *, int pages)
 {
-    static_cast<LibraryMaintenance *>(maintenance)->m_logPages = pages;
+    auto *self = static_cast<LibraryMaintenance *>(maintenance);
+    self->m_logPages = pages;
+    ++self->m_logCommits;
     return SQLITE_OK;
 }
 
@@ -318,7 +329,9 @@ QFuture<bool> LibraryMaintenance::checkpointNow()
         m_workerContext.get(),
         [this, promise] {
             m_deferredBurst = false;
+            const int logPages = m_logPages;
             const bool whole = !m_worker->closing && m_worker->open() && m_worker->checkpointPass() == true;
+            m_unpausedAt = whole ? 0 : logPages;
             // The writer's pause ends its burst, as a quiet second would.
             if (whole) {
                 m_worker->logAtCheckpoint = 0;
@@ -356,7 +369,8 @@ void LibraryMaintenance::requestRound(bool checkpoint, bool merge)
             if (quiet)
                 m_deferredBurst = false;
             m_worker->pacing = m_worker->pacing || logPages >= kCheckpointPages;
-            const bool heldOff = m_deferredBurst && logPages < kCheckpointPages * kDeferredLogFactor;
+            // Their writer pauses for the checkpoint once they pass their allowance (wantsWriterPause).
+            const bool heldOff = m_deferredBurst && logPages < kCheckpointPages * kUnpausedLogFactor;
             const bool checkpointDue =
                 quiet || (!heldOff && m_worker->pacing && logPages - m_worker->logAtCheckpoint >= kPassPages);
             bool checkpointed = false;
@@ -385,6 +399,15 @@ void LibraryMaintenance::requestRound(bool checkpoint, bool merge)
                 Qt::QueuedConnection);
         },
         Qt::QueuedConnection);
+}
+
+bool LibraryMaintenance::wantsWriterPause() const
+{
+    const int logPages = m_logPages;
+    const int unpausedAt = m_unpausedAt;
+    // A log shorter than at that pause has started over since.
+    return !m_closed && m_deferredBurst && logPages >= kCheckpointPages * kDeferredLogFactor
+        && (unpausedAt == 0 || logPages < unpausedAt || logPages >= unpausedAt + kCheckpointPages);
 }
 
 void LibraryMaintenance::armQuietCheckpoint()

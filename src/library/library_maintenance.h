@@ -10,10 +10,12 @@
 // coming, once the log has grown past a size, then for every few pages it grows by, each pass's pages written to the
 // disk before the next; one that cannot finish (a reader still needs the log, the disk is full) is tried again a
 // quiet second later. The worker's merges wait for saves to pause, and a save that finds a merge step under way
-// interrupts it at once (the step is its own transaction, undone and merged again later). Only saves that come back
-// to back for long (a sync applying a large batch) ever wait for the worker: for the short pass, once the log is
-// past its size and nearly all copied, that lets it start over (see checkpointPass). Closing runs a TRUNCATE
-// checkpoint, which leaves the log empty.
+// interrupts it at once (the step is its own transaction, undone and merged again later). Saves that leave their
+// sync for later and come back to back (a sync applying a large page) get no pass while they come: past their
+// allowance their writer pauses for one (wantsWriterPause), so none of them waits for the worker. Only ordinary saves
+// that come back to back for long, or a writer of deferred ones that never pauses, ever wait for the worker: for the
+// short pass, once the log is past its size and nearly all copied, that lets it start over (see checkpointPass).
+// Closing runs a TRUNCATE checkpoint, which leaves the log empty.
 #include "core/clock.h"
 
 #include <QFuture>
@@ -72,9 +74,19 @@ public:
     // While saves that leave their sync to the disk for later keep coming (a sync applying a page of items), the log
     // grows up to this many times kCheckpointPages without a checkpoint pass: a pass that copies all of it lets the
     // log start over, and whoever starts it over waits for the disk to take the log's new header while holding
-    // the library's writes back, a save included. The burst's writer asks for the checkpoint once it pauses
-    // (checkpointNow).
+    // the library's writes back, a save included. The burst's writer asks for the checkpoint when it pauses
+    // (checkpointNow), and pauses for it once the log passes this (wantsWriterPause).
     static constexpr int kDeferredLogFactor = 4;
+    // A writer of deferred saves that never pauses for the checkpoint: past this many times kCheckpointPages the
+    // worker paces it as it does ordinary saves.
+    static constexpr int kUnpausedLogFactor = 2 * kDeferredLogFactor;
+    // What a held pass may have left to copy (see checkpointPass): saves wait while it is copied.
+    static constexpr int kHeldPassPages = kCheckpointPages / 4;
+    // Whether deferred saves that came back to back have taken the log past their allowance: their writer then
+    // waits for checkpointNow() before it saves again (without holding up its thread), which copies the log and
+    // starts it over while no save comes. After a pause whose checkpoint could not start the log over (a reader
+    // still needs it), asked again once the log has grown by kCheckpointPages more.
+    bool wantsWriterPause() const;
 
     // A save committed; `deferred` when it left its sync to the disk for later.
     void committed(bool deferred = false);
@@ -112,8 +124,12 @@ private:
     std::atomic<bool> m_mergeWanted = false;
     std::atomic<int> m_commits = 0;
     std::atomic<int> m_logPages = 0;
+    // The commits the hook has seen on the library's connection and the worker's.
+    std::atomic<quint64> m_logCommits = 0;
     std::atomic<bool> m_mergeSearchIndex = false;
     std::atomic<bool> m_deferredBurst = false;
+    // The log's length at the last writer's pause that could not start it over; 0 when the last one did.
+    std::atomic<int> m_unpausedAt = 0;
     std::unique_ptr<ScheduledCall> m_quietCheckpoint;
     std::unique_ptr<ScheduledCall> m_quietMerge;
     bool m_closed = false;

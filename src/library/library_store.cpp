@@ -1820,6 +1820,12 @@ void LibraryStore::forgetLookedUp()
         lookup->m_answers.clear();
 }
 
+void LibraryStore::reserveProjects(qsizetype more)
+{
+    QHash<qint64, StoredRecord *> &rows = m_tables[library_store_detail::kProjects].rows;
+    rows.reserve(rows.size() + more);
+}
+
 MeetingProject *LibraryStore::insert(std::unique_ptr<MeetingProject> project)
 {
     Q_ASSERT(project && !project->context());
@@ -2168,6 +2174,11 @@ QFuture<bool> LibraryStore::checkpointLog()
     if (!m_maintenance)
         return QtFuture::makeReadyFuture(false);
     return m_maintenance->checkpointNow();
+}
+
+bool LibraryStore::wantsCheckpointPause() const
+{
+    return m_maintenance && m_maintenance->wantsWriterPause();
 }
 
 bool LibraryStore::syncSavesToDiskNow()

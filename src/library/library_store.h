@@ -204,6 +204,9 @@ public:
         QHash<QUuid, MeetingProject *> m_answers;
     };
 
+    // Room for this many more projects, made now: a page of server items brings tens of thousands, and the store's
+    // table of saved rows growing by itself copies all it holds each time it doubles, inside one of their saves.
+    void reserveProjects(qsizetype more);
     // The store takes the record over and returns it.
     MeetingProject *insert(std::unique_ptr<MeetingProject> project);
     // At most one folder per id: a folder whose id is already in the store updates that folder, which is
@@ -239,6 +242,10 @@ public:
     // their writer asks for the checkpoint when it pauses. Copies the log into the database file and starts it over
     // on the maintenance's thread; true when all of it was copied (false without maintenance).
     QFuture<bool> checkpointLog();
+    // Whether such a writer should pause for checkpointLog() before it saves again: its saves have taken the log
+    // past their allowance (LibraryMaintenance::wantsWriterPause). Waiting for it without holding up this thread, it
+    // lets the log start over with no save held up meanwhile, and the log stays within its allowance.
+    bool wantsCheckpointPause() const;
     // Forgets unsaved changes: edited records read their stored values again, removed ones come back, new ones
     // are dropped (deleteLater).
     void rollback();

@@ -2,6 +2,7 @@
 
 #include "model/meeting_project.h"
 
+#include <QFuture>
 #include <QHash>
 #include <QMetaObject>
 #include <algorithm>
@@ -96,10 +97,20 @@ void SearchTextBackfill::schedule(Milliseconds delay)
 void SearchTextBackfill::runSlice()
 {
     fill(kSliceSize);
-    if (m_owed.isEmpty())
+    if (m_owed.isEmpty()) {
         endSoon();
-    else
+        return;
+    }
+    if (!m_store.wantsCheckpointPause()) {
         schedule(Milliseconds(0));
+        return;
+    }
+    // The slices' saves have grown the log past what they may leave in it: the next slice waits for the log to be
+    // copied and started over, so that none of its saves waits for the copy.
+    m_store.checkpointLog().then(this, [this](bool) {
+        if (!m_owed.isEmpty())
+            schedule(Milliseconds(0));
+    });
 }
 
 void SearchTextBackfill::fill(qsizetype count)

@@ -3,7 +3,9 @@
 // way to the first painted pages: 10,000 of them take half a second and more, most of it the search index's writes.
 // The start-up sweep (RecordingController::recoverInterruptedRecordings) names the projects that owe one; start()
 // fills them in, a slice a turn of the event loop, a little after the pages have painted. Each slice is saved on its
-// own; the pages that follow the store hear the whole backfill as one change, when it ends. A search of the
+// own, leaving its sync to the disk for later; once those saves have grown the library's log past what they may leave
+// in it, the next slice waits for the log to be copied and started over (LibraryStore::wantsCheckpointPause). The
+// pages that follow the store hear the whole backfill as one change, when it ends. A search of the
 // projects' text that comes before the end finishes the backfill first (finish()), so it misses no project. Main
 // thread.
 #include "core/clock.h"

@@ -268,7 +268,8 @@ public:
     // the stretch's recordings are made on the pool. The saves leave their sync to the disk (from a few to hundreds
     // of milliseconds each on the main thread) to the pool, and the page ends once all of them are on the disk (the
     // caller may then record the page as applied) and the library's log, which grew with them, is copied into its
-    // file and started over off this thread. The library announces the page's writes once, at its end
+    // file and started over off this thread. A page whose saves take the log past what they may leave in it has a
+    // stretch wait for the same (LibraryStore::wantsCheckpointPause), so that no save of it waits for the copy. The library announces the page's writes once, at its end
     // (LibraryStore::ChangeBatch). Throws the run's cancellation when the run stopped belonging to its user.
     QCoro::Task<> applyPage(QList<SyncAPI::Item> items, SyncStateFile &state, LibraryStore &context,
                             std::function<void(qsizetype handled)> progress = {});

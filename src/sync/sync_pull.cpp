@@ -117,9 +117,13 @@ QCoro::Task<> SyncEngine::applyPage(QList<SyncAPI::Item> page, SyncStateFile &st
         throw SyncRunError::cancelled();
     QList<SyncAPI::Item> &items = prepared->items;
     ensureRunValid();
-    // Room for the page's fingerprints made at once: the table growing by itself copies all it holds each time it
-    // doubles, which at 65,000 recordings took longer than a frame in the middle of an item.
+    // Room made at once for what the page keeps of each recording (its fingerprint, its notes', its bin state and
+    // its row in the library): a table growing by itself copies all it holds each time it doubles, which at 65,000
+    // recordings took longer than a frame in the middle of an item or of its save.
     state.hashes.reserve(state.hashes.size() + items.size());
+    state.notesHashes.reserve(state.notesHashes.size() + items.size());
+    state.trashed.reserve(state.trashed.size() + items.size());
+    context.reserveProjects(items.size());
     // The recordings are decoded a window at a time, the next window on the pool while this one is applied: the
     // decoded payloads of a whole page of 100,000 held several times what the page's text takes.
     QList<std::optional<FingerprintedRecording>> window = std::move(prepared->decoded);
@@ -198,18 +202,34 @@ QCoro::Task<> SyncEngine::applyPage(QList<SyncAPI::Item> page, SyncStateFile &st
         saveRemoteChanges(context, LibraryStore::DiskSync::deferred);
         if (progress)
             progress(at + 1);
-        if (pending.isEmpty()) {
-            auto pause = QCoro::sleepFor(std::chrono::milliseconds(0));
-            co_await std::move(pause);
-        } else {
+        // The page's saves have grown the log past what they may leave in it: the next stretch waits for it to be
+        // copied and started over, which, with no save coming meanwhile, holds up none.
+        std::optional<QFuture<bool>> checkpointing;
+        if (context.wantsCheckpointPause())
+            checkpointing = context.checkpointLog();
+        // Whether the event loop turned while the stretch waited: a wait whose answer was there before it began
+        // goes on at once, and the next stretch would run in the same turn as this one.
+        bool turned = false;
+        if (!pending.isEmpty()) {
             // Hashing a recording's payload takes longer than the rest of its item: the stretch's are made on the
             // pool while the event loop turns. No later item of the page reads them: each item is in it once.
             auto hashing = hashRecordingPayloads(std::exchange(pending, {}));
+            turned = !hashing.isReady();
             const QList<std::pair<QString, std::optional<QString>>> fingerprints = co_await std::move(hashing);
             if (self && library) {
                 for (const auto &[key, fingerprint] : fingerprints)
                     setOrRemoveEntry(state.hashes, key, fingerprint);
             }
+        }
+        // One that could not start the log over (another program reading it) is asked for again once the log has
+        // grown some more; the page goes on either way.
+        if (checkpointing) {
+            turned = turned || !checkpointing->isFinished();
+            (void)co_await std::move(*checkpointing);
+        }
+        if (!turned) {
+            auto pause = QCoro::sleepFor(std::chrono::milliseconds(0));
+            co_await std::move(pause);
         }
         if (!self || !library)
             throw SyncRunError::cancelled();

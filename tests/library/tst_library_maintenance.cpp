@@ -10,6 +10,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QFuture>
+#include <QSet>
 #include <QSignalSpy>
 #include <QSqlDatabase>
 #include <QSqlQuery>
@@ -173,17 +174,24 @@ private Q_SLOTS:
     // The first commit after a checkpoint that copied the whole log starts the log over and waits for the disk to
     // take the log's new header, whatever the commit's own sync. The worker makes that commit as it checkpoints, so
     // the next save (one of a sync's, which leaves its sync to the pool) only adds to the log; and what the library
-    // holds is what it held.
+    // holds is what it held. So too for a log that no save of this session wrote: the one the open wrote as it made
+    // the library's tables.
+    void theWorkerStartsTheLogOverAfterACheckpoint_data()
+    {
+        QTest::addColumn<int>("projects");
+        QTest::newRow("a log of saves") << 4;
+        QTest::newRow("the log the open wrote") << 0;
+    }
     void theWorkerStartsTheLogOverAfterACheckpoint()
     {
         namespace detail = tst_library_maintenance_detail;
+        QFETCH(const int, projects);
         auto opened = LibraryStore::open(m_path);
         QVERIFY(opened && (*opened)->maintenance());
         std::unique_ptr<LibraryStore> store = std::move(*opened);
         store->setAutosaveEnabled(false);
         QSignalSpy checkpoints(store->maintenance(), &LibraryMaintenance::checkpointFinished);
-        constexpr int kProjects = 4;
-        for (int n = 0; n < kProjects; ++n)
+        for (int n = 0; n < projects; ++n)
             QVERIFY(detail::saveProject(*store, n));
         const QByteArray before = detail::logGeneration(m_path);
         QCOMPARE(before.size(), 12);
@@ -194,8 +202,8 @@ private Q_SLOTS:
         QVERIFY(started != before);
         QCOMPARE(detail::schemaVersion(m_path), LibraryStore::kSchemaVersion);
 
-        auto project = std::make_unique<MeetingProject>(QStringLiteral("project %1").arg(kProjects), SourceKind::recording);
-        project->setNotesDocData(detail::notesOf(kProjects));
+        auto project = std::make_unique<MeetingProject>(QStringLiteral("project %1").arg(projects), SourceKind::recording);
+        project->setNotesDocData(detail::notesOf(projects));
         store->insert(std::move(project));
         QVERIFY(store->save(LibraryStore::DiskSync::deferred));
         QCOMPARE(detail::logGeneration(m_path), started);
@@ -203,7 +211,7 @@ private Q_SLOTS:
         store.reset();
         auto reopened = LibraryStore::open(m_path);
         QVERIFY(reopened);
-        QVERIFY(detail::holdsProjects(**reopened, kProjects + 1));
+        QVERIFY(detail::holdsProjects(**reopened, projects + 1));
     }
 
     // Saves that leave their sync for later and come back to back (a sync applying a page of items) get no
@@ -236,6 +244,61 @@ private Q_SLOTS:
         QVERIFY(QFileInfo(m_path).size() > 12'000'000);
         QVERIFY(store->syncSavesToDiskNow());
         QVERIFY(detail::holdsProjects(*store, kProjects));
+    }
+
+    // Past their allowance, deferred saves that come back to back ask their writer to pause for the checkpoint, and
+    // the worker leaves the log to that pause: it runs no pass of its own meanwhile, so no save of the burst ever
+    // waits for one (a pass that lets the log start over holds the library's writes back while the disk takes the
+    // log's new header). Each pause starts the log over, so it never grows far past the allowance, and every save
+    // is kept.
+    void deferredSavesPastTheirAllowanceHaveTheirWriterPauseForTheCheckpoint()
+    {
+        namespace detail = tst_library_maintenance_detail;
+        auto opened = LibraryStore::open(m_path);
+        QVERIFY(opened && (*opened)->maintenance());
+        std::unique_ptr<LibraryStore> store = std::move(*opened);
+        store->setAutosaveEnabled(false);
+        QSignalSpy checkpoints(store->maintenance(), &LibraryMaintenance::checkpointFinished);
+        constexpr qint64 kFrameBytes = 4096 + 24;
+        constexpr qint64 kAllowanceBytes =
+            qint64(LibraryMaintenance::kCheckpointPages) * LibraryMaintenance::kDeferredLogFactor * kFrameBytes;
+        // A save of ten projects: about a megabyte of the log.
+        constexpr int kPerSave = 10;
+        constexpr qint64 kSaveBytes = 2'000'000;
+        int saved = 0;
+        int pauses = 0;
+        qint64 largestLog = 0;
+        QSet<QByteArray> generations{detail::logGeneration(m_path)};
+        while (pauses < 2 && saved < 300) {
+            for (int n = 0; n < kPerSave; ++n) {
+                auto project = std::make_unique<MeetingProject>(QStringLiteral("project %1").arg(saved * kPerSave + n),
+                                                                SourceKind::recording);
+                project->setNotesDocData(detail::notesOf(saved * kPerSave + n));
+                store->insert(std::move(project));
+            }
+            QVERIFY(store->save(LibraryStore::DiskSync::deferred));
+            ++saved;
+            const qint64 log = detail::logSize(m_path);
+            largestLog = std::max(largestLog, log);
+            if (!store->wantsCheckpointPause())
+                continue;
+            QVERIFY2(log >= kAllowanceBytes, QByteArray::number(log));
+            QFuture<bool> checkpointing = store->checkpointLog();
+            QTRY_VERIFY_WITH_TIMEOUT(checkpointing.isFinished(), test::kHangLimitMs);
+            QVERIFY(checkpointing.result());
+            QVERIFY(!store->wantsCheckpointPause());
+            generations.insert(detail::logGeneration(m_path));
+            ++pauses;
+        }
+        QCOMPARE(pauses, 2);
+        // Each pause started the log over from its beginning.
+        QCOMPARE(generations.size(), 3);
+        QVERIFY2(largestLog <= kAllowanceBytes + kSaveBytes, QByteArray::number(largestLog));
+        // Whatever the worker's rounds for these saves did is heard by now: the pauses' checkpoints came after them.
+        QCoreApplication::processEvents();
+        QCOMPARE(checkpoints.count(), 0);
+        QVERIFY(store->syncSavesToDiskNow());
+        QVERIFY(detail::holdsProjects(*store, saved * kPerSave));
     }
 
     // A burst of saves without a pause (a sync applying a batch) gets its checkpoint when the log passes its limit,

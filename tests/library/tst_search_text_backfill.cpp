@@ -3,12 +3,17 @@
 // made before the end finds the projects still waiting.
 #include "core/clock.h"
 #include "library/library_filtering.h"
+#include "library/library_maintenance.h"
 #include "library/library_store.h"
 #include "library/search_text_backfill.h"
 #include "model/meeting_project.h"
+#include "support/hang_limit.h"
 #include "support/test_registry.h"
 
 #include <QCoreApplication>
+#include <QFile>
+#include <QFuture>
+#include <QSet>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
@@ -102,6 +107,59 @@ private Q_SLOTS:
              {}});
         QVERIFY(found);
         QCOMPARE(found->size(), 1 + 7); // 20 and 200 to 206
+    }
+
+    // Slices whose saves grow the library's log past what they may leave in it wait for the log to be copied and
+    // started over before the next one: the worker runs no checkpoint pass of its own under their saves (one that
+    // lets the log start over holds a save up while the disk takes the log's new header), and every text is filled.
+    void slicesWhoseSavesOutgrowTheLogPauseForTheCheckpoint()
+    {
+        // Started a moment before the library is written, so that the first slice comes before the quiet second
+        // after that write.
+        SearchTextBackfill::start(*m_store);
+        m_clock->advance(SearchTextBackfill::kStartDelay - Milliseconds(1));
+        // Transcripts of some 4,000 words of their own each: each slice writes megabytes of the search index, and the
+        // slices together twice the log's allowance.
+        QList<MeetingProject *> projects;
+        for (int i = 0; i < int(8 * SearchTextBackfill::kSliceSize); ++i) {
+            auto made = std::make_unique<MeetingProject>(u"Lecture %1"_s.arg(i), SourceKind::recording);
+            QString text;
+            for (int word = 0; word < 4000; ++word)
+                text += u"w%1x%2 "_s.arg(i).arg(word);
+            made->setTranscript({{0, 0.0, 2.0, std::nullopt, text, std::nullopt, false}});
+            projects.append(m_store->insert(std::move(made)));
+        }
+        QVERIFY(m_store->save());
+        QFuture<bool> emptied = m_store->checkpointLog();
+        QTRY_VERIFY_WITH_TIMEOUT(emptied.isFinished(), test::kHangLimitMs);
+        // What the worker made of that save is heard before the backfill starts.
+        QCoreApplication::processEvents();
+        QVERIFY(m_store->maintenance());
+        QSignalSpy checkpoints(m_store->maintenance(), &LibraryMaintenance::checkpointFinished);
+        // The log header's salts, which change each time the log starts over from its beginning.
+        const QString log = m_store->filePath() + u"-wal"_s;
+        QSet<QByteArray> generations;
+        connect(m_store.get(), &LibraryStore::saved, this, [&] {
+            QFile file(log);
+            if (file.open(QIODevice::ReadOnly))
+                generations.insert(file.read(24).mid(12));
+        });
+        SearchTextBackfill::owe(*m_store, projects);
+        m_clock->advance(Milliseconds(1));
+        // The slice after a pause is due at once; the clock makes the calls due now as the real one would, and the
+        // quiet second after the saves never comes.
+        QVERIFY(QTest::qWaitFor(
+            [&] {
+                m_clock->advance(Milliseconds(0));
+                return !SearchTextBackfill::isPending(*m_store);
+            },
+            test::kHangLimitMs));
+        QVERIFY2(generations.size() >= 2, "the log never started over between the slices");
+        // The worker's rounds for the slices' saves came before the pauses' checkpoints, which were waited for.
+        QCoreApplication::processEvents();
+        QCOMPARE(checkpoints.count(), 0);
+        for (const MeetingProject *project : std::as_const(projects))
+            QVERIFY(!project->searchText().isEmpty());
     }
 
     // Before the start, and after it while the first slice waits: the search fills everything in first.

@@ -4,6 +4,7 @@
 // decision to push or to end.
 #include "events/events_state.h"
 #include "library/file_store.h"
+#include "library/library_maintenance.h"
 #include "live/relay/handoff_pending.h"
 #include "model/meeting_project.h"
 #include "model/stable_hash.h"
@@ -14,13 +15,16 @@
 #include "sync/synced_summary.h"
 #include "sync_pull_fixture.h"
 
+#include <QCoreApplication>
 #include <QCoroTask>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QJsonArray>
 #include <QMutexLocker>
 #include <QPointer>
 #include <QSet>
+#include <QSignalSpy>
 #include <QTest>
 #include <algorithm>
 
@@ -292,6 +296,56 @@ private Q_SLOTS:
         for (const SyncAPI::Item &item : SyncEngine::latestVersions(page))
             revs.append(item.rev);
         QCOMPARE(revs, kept);
+    }
+
+    // A page whose saves take the library's log past what they may leave in it waits between two of its stretches
+    // for the log to be copied and started over. The worker runs no checkpoint pass of its own under the page's
+    // saves (one that lets the log start over holds the next save up while the disk takes the log's new header),
+    // the log stays within its allowance, and every item is applied, once.
+    void aPageWhoseSavesOutgrowTheLogWaitsBetweenStretchesForItsCheckpoint()
+    {
+        f.engine->setRunUserID(f.userID);
+        QVERIFY(f.store->maintenance());
+        QSignalSpy checkpoints(f.store->maintenance(), &LibraryMaintenance::checkpointFinished);
+        constexpr qint64 kFrameBytes = 4096 + 24;
+        constexpr qint64 kAllowanceBytes =
+            qint64(LibraryMaintenance::kCheckpointPages) * LibraryMaintenance::kDeferredLogFactor * kFrameBytes;
+        // Notes of 256 KB each, a stretch apiece: the page's saves write about one and a half allowances.
+        constexpr int kCount = 190;
+        constexpr qsizetype kNotesBytes = 256 * 1024;
+        QList<SyncAPI::Item> page;
+        QList<QUuid> ids;
+        for (int at = 0; at < kCount; ++at) {
+            RecordingPayload copy = f.serverCopy(u"R%1"_s.arg(at));
+            copy.notesDoc = QByteArray(kNotesBytes, char('a' + at % 26));
+            ids.append(QUuid::createUuid());
+            page.append(f.item(u"recording"_s, f.upper(ids.last()), f.bytes(copy.toJson()), f.clock->now()));
+        }
+        const QString log = f.store->filePath() + u"-wal"_s;
+        // The log header's salts, which change each time the log starts over from its beginning.
+        const auto generation = [&log] {
+            QFile file(log);
+            return file.open(QIODevice::ReadOnly) ? file.read(24).mid(12) : QByteArray();
+        };
+        qint64 largestLog = 0;
+        QSet<QByteArray> generations;
+        QCoro::Task<> applying = f.engine->applyPage(page, f.state, *f.store, [&](qsizetype) {
+            largestLog = std::max(largestLog, QFileInfo(log).size());
+            generations.insert(generation());
+        });
+        QTRY_VERIFY_WITH_TIMEOUT(applying.isReady(), test::kHangLimitMs);
+        QVERIFY2(generations.size() >= 2, "the log never started over while the page was applied");
+        QVERIFY2(largestLog <= kAllowanceBytes + 2'000'000, QByteArray::number(largestLog));
+        // The worker's rounds for the page's saves came before the checkpoint at the page's end, which it waited for.
+        QCoreApplication::processEvents();
+        QCOMPARE(checkpoints.count(), 0);
+        QCOMPARE(f.store->fetchProjects()->size(), kCount);
+        for (int at = 0; at < kCount; ++at) {
+            const MeetingProject *project = f.store->project(ids[at]);
+            QVERIFY(project);
+            QCOMPARE(project->title(), u"R%1"_s.arg(at));
+            QCOMPARE(project->notesDocData().value_or(QByteArray()).size(), kNotesBytes);
+        }
     }
 
     // The recordings of a page are decoded a window at a time: across the windows each item still gets its own
