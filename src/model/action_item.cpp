@@ -1,14 +1,12 @@
 #include "model/action_item.h"
 
-#include "model/icu_regex.h"
-
 #include "model/json_lists.h"
 #include "model/lenient_json.h"
 #include "model/value_hasher.h"
 
 #include <memory>
 #include <unicode/gregocal.h>
-#include <unicode/regex.h>
+#include <unicode/uchar.h>
 #include <unicode/smpdtfmt.h>
 #include <unicode/timezone.h>
 
@@ -23,11 +21,20 @@ icu::UnicodeString icuText(const QString &text)
     return icu::UnicodeString(reinterpret_cast<const UChar *>(text.utf16()), int32_t(text.size()));
 }
 
-// The shape of a due date as the model must write it. \d is any Unicode decimal digit, as in every ICU pattern.
+// The shape of a due date as the model must write it: four digits, a dash, two digits, a dash, two digits, each
+// digit any Unicode decimal digit (as \d is in an ICU pattern). Looked at character by character: the first
+// summary read at start would otherwise build ICU's regular expression tables on the main thread.
 bool hasDueDateShape(const QString &text)
 {
-    static const IcuRegex pattern(u"^\\d{4}-\\d{2}-\\d{2}$");
-    return pattern.matchesEntirely(text);
+    const QList<uint> points = text.toUcs4();
+    if (points.size() != 10)
+        return false;
+    for (qsizetype i = 0; i < points.size(); ++i) {
+        const bool dash = i == 4 || i == 7;
+        if (dash ? points[i] != uint(u'-') : u_charType(UChar32(points[i])) != U_DECIMAL_DIGIT_NUMBER)
+            return false;
+    }
+    return true;
 }
 
 // Taken as a JSON Boolean, else true only for the text "true" in any case (so "yes", "1" and 1 are false).

@@ -208,6 +208,30 @@ class RestingWindowTest : public QObject
     Q_OBJECT
 
 private Q_SLOTS:
+    // The window opened as the program opens it, its pages made on the turn after its first frame: the frame that
+    // shows them is the only one that draws them. Every event waiting once it is drawn is delivered (the repaints
+    // that widgets shown since asked for among them), and Home's greeting, which nothing changes meanwhile, is not
+    // drawn again.
+    void startDrawsItsPagesOnce()
+    {
+        using namespace pelko;
+        namespace d = tst_resting_window_detail;
+        d::Home home;
+        home.window = home.app->openMainWindow(PelkoApp::ContentTiming::afterFirstFrame);
+        QVERIFY(home.window);
+        d::PaintLog log(home.window);
+        QVERIFY(QTest::qWaitForWindowExposed(home.window));
+        QTRY_VERIFY((home.page = home.window->findChild<TodayView *>()) && home.page->isVisible());
+        auto *greeting = home.page->findChild<QWidget *>(u"TodayGreeting"_s);
+        QVERIFY(greeting);
+        QTRY_COMPARE(log.count(greeting), 1);
+        for (int pass = 0; pass < 3; ++pass)
+            QCoreApplication::sendPostedEvents();
+        QCOMPARE(log.count(greeting), 1);
+        // What the frame drew is the page, whole.
+        QVERIFY(greeting->isVisible() && !greeting->visibleRegion().isEmpty());
+    }
+
     // Twenty seconds of Home with nothing happening: the card's background is drawn about once a second (its
     // colours take a step that often) and every paint of the window falls inside the card.
     void homeAtRestRedrawsOnlyTheTurningCard()

@@ -215,6 +215,11 @@ private Q_SLOTS:
                                                  << ActionItem{.dueDate = u"2025-13-45"_s};
         QTest::newRow("any decimal digits") << u"{'dueDate': '٢٠٢٥-٠٣-٠٧'}"_s
                                             << ActionItem{.dueDate = u"٢٠٢٥-٠٣-٠٧"_s};
+        // Digits outside the first plane count one each, as the characters they are.
+        QTest::newRow("digits of two units each") << u"{'dueDate': '𝟐𝟎𝟐𝟓-𝟎𝟑-𝟎𝟕'}"_s
+                                                  << ActionItem{.dueDate = u"𝟐𝟎𝟐𝟓-𝟎𝟑-𝟎𝟕"_s};
+        QTest::newRow("wide dashes") << u"{'dueDate': '2025－03－07'}"_s << ActionItem{};
+        QTest::newRow("a letter for a digit") << u"{'dueDate': '2025-03-0x'}"_s << ActionItem{};
         QTest::newRow("due date short") << u"{'dueDate': '2025-3-7'}"_s << ActionItem{};
         QTest::newRow("due date and time") << u"{'dueDate': '2025-03-07 09:00'}"_s << ActionItem{};
         QTest::newRow("due date in words") << u"{'dueDate': 'next Friday'}"_s << ActionItem{};

@@ -43,6 +43,11 @@ protected:
 private:
     static void settle()
     {
+        // A widget shown since the last frame asks for its own repaint on a posted event of its own. A page shown
+        // on a queued turn (a widget added to a visible window's layout is shown on the next turn) posts one for
+        // each of its widgets after the frame's request, so the frame painted the whole page and those requests
+        // painted it all once more right after. Taken in here, they are part of this frame.
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::UpdateLater);
         QCoreApplication *application = QCoreApplication::instance();
         LayoutRequestCount delivered;
         application->installEventFilter(&delivered);

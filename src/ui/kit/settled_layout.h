@@ -7,8 +7,9 @@
 
 namespace pelko {
 
-// Before each frame of `window` is painted, delivers the layout requests still waiting, and those that they post in
-// turn, so that what is painted is the layout as it ends up.
+// Before each frame of `window` is painted, delivers the repaints that widgets shown meanwhile asked for and the layout
+// requests still waiting, and those that they post in turn, so that what is painted is the layout as it ends up, in
+// one frame.
 void settleLayoutsBeforePainting(QWidget *window);
 
 } // namespace pelko

@@ -444,6 +444,7 @@ TodayPickerContent::TodayPickerContent(TodayView &page, QWidget *parent)
     layout->addWidget(m_scroll);
     setFixedWidth(kWidth);
     connect(&page, &TodayView::picksChanged, this, &TodayPickerContent::rebuild);
+    connect(&page, &TodayView::offeredReviewSetsChanged, this, &TodayPickerContent::rebuild);
     connect(&page, &TodayView::projectsChanged, this, &TodayPickerContent::rebuild);
     rebuild();
 }

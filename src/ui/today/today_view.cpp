@@ -194,9 +194,16 @@ TodayView::TodayView(Sources sources, qreal topInset, QWidget *parent)
         if (!m_wholeRead)
             reloadQueries();
     });
-    // A set that gains or loses material changes what the picks resolve to.
+    // A set that gains or loses material changes what the picks resolve to. With no set picked, the sets show only
+    // in the picker: the lists stay as they are. The sets are read on the pool and arrive during the first frames,
+    // where making the lists again drew the page a second time.
     if (m_review)
-        connect(m_review, &ReviewStore::setsChanged, this, &TodayView::picksChanged);
+        connect(m_review, &ReviewStore::setsChanged, this, [this] {
+            if (m_askReviewIDs.isEmpty())
+                Q_EMIT offeredReviewSetsChanged();
+            else
+                Q_EMIT picksChanged();
+        });
     connect(m_events, &EventsState::doneChanged, this, &TodayView::rebuildLists);
     connect(m_events, &EventsState::manualChanged, this, &TodayView::rebuildLists);
     connect(m_events, &EventsState::hiddenChanged, this, &TodayView::rebuildLists);

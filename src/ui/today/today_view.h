@@ -288,6 +288,8 @@ Q_SIGNALS:
     void sendingChanged();
     // One of the three pick lists changed.
     void picksChanged();
+    // The review sets the picker offers changed, none of them picked.
+    void offeredReviewSetsChanged();
     void pickerShownChanged();
     // What the Recent column lists may have changed.
     void recentChanged();

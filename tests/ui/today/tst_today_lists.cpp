@@ -636,6 +636,32 @@ private Q_SLOTS:
         QCOMPARE(page.askReviewIDs().size(), 1);
     }
 
+    // With no set picked, the sets show only in the picker: a set that gains material (as the sets read at start
+    // arrive) changes what the picker offers and leaves the lists as they were made.
+    void reviewSetsUnpickedLeaveTheLists()
+    {
+        today_lists_test::Fixture f;
+        f.add(u"Limits"_s, 1);
+        const ReviewSet deck = f.reviewSet(u"Deck"_s, false);
+        TodayView &page = f.open();
+        TodayPickerContent content(page);
+        QCOMPARE(content.title(), u"Choose recording"_s);
+        const QPointer<QWidget> recent = page.recentColumn();
+        const QPointer<QWidget> upcoming = page.upcomingColumn();
+        QVERIFY(recent && upcoming);
+        QSignalSpy picks(&page, &TodayView::picksChanged);
+
+        ReviewSet filled = deck;
+        filled.cards.append(ReviewCard{u"c1"_s, u"Front"_s, u"Back"_s, {}});
+        f.review.upsertSet(filled);
+        QCOMPARE(content.title(), u"Choose Content"_s);
+        QVERIFY(content.tabSwitch());
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QCOMPARE(page.recentColumn(), recent.data());
+        QCOMPARE(page.upcomingColumn(), upcoming.data());
+        QCOMPARE(picks.count(), 0);
+    }
+
     void chipLabelsAreShortenedByCharacters_data()
     {
         QTest::addColumn<QString>("label");
