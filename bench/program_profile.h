@@ -1,6 +1,8 @@
 #pragma once
 // The environment the benchmarks that start the real program give it: a fresh profile under `root`, drawn
 // offscreen, with no keyring to wait for.
+#include <QDir>
+#include <QFile>
 #include <QProcessEnvironment>
 #include <QString>
 
@@ -14,6 +16,12 @@ inline QProcessEnvironment profileEnvironment(const QString &root)
     environment.insert(QStringLiteral("XDG_DATA_HOME"), root + QStringLiteral("/data"));
     environment.insert(QStringLiteral("XDG_CONFIG_HOME"), root + QStringLiteral("/config"));
     environment.insert(QStringLiteral("XDG_CACHE_HOME"), root + QStringLiteral("/cache"));
+    // A runtime folder of its own: with the shared one, a Pelko already running as this user would take the
+    // launch over and the start measured would be a hand-off.
+    const QString runtime = root + QStringLiteral("/runtime");
+    QDir().mkpath(runtime);
+    QFile::setPermissions(runtime, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    environment.insert(QStringLiteral("XDG_RUNTIME_DIR"), runtime);
     // No keyring: the account reads as signed out at once instead of waiting for a bus.
     environment.remove(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"));
     return environment;
