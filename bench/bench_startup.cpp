@@ -12,7 +12,11 @@
 // the bare window's: warm (the profile's caches kept from the start before) and cold (every start on a fresh copy of
 // the profile, with empty caches). Runs offscreen, so no display is needed; the signed-in profile keeps its session
 // in the Secret Service of the session bus the run is given (scripts/run-bench.sh starts a private one), and its
-// server is a closed port on this machine.
+// server is a closed port on this machine. "Settling" keeps the signed-in program running for ten seconds after the
+// click on its pages, while what the start began (the read of the library ahead, the sweep of what an ended program
+// left unfinished, the events' reminders, the retried sign-in) settles, and reports the longest stretch of its main
+// thread between two turns of the event loop in that time and how many were longer than a frame (16 ms) and than
+// 50 ms (medians of the runs). Target: none over a frame.
 #include "program_profile.h"
 
 #include "core/app_identity.h"
@@ -53,10 +57,14 @@ struct FirstPaint {
     double contentMs = 0;
     // When the click made once the window (Pelko's pages) had painted was answered.
     double inputMs = -1;
+    // With a settling time: the main thread's longest stretch in it and its stretches over 16 and 50 ms.
+    double settleLongestMs = -1;
+    double settleOver16 = 0;
+    double settleOver50 = 0;
 };
 
 // Milliseconds from the spawn to the program's first painted frame, as the program measured it.
-FirstPaint firstPaint(const QString &program, const QString &profileRoot, bool signedIn = false)
+FirstPaint firstPaint(const QString &program, const QString &profileRoot, bool signedIn = false, int settleMs = 0)
 {
     QProcess process;
     QProcessEnvironment environment = profileEnvironment(profileRoot);
@@ -71,6 +79,8 @@ FirstPaint firstPaint(const QString &program, const QString &profileRoot, bool s
     const auto t0 = std::chrono::steady_clock::now().time_since_epoch();
     environment.insert(QStringLiteral("PELKO_BENCH_T0"),
                        QString::number(std::chrono::duration_cast<std::chrono::nanoseconds>(t0).count()));
+    if (settleMs > 0)
+        environment.insert(QStringLiteral("PELKO_BENCH_SETTLE_MS"), QString::number(settleMs));
     process.setProcessEnvironment(environment);
     process.start(program, {QStringLiteral("-PelkoSkipOnboarding"), QStringLiteral("-PelkoSkipLaunchIntro")});
     if (!process.waitForFinished(60'000)) {
@@ -91,7 +101,9 @@ FirstPaint firstPaint(const QString &program, const QString &profileRoot, bool s
         return output.mid(start, output.indexOf('\n', start) - start).trimmed().toDouble();
     };
     return {field("first-paint-ms").value_or(-1), int(field("shared-libraries").value_or(0)),
-            field("content-paint-ms").value_or(0), field("input-ms").value_or(-1)};
+            field("content-paint-ms").value_or(0), field("input-ms").value_or(-1),
+            field("settle-longest-ms").value_or(-1), field("settle-over-16ms").value_or(0),
+            field("settle-over-50ms").value_or(0)};
 }
 
 // A profile whose older build's guest library file ("default.store") holds 10,000 projects; a signed-out start
@@ -276,6 +288,42 @@ void runSignedInBesideBare(benchmark::State &state, bool cold)
     figures.report(state);
 }
 
+// The signed-in profile, warm, kept running for ten seconds after the click: the main thread's stretches while
+// what the start began settles.
+void runSignedInSettling(benchmark::State &state)
+{
+    const QString profile = signedInProfile();
+    if (profile.isEmpty()) {
+        state.SkipWithError("no Secret Service took the session: run under scripts/run-bench.sh");
+        return;
+    }
+    QTemporaryDir warm;
+    if (!copyProfile(profile, warm.path())) {
+        state.SkipWithError("the profile could not be copied");
+        return;
+    }
+    (void)firstPaint(QStringLiteral(PELKO_PROGRAM), warm.path(), true);
+    std::vector<double> longest;
+    std::vector<double> over16;
+    std::vector<double> over50;
+    for (auto _ : state) {
+        const FirstPaint pelko = firstPaint(QStringLiteral(PELKO_PROGRAM), warm.path(), true, 10'000);
+        if (pelko.settleLongestMs < 0) {
+            state.SkipWithError("the program did not report its settling");
+            return;
+        }
+        state.SetIterationTime(pelko.settleLongestMs / 1000.0);
+        longest.push_back(pelko.settleLongestMs);
+        over16.push_back(pelko.settleOver16);
+        over50.push_back(pelko.settleOver50);
+    }
+    if (longest.empty())
+        return;
+    state.counters["longest_stretch_ms"] = median(longest);
+    state.counters["stretches_over_16ms"] = median(over16);
+    state.counters["stretches_over_50ms"] = median(over50);
+}
+
 } // namespace pelko::bench_startup_detail
 
 static void BM_BareWindow_FreshProfile(benchmark::State &state)
@@ -306,6 +354,10 @@ static void BM_AnswerBesideBare_SignedIn10k_Cold(benchmark::State &state)
 {
     pelko::bench_startup_detail::runSignedInBesideBare(state, true);
 }
+static void BM_Settling_SignedIn10k(benchmark::State &state)
+{
+    pelko::bench_startup_detail::runSignedInSettling(state);
+}
 BENCHMARK(BM_BareWindow_FreshProfile)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(15);
 BENCHMARK(BM_Pelko_FreshProfile)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(15);
 BENCHMARK(BM_BareWindow_Library10k)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(15);
@@ -313,6 +365,7 @@ BENCHMARK(BM_Pelko_Library10k)->UseManualTime()->Unit(benchmark::kMillisecond)->
 BENCHMARK(BM_AnswerBesideBare_Library10k)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(21);
 BENCHMARK(BM_AnswerBesideBare_SignedIn10k_Warm)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(21);
 BENCHMARK(BM_AnswerBesideBare_SignedIn10k_Cold)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(21);
+BENCHMARK(BM_Settling_SignedIn10k)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
 
 int main(int argc, char **argv)
 {

@@ -165,6 +165,17 @@ QCoro::Task<> SceneLibraryBackend::dedupeEvents(LibraryStore &store, const QStri
         m_waitingDedupe = WaitingDedupe{&store, userID};
         return []() -> QCoro::Task<> { co_return; }();
     }
+    // While the library is read ahead on the pool, reading it here too would hold the window up: once that read
+    // is back, from the records it made.
+    if (store.isReadingAhead()) {
+        QObject::connect(&store, &LibraryStore::projectsReadAhead, &store,
+                         [store = QPointer<LibraryStore>(&store), userID] {
+                             if (store)
+                                 runDetached(EventsDedupe::run(*store, userID));
+                         },
+                         Qt::SingleShotConnection);
+        return []() -> QCoro::Task<> { co_return; }();
+    }
     return EventsDedupe::run(store, userID);
 }
 

@@ -16,6 +16,8 @@
 #include "model/meeting_summary.h"
 #include "model/transcript_segment.h"
 
+#include <QCoroTimer>
+#include <QElapsedTimer>
 #include <QJsonArray>
 #include <QStringList>
 
@@ -45,6 +47,15 @@ public:
 private:
     bool &m_running;
 };
+
+// The longest stretch of the walk over the recordings between two turns of the event loop.
+constexpr qint64 kWalkSliceMs = 8;
+
+QCoro::Task<> nextTurn()
+{
+    auto turn = QCoro::sleepFor(std::chrono::milliseconds(0));
+    co_await std::move(turn);
+}
 
 QString uuidText(const QUuid &id)
 {
@@ -149,27 +160,35 @@ QCoro::Task<> EventScan::run(QList<MeetingProject *> projects, LibraryStore &con
     const QStringList stored = settings.stringListValue(scannedKey).value_or(QStringList());
     QSet<QString> scanned(stored.begin(), stored.end());
 
-    QList<QPointer<MeetingProject>> candidates;
-    for (MeetingProject *project : projects) {
-        if (project && isCandidate(*project, context, cut, scanned))
-            candidates.append(project);
-    }
-    if (candidates.isEmpty())
-        co_return;
-    const std::shared_ptr<OpenAICompatibleClient> client =
-        OpenAICompatibleClient::gateway(QString::fromLatin1(OpenAICompatibleClient::kSummaryRoute));
-    if (!client)
-        co_return;
-
+    // Each recording is looked at as the requests reach it: no more than kMaxRequests are ever sent, and telling
+    // whether a recording is a candidate decodes its summary and its transcript, which for a whole library of them
+    // would hold this thread for seconds. The event loop turns every few milliseconds of the walk.
+    const QList<QPointer<MeetingProject>> pending(projects.begin(), projects.end());
     const QPointer<LibraryStore> store(&context);
-    const d::RunningGuard guard(scan.running);
-    for (const QPointer<MeetingProject> &project : candidates) {
-        if (token.isCancelled() || state().requests >= kMaxRequests)
+    std::shared_ptr<OpenAICompatibleClient> client;
+    std::optional<d::RunningGuard> guard;
+    QElapsedTimer slice;
+    slice.start();
+    for (const QPointer<MeetingProject> &project : pending) {
+        if (slice.elapsed() >= d::kWalkSliceMs) {
+            co_await d::nextTurn();
+            slice.restart();
+        }
+        if (token.isCancelled() || state().requests >= kMaxRequests || !store)
             break;
-        if (AccountSession::storedUserID() != startUser || !store)
-            break;
-        if (!recordingAttached(project, store) || project->deletedAt())
+        if (!project || !isCandidate(*project, *store, cut, scanned))
             continue;
+        if (!guard) {
+            // Another run got to its requests while this one walked: one run sends at a time.
+            if (scan.running)
+                co_return;
+            client = OpenAICompatibleClient::gateway(QString::fromLatin1(OpenAICompatibleClient::kSummaryRoute));
+            if (!client)
+                co_return;
+            guard.emplace(scan.running);
+        }
+        if (AccountSession::storedUserID() != startUser)
+            break;
         if (!AIUsageGuard::checkSummary(0))
             break;
         ++state().requests;
@@ -180,6 +199,7 @@ QCoro::Task<> EventScan::run(QList<MeetingProject *> projects, LibraryStore &con
         const bool rewritten = co_await std::move(step);
         if (rewritten && store)
             (void)store->save();
+        slice.restart();
     }
 }
 

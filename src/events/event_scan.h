@@ -41,8 +41,9 @@ public:
     // The system message of every request (1,984 bytes of UTF-8).
     static const QString &systemPrompt();
 
-    // Sends the candidates among `projects`, in their order, one request after another. `token` is looked at
-    // only before each request: a request under way finishes and its merge is applied.
+    // Sends the candidates among `projects`, in their order, one request after another, each found as the one
+    // before is done, with turns of the event loop while it looks. `token` is looked at between two of them: a
+    // request under way finishes and its merge is applied.
     static QCoro::Task<> run(QList<MeetingProject *> projects, LibraryStore &context, CancelToken token = {});
     // Cheaper conditions first, so that a recording failing one is never decoded.
     static bool isCandidate(const MeetingProject &project, const LibraryStore &context, Date cutoff,

@@ -2407,7 +2407,10 @@ void LibraryStore::readProjectsAhead()
                        selectList = table.aheadSelectList] {
         return library_store_detail::readRowsAhead(filePath, *schema, columns, selectList);
     })
-        .then(this, [this, writes](std::optional<std::vector<library_store_detail::AheadRow>> read) {
+        .then(this, [this, writes](QFuture<std::optional<std::vector<library_store_detail::AheadRow>>> done) {
+            // Taken out of the future, so that what is left of the read is let go on the pool below: the texts of
+            // a large library that no record took took more than half a second to free here.
+            std::optional<std::vector<library_store_detail::AheadRow>> read = done.takeResult();
             m_readingAhead = false;
             if (read && writes == m_fileWrites && !m_retired) {
                 Table &table = m_tables[library_store_detail::kProjects];
@@ -2447,6 +2450,7 @@ void LibraryStore::readProjectsAhead()
                     }
                 }
             }
+            (void)QtConcurrent::run(&readers, [left = std::move(read)]() mutable { left.reset(); });
             Q_EMIT projectsReadAhead();
         });
 }

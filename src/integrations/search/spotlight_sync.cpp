@@ -5,7 +5,10 @@
 #include "library/library_store.h"
 #include "model/meeting_project.h"
 
+#include <QElapsedTimer>
 #include <QHashFunctions>
+#include <QPointer>
+#include <QTimer>
 #include <QtConcurrentRun>
 
 namespace pelko {
@@ -20,7 +23,18 @@ QList<MeetingProject *> projects(LibraryStore *store)
     return fetched ? *fetched : QList<MeetingProject *>{};
 }
 
+// Reading a recording's texts reads what the library left on the disk (the documents are not read ahead): ten
+// thousand of them took half a second. At most this long between two turns of the event loop.
+constexpr qint64 kGatherSliceMs = 8;
+
 } // namespace spotlight_sync_detail
+
+// The recordings of a sync under way and the sources read of them so far.
+struct SpotlightSync::Gathering {
+    QList<QPointer<MeetingProject>> projects;
+    qsizetype next = 0;
+    QList<SpotlightIndex::EntrySource> sources;
+};
 
 SpotlightSync::SpotlightSync(Services services, QObject *parent)
     : QObject(parent)
@@ -34,8 +48,9 @@ SpotlightSync::SpotlightSync(Services services, QObject *parent)
 SpotlightSync::~SpotlightSync()
 {
     m_wait.reset();
-    // Work that has begun goes to its end, and what it did is kept.
-    if (m_busy) {
+    // Work that has begun goes to its end, and what it did is kept; a sync still reading the recordings has
+    // written nothing yet, and the next start runs it.
+    if (m_busy && !m_gathering) {
         disconnect(&m_work, nullptr, this, nullptr);
         QFuture<SpotlightIndex::Bookkeeping> work = m_work.future();
         work.waitForFinished();
@@ -137,17 +152,44 @@ void SpotlightSync::next()
         m_syncWanted = false;
         watchStore();
         // Only reading the recordings needs the main thread; decoding their texts goes with the rest.
-        QList<SpotlightIndex::EntrySource> sources =
-            SpotlightIndex::entrySources(spotlight_sync_detail::projects(m_watched));
-        SpotlightIndex::Bookkeeping kept = SpotlightIndex::loadBookkeeping(settings());
-        work = QtConcurrent::run(&m_worker, [index, sources = std::move(sources), kept = std::move(kept)] {
-            return SpotlightIndex::sync(*index, SpotlightIndex::entries(sources), kept);
-        });
+        m_busy = true;
+        m_gathering = std::make_unique<Gathering>();
+        const QList<MeetingProject *> projects = spotlight_sync_detail::projects(m_watched);
+        m_gathering->projects.reserve(projects.size());
+        for (MeetingProject *project : projects)
+            m_gathering->projects.append(project);
+        gatherSources();
+        return;
     } else {
         return;
     }
     m_busy = true;
     m_work.setFuture(work);
+}
+
+void SpotlightSync::gatherSources()
+{
+    if (!m_gathering)
+        return;
+    Gathering &gathering = *m_gathering;
+    QElapsedTimer slice;
+    slice.start();
+    while (gathering.next < gathering.projects.size()) {
+        // One gone or binned while the event loop turned is left out, as the library now has it.
+        const QPointer<MeetingProject> &project = gathering.projects[gathering.next++];
+        if (project && !project->deletedAt())
+            gathering.sources.append(SpotlightIndex::EntrySource::fromProject(*project));
+        if (slice.elapsed() >= spotlight_sync_detail::kGatherSliceMs && gathering.next < gathering.projects.size()) {
+            QTimer::singleShot(0, this, &SpotlightSync::gatherSources);
+            return;
+        }
+    }
+    const std::unique_ptr<Gathering> done = std::move(m_gathering);
+    std::shared_ptr<SearchIndex> index = m_services.index;
+    SpotlightIndex::Bookkeeping kept = SpotlightIndex::loadBookkeeping(settings());
+    m_work.setFuture(QtConcurrent::run(&m_worker, [index, sources = std::move(done->sources), kept = std::move(kept)] {
+        return SpotlightIndex::sync(*index, SpotlightIndex::entries(sources), kept);
+    }));
 }
 
 void SpotlightSync::workDone()

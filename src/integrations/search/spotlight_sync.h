@@ -5,8 +5,8 @@
 // A newer change during the wait cancels it; a run that has begun goes to its end. It also runs once when
 // started, so every launch brings the index up to date. Invisible; lives on the main thread.
 //
-// The entries are built on the main thread (the recordings live there), and the settings store is read and
-// written there too; the index work itself (the index calls, the comparison with the stamps) runs on a worker
+// The entries' sources are read on the main thread (the recordings live there), a few milliseconds of them between
+// two turns of the event loop, and the settings store is read and written there too; the index work itself (the index calls, the comparison with the stamps) runs on a worker
 // thread of its own, so a library of thousands of recordings never holds up a frame. One piece of index work at a
 // time: what is asked for meanwhile waits, and the sync runs asked for fold into one, made from the recordings as
 // they are when it starts. Signing out drops a sync that has not started and empties the index after the one
@@ -66,6 +66,8 @@ private:
     // Starts the next piece of index work when none is going.
     void next();
     void workDone();
+    // Reads the next stretch of the recordings of the sync under way; the index work starts once all are read.
+    void gatherSources();
     Settings &settings() const;
 
     Services m_services;
@@ -77,6 +79,8 @@ private:
     bool m_syncWanted = false;
     bool m_removalWanted = false;
     bool m_busy = false;
+    struct Gathering;
+    std::unique_ptr<Gathering> m_gathering;
     // One thread, kept for the object's life: the index's connection to its file belongs to the thread that
     // opened it.
     QThreadPool m_worker;

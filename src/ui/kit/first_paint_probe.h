@@ -11,13 +11,21 @@
 // press and release posted to the window, which the event loop delivers behind whatever work the start queued
 // meanwhile. When the loop delivers the press to the window, the probe prints "input-ms" and ends the loop: the start
 // is over only when the window answers.
+// With PELKO_BENCH_SETTLE_MS set as well, the click does not end the loop: from the click for that many
+// milliseconds, while what the start began settles, the probe measures the stretches between two turns of the event
+// loop (a timer due at every turn) and then prints "settle-longest-ms", "settle-over-16ms" and "settle-over-50ms" (the
+// stretches longer than a frame and than 50 ms) and ends the loop. With PELKO_STARTUP_TRACE set, each stretch over a
+// frame is printed as "startup-stretch <ms at its end> <length>".
 #include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QTimer>
 #include <QEvent>
 #include <QMouseEvent>
 #include <QObject>
 #include <QPointer>
 #include <QWidget>
 #include <QWindow>
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <ctime>
@@ -37,6 +45,7 @@ public:
         if (!ok)
             return;
         auto *probe = new FirstPaintProbe(window, t0, content == Content::later);
+        probe->m_settleMs = qEnvironmentVariable("PELKO_BENCH_SETTLE_MS").toInt();
         window->installEventFilter(probe);
         current() = probe;
     }
@@ -73,7 +82,8 @@ protected:
             m_clicked = nullptr;
             std::printf("input-ms %.3f\n", millisecondsSince(m_t0));
             std::fflush(stdout);
-            QCoreApplication::exit(0);
+            if (m_settleMs <= 0)
+                QCoreApplication::exit(0);
             return QObject::eventFilter(watched, event);
         }
         if (event->type() != QEvent::Paint)
@@ -111,10 +121,36 @@ protected:
     }
 
 private:
+    void watchSettling()
+    {
+        m_turns.setInterval(0);
+        connect(&m_turns, &QTimer::timeout, this, [this] {
+            const double stretch = double(m_sinceTurn.nsecsElapsed()) / 1e6;
+            m_sinceTurn.restart();
+            m_longestMs = std::max(m_longestMs, stretch);
+            m_over16 += stretch > 16.0 ? 1 : 0;
+            m_over50 += stretch > 50.0 ? 1 : 0;
+            if (stretch > 16.0 && qEnvironmentVariableIsSet("PELKO_STARTUP_TRACE"))
+                std::printf("startup-stretch %.3f %.3f\n", millisecondsSince(m_t0), stretch);
+            if (m_settling.elapsed() >= m_settleMs) {
+                m_turns.stop();
+                std::printf("settle-longest-ms %.3f\nsettle-over-16ms %d\nsettle-over-50ms %d\n", m_longestMs,
+                            m_over16, m_over50);
+                std::fflush(stdout);
+                QCoreApplication::exit(0);
+            }
+        });
+        m_settling.start();
+        m_sinceTurn.start();
+        m_turns.start();
+    }
+
     // A click at the window's lower right corner, clear of its controls, posted to the window as the platform
     // would hand it in.
     void click()
     {
+        if (m_settleMs > 0)
+            watchSettling();
         auto *window = static_cast<QWidget *>(parent());
         QWindow *handle = window->windowHandle();
         if (!handle) {
@@ -180,6 +216,13 @@ private:
     QPointer<QWidget> m_content;
     bool m_contentSeen = false;
     QPointer<QWindow> m_clicked;
+    int m_settleMs = 0;
+    QTimer m_turns;
+    QElapsedTimer m_settling;
+    QElapsedTimer m_sinceTurn;
+    double m_longestMs = 0;
+    int m_over16 = 0;
+    int m_over50 = 0;
 };
 
 } // namespace pelko
