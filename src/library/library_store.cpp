@@ -2450,7 +2450,8 @@ void LibraryStore::readProjectsAhead()
                     }
                 }
             }
-            (void)QtConcurrent::run(&readers, [left = std::move(read)]() mutable { left.reset(); });
+            (void)QtConcurrent::run(&library_store_detail::readerPool(),
+                                    [left = std::move(read)]() mutable { left.reset(); });
             Q_EMIT projectsReadAhead();
         });
 }
