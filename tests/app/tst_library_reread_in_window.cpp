@@ -121,7 +121,12 @@ private Q_SLOTS:
         HomeView *home = d::libraryPage(road);
         QVERIFY(home);
         const QList<MeetingProject *> arrived = d::arrive(road, d::kRecordings);
-        test::stepAnimations(road.window(), 2000);
+        QTRY_VERIFY_WITH_TIMEOUT(home->projects().size() == d::kRecordings && !home->isReadingLists(),
+                                 test::kHangLimitMs);
+        for (int round = 0; round < 3; ++round) {
+            road.settle();
+            test::stepAnimations(road.window(), 2000);
+        }
         road.settle();
         QCOMPARE(home->content(), HomeView::Content::grid);
         QCOMPARE(home->projects().size(), qsizetype(d::kRecordings));
