@@ -1172,6 +1172,7 @@ void LibraryStore::adopt(StoredRecord &record)
 
 void LibraryStore::forget(StoredRecord &record)
 {
+    ++m_removals;
     record.m_context = nullptr;
     m_dirty.remove(&record);
     record.deleteLater();
@@ -1868,6 +1869,7 @@ void LibraryStore::remove(StoredRecord *record)
         return;
     Table &table = tableOf(*record);
     changed();
+    ++m_removals;
     // Another record with its id, if any, is the answer now.
     if (&table == &m_tables[library_store_detail::kProjects]) {
         for (ProjectLookup *lookup : m_lookups)

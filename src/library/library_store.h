@@ -168,6 +168,10 @@ public:
     // Counts every change of what a fetch could answer (writes, inserts, removals, saves, rollbacks): a list
     // fetched earlier is still the answer, its records all alive, while this stays the same.
     quint64 changeCount() const { return m_generation; }
+    // Counts every record that left the store or its fetch results (removed, dropped by a save or a rollback): a
+    // list read earlier that holds one of them has to drop it before the record is deleted, which is never before
+    // the announcement of the change returns.
+    quint64 removalCount() const { return m_removals; }
     // What fetchProjects(query) answers once it is back, with the rows read on the pool through a read-only
     // connection of its own where the query is sorted by one date or real number and has no limit: such a fetch of a
     // hundred thousand recordings steps through as many rows, longer than a frame here. Only the rows' keys come
@@ -456,6 +460,7 @@ private:
     bool m_retired = false;
     // Counts every change of what a fetch could answer: writes of records, inserts, removals, saves, rollbacks.
     quint64 m_generation = 0;
+    quint64 m_removals = 0;
     // The innermost hold open now, the batches open now, and whether what they hold still waits to be announced.
     HeldWrites *m_hold = nullptr;
     std::vector<ProjectLookup *> m_lookups;

@@ -317,7 +317,7 @@ private Q_SLOTS:
 
         QCOMPARE(pulls, 1);
         QCOMPARE(log.lines().filter(u"cursor does not move on"_s).size(), 1);
-        QCOMPARE(home->projects().size(), qsizetype(kRecordings));
+        QTRY_COMPARE_WITH_TIMEOUT(home->projects().size(), qsizetype(kRecordings), test::kHangLimitMs);
         QCOMPARE(cloud->accessibleName(),
                  SyncStatusButton::tooltipFor(SyncCloudIcon::State::failed, SyncRun::unfinishedText()));
         const QRegularExpression number(u"\\d+"_s);

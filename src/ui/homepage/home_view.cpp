@@ -4,6 +4,7 @@
 #include "core/calendar.h"
 #include "core/clock.h"
 #include "core/date_formatters.h"
+#include "core/detached_task.h"
 #include "courses/course_auto_file.h"
 #include "events/events_state.h"
 #include "library/library_filtering.h"
@@ -31,6 +32,7 @@
 
 #include <QAbstractButton>
 #include <QCoreApplication>
+#include <QCoroTimer>
 #include <QElapsedTimer>
 #include <QEvent>
 #include <QHBoxLayout>
@@ -40,6 +42,7 @@
 #include <QPainterPath>
 #include <QResizeEvent>
 #include <QScrollArea>
+#include <QScopeGuard>
 #include <QScopedValueRollback>
 #include <QScrollBar>
 #include <QSet>
@@ -171,6 +174,7 @@ HomeView::HomeView(Sources sources, qreal topInset, QWidget *parent)
                 m_motion = waiting;
             m_projectsEdited = true;
             m_interruptedMemo.reset();
+            dropRemoved();
             scheduleReload();
         };
         connect(env.context, &LibraryStore::contentsChanged, this, changed);
@@ -424,6 +428,101 @@ void HomeView::reload()
 void HomeView::reloadLists()
 {
     m_reload.cancel();
+    LibraryStore *context = m_sources.environment.context;
+    takeLists(context ? context->fetchProjects(activeProjectsQuery()).value_or(QList<MeetingProject *>())
+                      : QList<MeetingProject *>());
+}
+
+void HomeView::reloadListsInBackground()
+{
+    m_reload.cancel();
+    // A read out answers with the library as it stands when it is back, or reads again.
+    if (!m_readingLists)
+        runDetached(readListsInBackground());
+}
+
+QCoro::Task<> HomeView::readListsInBackground()
+{
+    const QPointer<HomeView> self(this);
+    m_readingLists = true;
+    const auto done = qScopeGuard([self] {
+        if (self)
+            self->m_readingLists = false;
+    });
+    for (;;) {
+        LibraryStore *context = m_sources.environment.context;
+        if (!context) {
+            reloadLists();
+            m_autoFileCheck.schedule();
+            co_return;
+        }
+        auto reading = context->fetchProjectsInBackground(activeProjectsQuery());
+        const bool answeredAtOnce = reading.isReady();
+        auto whole = co_await std::move(reading);
+        if (!self)
+            co_return;
+        // Finding a hundred thousand records and then making the page of them is more than a frame's work each:
+        // the page is made on the next turn, and a change of the library meanwhile has the list read again. An
+        // answer given at once took this turn anyway.
+        if (!answeredAtOnce) {
+            const quint64 asRead = context->changeCount();
+            auto turn = QCoro::sleepFor(std::chrono::milliseconds(0));
+            co_await std::move(turn);
+            if (!self || m_sources.environment.context != context)
+                co_return;
+            if (context->changeCount() != asRead)
+                continue;
+        }
+        takeLists(std::move(whole).value_or(QList<MeetingProject *>()));
+        m_autoFileCheck.schedule();
+        co_return;
+    }
+}
+
+void HomeView::dropRemoved()
+{
+    LibraryStore *context = m_sources.environment.context;
+    if (!context || context->removalCount() == m_removalsSeen)
+        return;
+    m_removalsSeen = context->removalCount();
+    const auto gone = [context](const StoredRecord *record) {
+        return LibraryStore::holding(*record) != context || context->isRemoved(*record);
+    };
+    const qsizetype projects = m_projects.removeIf(gone);
+    const qsizetype categories = m_categories.removeIf(gone);
+    if (!projects && !categories)
+        return;
+    for (auto it = m_cards.begin(); it != m_cards.end();) {
+        if (gone(it.key()) || !it.value()) {
+            delete it.value().data();
+            it = m_cards.erase(it);
+        } else {
+            ++it;
+        }
+    }
+    if (categories) {
+        for (const QPointer<RecordingCard> &card : std::as_const(m_cards))
+            delete card.data();
+        m_cards.clear();
+        m_categoryIDs.clear();
+        for (CourseCategory *category : std::as_const(m_categories))
+            m_categoryIDs.append(category->id());
+        const std::optional<QUuid> named = m_libraryFilter.categoryID();
+        if (named && !m_categoryIDs.contains(*named)) {
+            m_libraryFilter = LibraryFilter::all();
+            if (m_sources.setLibraryFilter)
+                m_sources.setLibraryFilter(m_libraryFilter);
+        }
+    }
+    m_todoMemo.reset();
+    m_interruptedMemo.reset();
+    if (projects)
+        m_motion = home_view_detail::easedMotion();
+    rebuild();
+}
+
+void HomeView::takeLists(QList<MeetingProject *> projects)
+{
     // The lists a grid on its way in was made from are read again: it is made anew from the new ones, by the
     // motion it was to come by.
     if (const std::optional<GridMotion> waiting = cancelEntrance(); waiting && !m_motion)
@@ -431,11 +530,11 @@ void HomeView::reloadLists()
     m_todoMemo.reset();
     LibraryStore *context = m_sources.environment.context;
     const qsizetype before = m_projects.size();
-    m_projects.clear();
+    m_projects = std::move(projects);
     m_categories.clear();
     m_projectsEdited = false;
     if (context) {
-        m_projects = context->fetchProjects(activeProjectsQuery()).value_or(QList<MeetingProject *>());
+        m_removalsSeen = context->removalCount();
         m_categories = context
                            ->fetchCategories(RecordQuery{{}, {SortOrder::by(CourseCategory::Property::sortIndex)}})
                            .value_or(QList<CourseCategory *>());

@@ -14,6 +14,7 @@
 #include "model/library_filter.h"
 #include "ui/kit/spring.h"
 
+#include <QCoroTask>
 #include <QHash>
 #include <QList>
 #include <QPointer>
@@ -155,6 +156,8 @@ public:
     // The day headers and the cards made so far.
     QStringList dayHeaders() const;
     QList<RecordingCard *> builtCards() const;
+    // A whole read of the library is out: the page shows the lists it had until it is back.
+    bool isReadingLists() const { return m_readingLists; }
     // The key of the last automatic filing run started.
     const QString &lastAutoFileKey() const { return m_lastAutoFileKey; }
     QScrollArea *scrollArea() const { return m_scroll; }
@@ -165,6 +168,15 @@ private:
     QList<MeetingProject *> openTodosOf(const QList<MeetingProject *> &list) const;
     // The lists read again and the page redrawn, the filing key left to the caller.
     void reloadLists();
+    // What a change of the library asks for: the whole list is read on the pool, the page showing what it showed
+    // until it is back, and the filing key looked at once it is taken.
+    void reloadListsInBackground();
+    QCoro::Task<> readListsInBackground();
+    // The page made from a whole list of projects, the folders read here.
+    void takeLists(QList<MeetingProject *> projects);
+    // Records the store let go of since the lists were read leave them (and the cards and the page) at once: the
+    // store deletes them on a turn after it announces the change, and a list still waiting for its read holds them.
+    void dropRemoved();
     void scheduleAutoFile();
     void rebuildBanners(const GridMotion &motion);
     void rebuildMain(const GridMotion &motion);
@@ -205,6 +217,10 @@ private:
     QList<CourseCategory *> m_categories;
     QList<QUuid> m_categoryIDs;
     bool m_loaded = false;
+    // A whole read of the library is out on the pool.
+    bool m_readingLists = false;
+    // The store's removals the lists were last looked over for.
+    quint64 m_removalsSeen = 0;
     // The library changed since projects() was read (a recording written, many at once): a date may have changed,
     // so the list may be out of order until the reload that follows.
     bool m_projectsEdited = false;
@@ -212,10 +228,7 @@ private:
     bool m_twoColumns = true;
     // A reload after a change of the library reads the lists and redraws; the filing key, a look at every
     // recording, waits for the next turn.
-    NextTurnCall m_reload{this, [this] {
-        reloadLists();
-        m_autoFileCheck.schedule();
-    }};
+    NextTurnCall m_reload{this, [this] { reloadListsInBackground(); }};
     NextTurnCall m_autoFileCheck{this, [this] { scheduleAutoFile(); }};
     // How the next redraw moves the cards on show: the day and the number of recordings ease in and out, the
     // search springs; the folder and the quick filter move nothing.
