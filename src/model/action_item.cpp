@@ -46,6 +46,45 @@ bool importantFlag(const QJsonObject &object)
     return lenientString(object, u"important").toLower() == u"true";
 }
 
+// A day written as the model writes it: four ASCII digits, a dash, two, a dash, two, in a year of the Gregorian
+// calendar proper (ICU's calendar is Julian before 1582). The summaries of a large library name hundreds of days, and
+// ICU's strict parse took a sixth of the first frame's work of Today's deadlines; any other text is left to it
+// (nothing). A text of that shape that names no day (a 13th month, a 30 February) is a Day of month 0.
+struct Day {
+    int year = 0;
+    int month = 0;
+    int day = 0;
+};
+
+std::optional<Day> plainGregorianDay(const QString &text)
+{
+    if (text.size() != 10 || text[4] != u'-' || text[7] != u'-')
+        return std::nullopt;
+    const auto number = [&text](qsizetype from, qsizetype length) -> std::optional<int> {
+        int value = 0;
+        for (qsizetype i = from; i < from + length; ++i) {
+            const char16_t c = text[i].unicode();
+            if (c < u'0' || c > u'9')
+                return std::nullopt;
+            value = value * 10 + int(c - u'0');
+        }
+        return value;
+    };
+    const std::optional<int> year = number(0, 4);
+    const std::optional<int> month = number(5, 2);
+    const std::optional<int> day = number(8, 2);
+    if (!year || !month || !day || *year < 1600)
+        return std::nullopt;
+    if (*month < 1 || *month > 12)
+        return Day{};
+    const bool leap = (*year % 4 == 0 && *year % 100 != 0) || *year % 400 == 0;
+    constexpr int kDays[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+    const int length = kDays[*month - 1] + (*month == 2 && leap ? 1 : 0);
+    if (*day < 1 || *day > length)
+        return Day{};
+    return Day{*year, *month, *day};
+}
+
 } // namespace
 
 std::optional<Date> ActionItem::dueDay() const
@@ -54,24 +93,35 @@ std::optional<Date> ActionItem::dueDay() const
         return std::nullopt;
     UErrorCode status = U_ZERO_ERROR;
     const icu::Locale posix("en_US_POSIX");
-    // The day is validated and read in UTC, where no day lacks a midnight; its start is then found in the local
-    // zone, where a daylight-saving change at midnight makes the day begin at 01:00.
-    icu::SimpleDateFormat format(icu::UnicodeString(u"yyyy-MM-dd"), posix, status);
-    format.adoptCalendar(new icu::GregorianCalendar(icu::TimeZone::getGMT()->clone(), posix, status));
-    format.setLenient(false);
-    if (U_FAILURE(status))
-        return std::nullopt;
-    const icu::UnicodeString text = action_item_detail::icuText(*dueDate);
-    icu::ParsePosition position(0);
-    const UDate parsed = format.parse(text, position);
-    if (position.getErrorIndex() >= 0 || position.getIndex() != text.length())
-        return std::nullopt;
+    int32_t year = 0;
+    int32_t month = 0;
+    int32_t date = 0;
+    if (const std::optional<action_item_detail::Day> plain = action_item_detail::plainGregorianDay(*dueDate)) {
+        if (plain->month == 0)
+            return std::nullopt;
+        year = plain->year;
+        month = plain->month - 1;
+        date = plain->day;
+    } else {
+        // The day is validated and read in UTC, where no day lacks a midnight; its start is then found in the
+        // local zone, where a daylight-saving change at midnight makes the day begin at 01:00.
+        icu::SimpleDateFormat format(icu::UnicodeString(u"yyyy-MM-dd"), posix, status);
+        format.adoptCalendar(new icu::GregorianCalendar(icu::TimeZone::getGMT()->clone(), posix, status));
+        format.setLenient(false);
+        if (U_FAILURE(status))
+            return std::nullopt;
+        const icu::UnicodeString text = action_item_detail::icuText(*dueDate);
+        icu::ParsePosition position(0);
+        const UDate parsed = format.parse(text, position);
+        if (position.getErrorIndex() >= 0 || position.getIndex() != text.length())
+            return std::nullopt;
 
-    icu::GregorianCalendar day(icu::TimeZone::getGMT()->clone(), posix, status);
-    day.setTime(parsed, status);
-    const int32_t year = day.get(UCAL_EXTENDED_YEAR, status);
-    const int32_t month = day.get(UCAL_MONTH, status);
-    const int32_t date = day.get(UCAL_DATE, status);
+        icu::GregorianCalendar day(icu::TimeZone::getGMT()->clone(), posix, status);
+        day.setTime(parsed, status);
+        year = day.get(UCAL_EXTENDED_YEAR, status);
+        month = day.get(UCAL_MONTH, status);
+        date = day.get(UCAL_DATE, status);
+    }
 
     icu::GregorianCalendar local(icu::TimeZone::createDefault(), posix, status);
     local.clear();

@@ -70,6 +70,17 @@ private Q_SLOTS:
         QTest::newRow("no leap day") << u"UTC"_s << u"2025-02-29"_s << OptionalSeconds();
         QTest::newRow("month 13") << u"UTC"_s << u"2025-13-01"_s << OptionalSeconds();
         QTest::newRow("30 February") << u"UTC"_s << u"2024-02-30"_s << OptionalSeconds();
+        QTest::newRow("no leap day in a century") << u"UTC"_s << u"1900-02-29"_s << OptionalSeconds();
+        QTest::newRow("leap day of a fourth century") << u"UTC"_s << u"2000-02-29"_s << OptionalSeconds(951782400);
+        QTest::newRow("31 April") << u"UTC"_s << u"2024-04-31"_s << OptionalSeconds();
+        QTest::newRow("31 December") << u"UTC"_s << u"2024-12-31"_s << OptionalSeconds(1735603200);
+        QTest::newRow("month 0") << u"UTC"_s << u"2024-00-10"_s << OptionalSeconds();
+        QTest::newRow("day 0") << u"UTC"_s << u"2024-01-00"_s << OptionalSeconds();
+        // Written in other digits, still a day.
+        QTest::newRow("full-width digits") << u"UTC"_s << u"\uFF12\uFF10\uFF12\uFF14-02-29"_s
+                                           << OptionalSeconds(1709164800);
+        // Before 1582 the calendar is Julian, where every fourth year has a leap day.
+        QTest::newRow("Julian leap day") << u"UTC"_s << u"1500-02-29"_s << OptionalSeconds(-14825894400);
         QTest::newRow("more after the day") << u"UTC"_s << u"2024-02-29x"_s << OptionalSeconds();
         QTest::newRow("words") << u"UTC"_s << u"next Friday"_s << OptionalSeconds();
         QTest::newRow("empty") << u"UTC"_s << QString() << OptionalSeconds();
