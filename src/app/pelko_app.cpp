@@ -125,6 +125,7 @@
 #include "ui/review/review_view_context.h"
 #include "ui/onboarding/mac_launch_intro.h"
 #include "ui/onboarding/onboarding_host.h"
+#include "ui/sidebar/app_sidebar.h"
 #include "ui/today/weather_store.h"
 #include "ui/today/recent_opened.h"
 #include "ui/today/today_view.h"
@@ -542,6 +543,8 @@ MainWindow *PelkoApp::openMainWindow(ContentTiming timing)
     if (timing == ContentTiming::afterFirstFrame
         && KeychainStore::answersAtOnce(KeychainStore::Key::accountSession, [] { return fontsBeingPrepared(); })) {
         makeContentStores();
+        // The sidebar's numbers are counted on the pool meanwhile.
+        AppSidebar::countAhead(library().store());
         // The pages read the whole library; read on the pool, it does not hold up their first frames.
         library().store().readProjectsAhead();
         FirstPaintProbe::mark("content stores");

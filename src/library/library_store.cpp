@@ -1688,6 +1688,8 @@ std::expected<qsizetype, LibraryStoreError> LibraryStore::count(Table &table, co
 
 std::expected<qsizetype, LibraryStoreError> LibraryStore::countProjects(const RecordFilter &filter)
 {
+    if (const std::optional<qsizetype> ahead = countedAhead(filter))
+        return *ahead;
     const auto counting = [this, &filter] {
         ++m_statementsOpen;
         auto counted = count(m_tables[library_store_detail::kProjects], filter);
@@ -2344,6 +2346,34 @@ struct AheadRow {
 
 // On the pool, through a connection of its own that only reads: the rows of the table as fillFromRow() reads them,
 // the summary of each recording not in the bin after them. Nothing when the file cannot be read.
+// The counts of countProjectsAhead(), one statement after the other in one read; nothing when any of them fails.
+std::optional<std::vector<qint64>> countRowsAhead(const QString &filePath,
+                                                  const std::vector<std::pair<QString, QVariantList>> &statements)
+{
+    sqlite3 *db = nullptr;
+    const QByteArray path = QFile::encodeName(filePath);
+    if (sqlite3_open_v2(path.constData(), &db, SQLITE_OPEN_READONLY | SQLITE_OPEN_NOMUTEX, nullptr) != SQLITE_OK) {
+        sqlite3_close(db);
+        return std::nullopt;
+    }
+    sqlite3_busy_timeout(db, 2000);
+    std::optional<std::vector<qint64>> counted(std::in_place);
+    // One snapshot for all of them, as the counts made one after the other here see one library.
+    sqlite3_exec(db, "BEGIN", nullptr, nullptr, nullptr);
+    for (const auto &[statement, bindings] : statements) {
+        RowStatement rows(db, statement, bindings);
+        const qint64 count = rows.next() ? sqlite3_column_int64(rows.row(), 0) : 0;
+        if (rows.error()) {
+            counted.reset();
+            break;
+        }
+        counted->push_back(count);
+    }
+    sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr);
+    sqlite3_close(db);
+    return counted;
+}
+
 std::optional<std::vector<AheadRow>> readRowsAhead(const QString &filePath, const RecordSchema &schema,
                                                    const std::vector<int> &columnOrder, const QString &selectList)
 {
@@ -2396,6 +2426,57 @@ std::optional<std::vector<AheadRow>> readRowsAhead(const QString &filePath, cons
 }
 
 } // namespace library_store_detail
+
+void LibraryStore::countProjectsAhead(const QList<RecordFilter> &filters)
+{
+    const Table &table = m_tables[library_store_detail::kProjects];
+    if (filters.isEmpty() || isInMemory() || m_retired || !usable() || !m_dirty.isEmpty() || !table.removed.isEmpty()
+        || !table.inserted.empty())
+        return;
+    CountsAhead ahead;
+    ahead.generation = m_generation;
+    ahead.fileWrites = m_fileWrites;
+    for (const RecordFilter &filter : filters) {
+        QVariantList bindings;
+        QString statement = u"SELECT count(*) FROM " + library_store_detail::quoted(table.schema->entity) + u" WHERE ("
+                            + filter.sql(*table.schema, bindings) + u')';
+        ahead.statements.emplace_back(std::move(statement), std::move(bindings));
+    }
+    ahead.counted = QtConcurrent::run(&library_store_detail::readerPool(), [filePath = m_filePath,
+                                                                           statements = ahead.statements] {
+        return library_store_detail::countRowsAhead(filePath, statements);
+    });
+    m_countsAhead = std::move(ahead);
+}
+
+std::optional<qsizetype> LibraryStore::countedAhead(const RecordFilter &filter)
+{
+    if (!m_countsAhead)
+        return std::nullopt;
+    // Any change since, saved or not, and the read no longer answers for the store.
+    if (m_countsAhead->generation != m_generation || m_countsAhead->fileWrites != m_fileWrites || m_retired) {
+        m_countsAhead.reset();
+        return std::nullopt;
+    }
+    const Table &table = m_tables[library_store_detail::kProjects];
+    QVariantList bindings;
+    const QString statement = u"SELECT count(*) FROM " + library_store_detail::quoted(table.schema->entity) + u" WHERE ("
+                              + filter.sql(*table.schema, bindings) + u')';
+    const auto &statements = m_countsAhead->statements;
+    const auto found = std::find_if(statements.cbegin(), statements.cend(), [&](const auto &asked) {
+        return asked.first == statement && asked.second == bindings;
+    });
+    if (found == statements.cend())
+        return std::nullopt;
+    // Not back yet: the rest of the read is waited for (Qt runs it here if the pool has not started it).
+    m_countsAhead->counted.waitForFinished();
+    const std::optional<std::vector<qint64>> &counted = m_countsAhead->counted.result();
+    if (!counted) {
+        m_countsAhead.reset();
+        return std::nullopt;
+    }
+    return qsizetype((*counted)[size_t(found - statements.cbegin())]);
+}
 
 void LibraryStore::readProjectsAhead()
 {

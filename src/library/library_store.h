@@ -181,6 +181,12 @@ public:
     QCoro::Task<std::expected<QList<MeetingProject *>, LibraryStoreError>> fetchProjectsInBackground(RecordQuery query);
     // How many projects a fetch with `filter` would answer with, without reading their rows.
     std::expected<qsizetype, LibraryStoreError> countProjects(const RecordFilter &filter = {});
+    // Counts on the pool, through a read-only connection of its own, what countProjects() will be asked for each of
+    // `filters`; while nothing in the store changes, countProjects() answers those from that read (waiting for it
+    // when it is not back yet). The sidebar's numbers, a dozen counts through indexes of the whole library, took the
+    // pages' first frame 3-5 ms here; asked for while the window paints its first frame, they are back by then. A
+    // store with changes not saved yet, an in-memory one and a failed read count here as before.
+    void countProjectsAhead(const QList<RecordFilter> &filters);
     // The store that holds the record, or nothing when none does.
     static LibraryStore *holding(const StoredRecord &record);
     // The first with that id; nothing when there is none or the store cannot be read.
@@ -468,6 +474,16 @@ private:
     bool m_heldChanges = false;
     bool m_readingAhead = false;
     bool m_readAheadStarted = false;
+    // The counts of countProjectsAhead(): each filter's statement and bindings, the read, and the store's state it
+    // answers for.
+    struct CountsAhead {
+        std::vector<std::pair<QString, QVariantList>> statements;
+        QFuture<std::optional<std::vector<qint64>>> counted;
+        quint64 generation = 0;
+        quint64 fileWrites = 0;
+    };
+    std::optional<CountsAhead> m_countsAhead;
+    std::optional<qsizetype> countedAhead(const RecordFilter &filter);
     // The index of the filed recordings is there (see writeChanges).
     bool m_filedIndexMade = false;
     // And the index of the recordings without a search text.

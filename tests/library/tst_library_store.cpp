@@ -1681,6 +1681,67 @@ private Q_SLOTS:
                  15);
     }
 
+    // Counts made ahead on the pool answer countProjects() only while the library is as it was when they were asked
+    // for: after an edit, an insert, a removal or a save, the store counts again and sees the change.
+    void countsMadeAheadAnswerOnlyWhileNothingChanged_data()
+    {
+        QTest::addColumn<QString>("change");
+        QTest::addColumn<qsizetype>("active");
+        QTest::addColumn<qsizetype>("filed");
+        QTest::newRow("nothing") << u"nothing"_qs << qsizetype(5) << qsizetype(3);
+        QTest::newRow("a recording filed, not saved") << u"file"_qs << qsizetype(5) << qsizetype(4);
+        QTest::newRow("a recording to the bin, saved") << u"bin and save"_qs << qsizetype(4) << qsizetype(2);
+        QTest::newRow("a new one in the folder") << u"insert"_qs << qsizetype(6) << qsizetype(4);
+        QTest::newRow("one removed") << u"remove"_qs << qsizetype(4) << qsizetype(2);
+    }
+    void countsMadeAheadAnswerOnlyWhileNothingChanged()
+    {
+        QFETCH(QString, change);
+        QFETCH(qsizetype, active);
+        QFETCH(qsizetype, filed);
+        using P = MeetingProject::Property;
+        using Op = RecordFilter::Op;
+        const QUuid folder = QUuid::createUuid();
+        QList<QUuid> ids;
+        {
+            auto store = tst_library_store_detail::openStore(m_path);
+            QVERIFY(store);
+            for (int n = 0; n < 6; ++n) {
+                auto project = std::make_unique<MeetingProject>(u"Lecture %1"_qs.arg(n), SourceKind::text);
+                if (n < 3)
+                    project->setCategoryID(folder);
+                if (n == 5)
+                    project->setDeletedAt(Date::fromReferenceSeconds(100));
+                ids << project->id();
+                store->insert(std::move(project));
+            }
+            QVERIFY(store->save());
+        }
+        auto store = tst_library_store_detail::openStore(m_path);
+        QVERIFY(store);
+        store->setAutosaveEnabled(false);
+        const RecordFilter inBin = RecordFilter::where(P::deletedAt, Op::isAbsent);
+        const RecordFilter inFolder = inBin && RecordFilter::where(P::categoryID, Op::equal, folder);
+        store->countProjectsAhead({inBin, inFolder});
+        if (change == u"file"_qs) {
+            store->project(ids[3])->setCategoryID(folder);
+        } else if (change == u"bin and save"_qs) {
+            store->project(ids[0])->setDeletedAt(Date::fromReferenceSeconds(200));
+            QVERIFY(store->save());
+        } else if (change == u"insert"_qs) {
+            auto project = std::make_unique<MeetingProject>(u"New"_qs, SourceKind::text);
+            project->setCategoryID(folder);
+            store->insert(std::move(project));
+        } else if (change == u"remove"_qs) {
+            store->remove(store->project(ids[1]));
+        }
+        QCOMPARE(store->countProjects(inBin).value_or(-1), active);
+        QCOMPARE(store->countProjects(inFolder).value_or(-1), filed);
+        // A filter not counted ahead is counted here.
+        QCOMPARE(store->countProjects(RecordFilter::where(P::categoryID, Op::equal, folder)).value_or(-1),
+                 change == u"insert"_qs || change == u"file"_qs ? 4 : change == u"remove"_qs ? 2 : 3);
+    }
+
 private:
     std::unique_ptr<QTemporaryDir> m_dir;
     QString m_path;

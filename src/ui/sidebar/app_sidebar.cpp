@@ -405,6 +405,27 @@ void AppSidebar::save()
 
 // --- building ---
 
+namespace app_sidebar_detail {
+
+RecordFilter inFolder(const CourseCategory &category)
+{
+    return activeProjectsPredicate()
+           && RecordFilter::where(MeetingProject::Property::categoryID, RecordFilter::Op::equal, category.id());
+}
+
+} // namespace app_sidebar_detail
+
+void AppSidebar::countAhead(LibraryStore &context)
+{
+    const QList<CourseCategory *> categories =
+        context.fetchCategories(RecordQuery{{}, {SortOrder::by(CourseCategory::Property::sortIndex)}})
+            .value_or(QList<CourseCategory *>());
+    QList<RecordFilter> filters{activeProjectsPredicate()};
+    for (const CourseCategory *category : categories)
+        filters.append(app_sidebar_detail::inFolder(*category));
+    context.countProjectsAhead(filters);
+}
+
 void AppSidebar::reload()
 {
     m_categories.clear();
@@ -424,12 +445,13 @@ void AppSidebar::reload()
     const QSet<QUuid> expanded = expandedIDs();
     std::optional<RecordFilter> shown;
     for (const CourseCategory *category : std::as_const(m_categories)) {
-        const RecordFilter inFolder =
-            RecordFilter::where(MeetingProject::Property::categoryID, RecordFilter::Op::equal, category->id());
         m_folderCounts.insert(category->id(),
-                              m_env.context->countProjects(activeProjectsPredicate() && inFolder).value_or(0));
-        if (expanded.contains(category->id()) || m_folderMotions.contains(category->id()))
+                              m_env.context->countProjects(app_sidebar_detail::inFolder(*category)).value_or(0));
+        if (expanded.contains(category->id()) || m_folderMotions.contains(category->id())) {
+            const RecordFilter inFolder =
+                RecordFilter::where(MeetingProject::Property::categoryID, RecordFilter::Op::equal, category->id());
             shown = shown ? *shown || inFolder : inFolder;
+        }
     }
     if (!shown)
         return;

@@ -103,6 +103,9 @@ public:
     qsizetype folderCount(const QUuid &categoryID) const { return m_folderCounts.value(categoryID); }
     // How many recordings are not in the bin.
     qsizetype projectCount() const { return m_projectCount; }
+    // The numbers the sidebar shows (all recordings, each folder's), counted ahead on the store's pool while the
+    // window paints its first frame, for the sidebar the pages then make (LibraryStore::countProjectsAhead).
+    static void countAhead(LibraryStore &context);
 
     // The day part's clock and sky, handed in by the shell's clock and weather.
     void setNow(Date now);
