@@ -213,6 +213,12 @@ QString quoted(QLatin1StringView name)
     return u'"' + QString(name) + u'"';
 }
 
+// The statement that counts the saved rows `filter` matches, its values added to `bindings`.
+QString countStatement(const RecordSchema &schema, const RecordFilter &filter, QVariantList &bindings)
+{
+    return u"SELECT count(*) FROM " + quoted(schema.entity) + u" WHERE (" + filter.sql(schema, bindings) + u')';
+}
+
 QString placeholder(const PropertyInfo &info)
 {
     return info.type == StoredType::text ? QString(sqlTextPlaceholder) : QStringLiteral("?");
@@ -1665,8 +1671,7 @@ std::expected<qsizetype, LibraryStoreError> LibraryStore::count(Table &table, co
     for (StoredRecord *record : std::as_const(table.removed))
         decidedInMemory.push_back(record->m_rowKey);
     QVariantList bindings;
-    QString statement = u"SELECT count(*) FROM " + library_store_detail::quoted(table.schema->entity) + u" WHERE ("
-                        + filter.sql(*table.schema, bindings) + u')';
+    QString statement = library_store_detail::countStatement(*table.schema, filter, bindings);
     if (!decidedInMemory.empty()) {
         statement += u" AND \"pk\" NOT IN (SELECT value FROM json_each(?))";
         bindings << library_store_detail::jsonList(decidedInMemory);
@@ -2344,19 +2349,27 @@ struct AheadRow {
     std::optional<StoredValue> summary;
 };
 
-// On the pool, through a connection of its own that only reads: the rows of the table as fillFromRow() reads them,
-// the summary of each recording not in the bin after them. Nothing when the file cannot be read.
-// The counts of countProjectsAhead(), one statement after the other in one read; nothing when any of them fails.
-std::optional<std::vector<qint64>> countRowsAhead(const QString &filePath,
-                                                  const std::vector<std::pair<QString, QVariantList>> &statements)
+// A connection of a pool's read that only reads; none when the file cannot be opened. A save on the main connection
+// meanwhile waits for nothing: in the log's mode readers and the writer do not block each other.
+sqlite3 *openAheadReader(const QString &filePath)
 {
     sqlite3 *db = nullptr;
     const QByteArray path = QFile::encodeName(filePath);
     if (sqlite3_open_v2(path.constData(), &db, SQLITE_OPEN_READONLY | SQLITE_OPEN_NOMUTEX, nullptr) != SQLITE_OK) {
         sqlite3_close(db);
-        return std::nullopt;
+        return nullptr;
     }
     sqlite3_busy_timeout(db, 2000);
+    return db;
+}
+
+// The counts of countProjectsAhead(), one statement after the other in one read; nothing when any of them fails.
+std::optional<std::vector<qint64>> countRowsAhead(const QString &filePath,
+                                                  const std::vector<std::pair<QString, QVariantList>> &statements)
+{
+    sqlite3 *db = openAheadReader(filePath);
+    if (!db)
+        return std::nullopt;
     std::optional<std::vector<qint64>> counted(std::in_place);
     // One snapshot for all of them, as the counts made one after the other here see one library.
     sqlite3_exec(db, "BEGIN", nullptr, nullptr, nullptr);
@@ -2374,18 +2387,14 @@ std::optional<std::vector<qint64>> countRowsAhead(const QString &filePath,
     return counted;
 }
 
+// On the pool, through a connection of its own that only reads: the rows of the table as fillFromRow() reads them,
+// the summary of each recording not in the bin after them. Nothing when the file cannot be read.
 std::optional<std::vector<AheadRow>> readRowsAhead(const QString &filePath, const RecordSchema &schema,
                                                    const std::vector<int> &columnOrder, const QString &selectList)
 {
-    sqlite3 *db = nullptr;
-    const QByteArray path = QFile::encodeName(filePath);
-    if (sqlite3_open_v2(path.constData(), &db, SQLITE_OPEN_READONLY | SQLITE_OPEN_NOMUTEX, nullptr) != SQLITE_OK) {
-        sqlite3_close(db);
+    sqlite3 *db = openAheadReader(filePath);
+    if (!db)
         return std::nullopt;
-    }
-    // A save on the main connection meanwhile waits for nothing: in the log's mode readers and the writer do not
-    // block each other.
-    sqlite3_busy_timeout(db, 2000);
     std::vector<AheadRow> read;
     bool failed = false;
     {
@@ -2438,8 +2447,7 @@ void LibraryStore::countProjectsAhead(const QList<RecordFilter> &filters)
     ahead.fileWrites = m_fileWrites;
     for (const RecordFilter &filter : filters) {
         QVariantList bindings;
-        QString statement = u"SELECT count(*) FROM " + library_store_detail::quoted(table.schema->entity) + u" WHERE ("
-                            + filter.sql(*table.schema, bindings) + u')';
+        QString statement = library_store_detail::countStatement(*table.schema, filter, bindings);
         ahead.statements.emplace_back(std::move(statement), std::move(bindings));
     }
     ahead.counted = QtConcurrent::run(&library_store_detail::readerPool(), [filePath = m_filePath,
@@ -2460,8 +2468,7 @@ std::optional<qsizetype> LibraryStore::countedAhead(const RecordFilter &filter)
     }
     const Table &table = m_tables[library_store_detail::kProjects];
     QVariantList bindings;
-    const QString statement = u"SELECT count(*) FROM " + library_store_detail::quoted(table.schema->entity) + u" WHERE ("
-                              + filter.sql(*table.schema, bindings) + u')';
+    const QString statement = library_store_detail::countStatement(*table.schema, filter, bindings);
     const auto &statements = m_countsAhead->statements;
     const auto found = std::find_if(statements.cbegin(), statements.cend(), [&](const auto &asked) {
         return asked.first == statement && asked.second == bindings;
