@@ -16,6 +16,8 @@ namespace pelko {
 namespace fitted_text_detail {
 
 inline constexpr qreal kScaleStep = 0.025;
+// Enough for the widths one layout pass asks about.
+inline constexpr qsizetype kKeptFits = 4;
 
 } // namespace fitted_text_detail
 
@@ -34,6 +36,7 @@ void FittedText::setText(const QString &text)
     if (m_text == text)
         return;
     m_text = text;
+    forgetFits();
     setAccessibleName(text);
     updateGeometry();
     update();
@@ -44,6 +47,7 @@ void FittedText::setTabularDigits(bool on)
     if (m_tabularDigits == on)
         return;
     m_tabularDigits = on;
+    forgetFits();
     updateGeometry();
     update();
 }
@@ -61,6 +65,7 @@ void FittedText::setExtraLineSpacing(qreal points)
     if (m_extraLineSpacing == points)
         return;
     m_extraLineSpacing = points;
+    forgetFits();
     updateGeometry();
     update();
 }
@@ -82,6 +87,25 @@ QFont FittedText::fontAt(qreal scale) const
 }
 
 FittedText::Fit FittedText::fit(qreal width) const
+{
+    const QFont font = fontAt(1);
+    for (const KeptFit &kept : std::as_const(m_keptFits)) {
+        if (kept.width == width && kept.font == font)
+            return kept.fit;
+    }
+    const Fit made = fitAnew(width);
+    if (m_keptFits.size() >= fitted_text_detail::kKeptFits)
+        m_keptFits.removeFirst();
+    m_keptFits.append({width, font, made});
+    return made;
+}
+
+void FittedText::forgetFits()
+{
+    m_keptFits.clear();
+}
+
+FittedText::Fit FittedText::fitAnew(qreal width) const
 {
     using namespace fitted_text_detail;
     Fit result;
@@ -159,8 +183,10 @@ void FittedText::paintEvent(QPaintEvent *)
 void FittedText::changeEvent(QEvent *event)
 {
     QWidget::changeEvent(event);
-    if (event->type() == QEvent::FontChange || event->type() == QEvent::StyleChange)
+    if (event->type() == QEvent::FontChange || event->type() == QEvent::StyleChange) {
+        forgetFits();
         updateGeometry();
+    }
 }
 
 } // namespace pelko

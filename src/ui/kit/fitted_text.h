@@ -5,6 +5,8 @@
 #include "ui/kit/adaptive_color.h"
 #include "ui/kit/app_font.h"
 
+#include <QFont>
+#include <QList>
 #include <QString>
 #include <QWidget>
 #include <algorithm>
@@ -60,6 +62,8 @@ protected:
 private:
     QFont fontAt(qreal scale) const;
     qreal lineWidth(const QFontMetricsF &metrics, const QString &line) const;
+    Fit fitAnew(qreal width) const;
+    void forgetFits();
 
     TextStyle m_style;
     AdaptiveColor m_color;
@@ -69,6 +73,15 @@ private:
     bool m_tabularDigits = false;
     bool m_keptWhole = false;
     qreal m_extraLineSpacing = 0;
+    // A layout asks for the height at a few widths again and again while it settles (its minimum, its hint, its
+    // geometry), and each fit wraps the text anew at every scale it tries: the last widths' fits are kept, with the
+    // font they were made in, until the text or its look changes.
+    struct KeptFit {
+        qreal width = 0;
+        QFont font;
+        Fit fit;
+    };
+    mutable QList<KeptFit> m_keptFits;
 };
 
 } // namespace pelko

@@ -250,6 +250,26 @@ private Q_SLOTS:
                  qPrintable(u"lines at %1, %2, %3"_s.arg(starts[0]).arg(starts[1]).arg(starts[2])));
     }
 
+    // The height a layout is given follows every change of what the text shows, even at a width it asked about
+    // before: a new text, a wider spacing, digits in cells.
+    void fittedTextHeightFollowsItsChanges()
+    {
+        FittedText text(TextStyle{20, FontWeight::regular}, AdaptiveColor::fixed(Qt::black), 3);
+        text.setText(u"III"_s);
+        const QFontMetricsF metrics(appFont(20, FontWeight::regular));
+        const int width = int(std::ceil(metrics.horizontalAdvance(u"III "_s)));
+        const int oneLine = int(std::ceil(metrics.lineSpacing()));
+        QCOMPARE(text.heightForWidth(width), oneLine);
+        text.setText(u"III III"_s);
+        QCOMPARE(text.heightForWidth(width), int(std::ceil(2 * metrics.lineSpacing())));
+        text.setExtraLineSpacing(4);
+        QCOMPARE(text.heightForWidth(width), int(std::ceil(2 * metrics.lineSpacing() + 4)));
+        QCOMPARE(text.fit(width).lines, QStringList({u"III "_s, u"III"_s}));
+        text.setText(u"III"_s);
+        QCOMPARE(text.heightForWidth(width), oneLine);
+        QCOMPARE(text.fit(width).lines, QStringList({u"III"_s}));
+    }
+
     void countingTextRollsUp_data()
     {
         QTest::addColumn<bool>("reduceMotion");
