@@ -211,7 +211,13 @@ void StyledButton::setContent(QWidget *content)
         content->installEventFilter(this);
         content->setAttribute(Qt::WA_TransparentForMouseEvents);
         content->setGeometry(contentGeometry());
-        content->show();
+        // A content placed in a button not on screen yet shows with it; shown now, it would be polished and laid out
+        // at once at a size it may not keep (a button made for a page lays out again once the page is placed). One
+        // hidden on purpose, or placed in a button on screen, is shown here.
+        const bool hiddenOnPurpose =
+            content->testAttribute(Qt::WA_WState_ExplicitShowHide) && content->testAttribute(Qt::WA_WState_Hidden);
+        if (isVisible() || hiddenOnPurpose)
+            content->show();
     }
     updateGeometry();
     refreshDerivedName();
