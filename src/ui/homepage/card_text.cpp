@@ -13,7 +13,7 @@
 #include <cmath>
 #include <limits>
 #include <optional>
-#include <tuple>
+#include <vector>
 
 using namespace Qt::StringLiterals;
 
@@ -143,20 +143,57 @@ QList<HighlightRange> CardText::shownMarks() const
     return m_shownMarks;
 }
 
+namespace card_text_detail {
+
+struct ReservedHeight {
+    QFont font;
+    int lines = 0;
+    qreal spacing = 0;
+    int height = 0;
+};
+
+// Each asked height, kept: a card asks for its title's, its line's and its text's in turn, and a sample laid out
+// again at every change of font (its Chinese glyph brings the fallback font's shaping) took milliseconds per card.
+std::vector<ReservedHeight> &reservedHeights()
+{
+    static std::vector<ReservedHeight> kept;
+    return kept;
+}
+
+int &sampleLayouts()
+{
+    static int count = 0;
+    return count;
+}
+
+} // namespace card_text_detail
+
 int CardText::reservedHeight(const QFont &font, int lines, qreal spacing)
 {
-    // Every card asks with the same font: the sample is laid out once per font.
-    static std::optional<std::tuple<QFont, int, qreal, int>> last;
-    if (last && std::get<0>(*last) == font && std::get<1>(*last) == lines && std::get<2>(*last) == spacing)
-        return std::get<3>(*last);
+    std::vector<card_text_detail::ReservedHeight> &kept = card_text_detail::reservedHeights();
+    const auto found = std::find_if(kept.cbegin(), kept.cend(), [&](const card_text_detail::ReservedHeight &one) {
+        return one.lines == lines && one.spacing == spacing && one.font == font;
+    });
+    if (found != kept.cend())
+        return found->height;
     QTextLayout sample(u"国Ag"_s, font);
     sample.beginLayout();
     QTextLine line = sample.createLine();
     line.setLineWidth(1e6);
     sample.endLayout();
+    ++card_text_detail::sampleLayouts();
     const int height = int(std::ceil(lines * line.height() + (lines - 1) * spacing));
-    last.emplace(font, lines, spacing, height);
+    // A few are asked for in a look; one that changes its text size asks for a few more.
+    constexpr size_t kKept = 32;
+    if (kept.size() == kKept)
+        kept.erase(kept.begin());
+    kept.push_back({font, lines, spacing, height});
     return height;
+}
+
+int CardText::sampleLayouts()
+{
+    return card_text_detail::sampleLayouts();
 }
 
 QSize CardText::sizeHint() const

@@ -42,6 +42,8 @@ public:
     // The height of `lines` lines of "国Ag" in `font`, `spacing` apart: a sample with both scripts, an ascender and
     // a descender, so no text of that many lines needs more.
     static int reservedHeight(const QFont &font, int lines, qreal spacing);
+    // How many times the sample has been laid out in this process: once for each font, lines and spacing asked.
+    static int sampleLayouts();
 
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override;

@@ -878,6 +878,27 @@ private Q_SLOTS:
         QCOMPARE(view.dayHeaders().size(), days + 1);
     }
 
+    // The cards reserve room for their lines by a sample of both scripts, whose Chinese glyph brings the fallback
+    // font's shaping: each of their texts asks in turn, and the sample is laid out once for each font, not again at
+    // every card or every change of font.
+    void cardsLayTheirSampleOutOncePerFont()
+    {
+        Page page;
+        for (int i = 0; i < 40; ++i)
+            page.library.recording(u"R"_s + QString::number(i))->setCreatedAt(page.library.clock->now().addingTimeInterval(-i * 3600));
+        const int before = CardText::sampleLayouts();
+        HomeView view(page.sources());
+        view.resize(900, 700);
+        view.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&view));
+        view.scrollArea()->verticalScrollBar()->setValue(view.scrollArea()->verticalScrollBar()->maximum());
+        QCoreApplication::processEvents();
+        const qsizetype cards = view.builtCards().size();
+        QVERIFY2(cards >= 8, qPrintable(QString::number(cards)));
+        // The title's, the line's and the text's.
+        QVERIFY2(CardText::sampleLayouts() - before <= 3, qPrintable(QString::number(CardText::sampleLayouts() - before)));
+    }
+
     // A first sync fills an empty library shown on screen with thousands of recordings at once: the cards fade in
     // through a picture of what can be seen, not of the whole page (some hundred thousand pixels tall, gigabytes of
     // picture), also once the page has taken its new height; and after the fade every day and card is there.
