@@ -1,17 +1,23 @@
 #include "ui/homepage/card_text.h"
 
+#include "core/start_up_workers.h"
 #include "ui/kit/appearance.h"
 #include "ui/kit/painted_text.h"
 #include "ui/kit/theme_colors.h"
 
 #include <QEvent>
 #include <QFontMetricsF>
+#include <QMutex>
+#include <QMutexLocker>
 #include <QPainter>
 #include <QTextLayout>
 #include <QTextOption>
 #include <algorithm>
+#include <atomic>
 #include <cmath>
+#include <future>
 #include <limits>
+#include <memory>
 #include <optional>
 #include <vector>
 
@@ -149,51 +155,92 @@ struct ReservedHeight {
     QFont font;
     int lines = 0;
     qreal spacing = 0;
-    int height = 0;
+    // Not ready while a start-up worker still lays the sample out.
+    std::shared_future<int> height;
 };
 
 // Each asked height, kept: a card asks for its title's, its line's and its text's in turn, and a sample laid out
 // again at every change of font (its Chinese glyph brings the fallback font's shaping) took milliseconds per card.
-std::vector<ReservedHeight> &reservedHeights()
+struct Kept {
+    QMutex mutex;
+    std::vector<ReservedHeight> heights;
+    std::atomic<int> layouts = 0;
+
+    // The height kept for the font, lines and spacing, if any. Called with the mutex held.
+    std::shared_future<int> find(const QFont &font, int lines, qreal spacing) const
+    {
+        const auto found = std::find_if(heights.cbegin(), heights.cend(), [&](const ReservedHeight &one) {
+            return one.lines == lines && one.spacing == spacing && one.font == font;
+        });
+        return found != heights.cend() ? found->height : std::shared_future<int>();
+    }
+    // Called with the mutex held.
+    void keep(const QFont &font, int lines, qreal spacing, std::shared_future<int> height)
+    {
+        // A few are asked for in a look; one that changes its text size asks for a few more.
+        constexpr size_t kKept = 32;
+        if (heights.size() == kKept)
+            heights.erase(heights.begin());
+        heights.push_back({font, lines, spacing, std::move(height)});
+    }
+};
+
+Kept &kept()
 {
-    static std::vector<ReservedHeight> kept;
-    return kept;
+    static Kept instance;
+    return instance;
 }
 
-int &sampleLayouts()
+int laidOut(const QFont &font, int lines, qreal spacing)
 {
-    static int count = 0;
-    return count;
+    QTextLayout sample(u"国Ag"_s, font);
+    sample.beginLayout();
+    QTextLine line = sample.createLine();
+    line.setLineWidth(1e6);
+    sample.endLayout();
+    ++kept().layouts;
+    return int(std::ceil(lines * line.height() + (lines - 1) * spacing));
 }
 
 } // namespace card_text_detail
 
 int CardText::reservedHeight(const QFont &font, int lines, qreal spacing)
 {
-    std::vector<card_text_detail::ReservedHeight> &kept = card_text_detail::reservedHeights();
-    const auto found = std::find_if(kept.cbegin(), kept.cend(), [&](const card_text_detail::ReservedHeight &one) {
-        return one.lines == lines && one.spacing == spacing && one.font == font;
-    });
-    if (found != kept.cend())
-        return found->height;
-    QTextLayout sample(u"国Ag"_s, font);
-    sample.beginLayout();
-    QTextLine line = sample.createLine();
-    line.setLineWidth(1e6);
-    sample.endLayout();
-    ++card_text_detail::sampleLayouts();
-    const int height = int(std::ceil(lines * line.height() + (lines - 1) * spacing));
-    // A few are asked for in a look; one that changes its text size asks for a few more.
-    constexpr size_t kKept = 32;
-    if (kept.size() == kKept)
-        kept.erase(kept.begin());
-    kept.push_back({font, lines, spacing, height});
-    return height;
+    card_text_detail::Kept &kept = card_text_detail::kept();
+    std::shared_future<int> height;
+    {
+        const QMutexLocker lock(&kept.mutex);
+        height = kept.find(font, lines, spacing);
+    }
+    if (height.valid())
+        return height.get();
+    std::promise<int> made;
+    made.set_value(card_text_detail::laidOut(font, lines, spacing));
+    height = made.get_future().share();
+    const QMutexLocker lock(&kept.mutex);
+    // Another thread may have laid it out meanwhile: its value and this one are the same.
+    if (const std::shared_future<int> other = kept.find(font, lines, spacing); other.valid())
+        return other.get();
+    kept.keep(font, lines, spacing, height);
+    return height.get();
+}
+
+void CardText::measureAhead(const QFont &font, int lines, qreal spacing)
+{
+    card_text_detail::Kept &kept = card_text_detail::kept();
+    auto made = std::make_shared<std::promise<int>>();
+    {
+        const QMutexLocker lock(&kept.mutex);
+        if (kept.find(font, lines, spacing).valid())
+            return;
+        kept.keep(font, lines, spacing, made->get_future().share());
+    }
+    runAtStartUp([font, lines, spacing, made] { made->set_value(card_text_detail::laidOut(font, lines, spacing)); });
 }
 
 int CardText::sampleLayouts()
 {
-    return card_text_detail::sampleLayouts();
+    return card_text_detail::kept().layouts;
 }
 
 QSize CardText::sizeHint() const
