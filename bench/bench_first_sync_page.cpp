@@ -21,6 +21,7 @@
 #include "sync/sync_payload_coder.h"
 #include "sync_bench_support.h"
 #include "ui/homepage/home_view.h"
+#include "ui/homepage/recording_card.h"
 #include "ui/today/today_view.h"
 
 #include <QApplication>
@@ -164,9 +165,10 @@ static void BM_FirstSyncPage(benchmark::State &state)
         library.resize(1100, 800);
         library.show();
         QCoreApplication::processEvents();
-        // As the program does at its start: Home's cards reserve room by a line of both scripts, measured on a
-        // start-up thread while the window paints its first frame.
+        // As the program does at its start: Home's cards and the library's reserve room by a line of both scripts,
+        // measured on a start-up thread while the window paints its first frame.
         TodayView::measureCardLinesInBackground();
+        RecordingCard::measureLinesInBackground();
         QObject::connect(&today, &TodayView::projectsChanged, &today, [&rebuilds] { ++rebuilds; });
         const double beforePageMB = liveResidentMB();
         // The reply text as the client has it from the network: exactly its size, and handed over to the reading.
