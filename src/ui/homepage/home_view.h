@@ -18,7 +18,6 @@
 #include <QHash>
 #include <QList>
 #include <QPointer>
-#include <QTimer>
 #include <QWidget>
 #include <functional>
 #include <map>
@@ -28,6 +27,7 @@
 
 class QLabel;
 class QScrollArea;
+class QTimer;
 class QVBoxLayout;
 
 namespace pelko {
