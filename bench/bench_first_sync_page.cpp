@@ -21,6 +21,7 @@
 #include "sync/sync_payload_coder.h"
 #include "sync_bench_support.h"
 #include "ui/homepage/home_view.h"
+#include "ui/homepage/recording_card.h"
 #include "ui/today/today_view.h"
 
 #include <QApplication>
@@ -72,8 +73,8 @@ QByteArray pageBody(int count)
 }
 
 // The client's reading of the page on the pool, the page applied, its remote changes saved, and the turns the
-// views take to follow: until Home lists every recording of the page (its whole list is read on the pool), and
-// 50 ms at least.
+// views take to follow: until Home lists every recording of the page (its whole list is read on the pool) and the
+// library page has taken them and shows its cards of them, and 50 ms at least.
 QCoro::Task<> firstPage(SyncEngine &engine, QByteArray body, SyncStateFile &state, LibraryStore &store,
                         std::function<bool()> settled)
 {
@@ -164,12 +165,23 @@ static void BM_FirstSyncPage(benchmark::State &state)
         library.resize(1100, 800);
         library.show();
         QCoreApplication::processEvents();
+        // As the program does at its start: Home's cards and the library's reserve room by a line of both scripts,
+        // measured on a start-up thread while the window paints its first frame.
+        TodayView::measureCardLinesInBackground();
+        RecordingCard::measureLinesInBackground();
         QObject::connect(&today, &TodayView::projectsChanged, &today, [&rebuilds] { ++rebuilds; });
         const double beforePageMB = liveResidentMB();
         // The reply text as the client has it from the network: exactly its size, and handed over to the reading.
         // What making it took besides is the benchmark's own and is given back before the road starts.
         QByteArray body = pageBody(count);
         body.squeeze();
+        // The views take their turns before the page arrives, as the program's window does while the network brings
+        // it (a sign-in and the account's index come first): what they do once they have painted is done by then,
+        // not piled up at the page's start behind the seconds the making of its text held the event loop.
+        QElapsedTimer settling;
+        settling.start();
+        while (settling.elapsed() < 1000)
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
         processPeakMB = std::max(processPeakMB, peakMemoryMB());
         liveResidentMB();
         restartPeakMemory();
@@ -177,12 +189,17 @@ static void BM_FirstSyncPage(benchmark::State &state)
         state.ResumeTiming();
         page.start();
         stretches.run(firstPage(empty.engine, std::move(body), empty.state, *empty.store,
-                                [&today, count] { return today.projects().size() == count; }));
+                                [&today, &library, count] {
+                                    return today.projects().size() == count && library.projects().size() == count
+                                           && !library.isReadingLists() && !library.builtCards().isEmpty();
+                                }));
         seconds += double(page.nsecsElapsed()) / 1e9;
         growthMB = std::max(growthMB, peakMemorySinceRestartMB() - beforePageMB);
         libraryMB = std::max(libraryMB, empty.sizeMB());
         if (today.projects().size() != count)
             state.SkipWithError("Home does not list every recording of the page");
+        if (library.projects().size() != count || library.builtCards().isEmpty())
+            state.SkipWithError("the library page does not show the recordings of the page");
     }
     const double iterations = double(state.iterations());
     state.counters["main_busy_s"] = stretches.busyMs / 1000.0 / iterations;

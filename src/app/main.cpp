@@ -21,6 +21,7 @@
 #include "platform/single_instance.h"
 #include "processing/minutes_markdown.h"
 #include "sync/legacy_record_copier.h"
+#include "ui/homepage/recording_card.h"
 #include "ui/kit/app_font.h"
 #include "ui/kit/app_style.h"
 #include "ui/kit/app_visibility.h"
@@ -140,6 +141,8 @@ int main(int argc, char **argv)
     // The first screen's cards reserve room by a line of both scripts, whose Chinese fallback takes milliseconds to
     // load: measured while the window paints its first frame, once the window's own fonts are loaded.
     pelko::TodayView::measureCardLinesInBackground();
+    // So do the library's cards, which a first sync brings onto the library page by the thousand.
+    pelko::RecordingCard::measureLinesInBackground();
     pelko::FirstPaintProbe::mark("event loop");
     const int status = application.exec();
     pelko::awaitStartUpWork();

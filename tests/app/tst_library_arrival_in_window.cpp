@@ -4,16 +4,23 @@
 // leads the page, a renamed one shows its new name, the grid still fades in, and a recording removed meanwhile never
 // has a card drawn or shown.
 #include "road_window.h"
+#include "app/toolbar_search.h"
 #include "library/library_store.h"
 #include "model/meeting_project.h"
 #include "model/source_kind.h"
 #include "support/test_registry.h"
 #include "ui/homepage/home_view.h"
+#include "ui/homepage/interrupted_banner.h"
 #include "ui/homepage/recording_card.h"
 
 #include <QEvent>
+#include <QKeyEvent>
+#include <QLineEdit>
 #include <QPointer>
+#include <QSet>
+#include <QTimer>
 #include <algorithm>
+#include <optional>
 
 using namespace Qt::StringLiterals;
 
@@ -32,8 +39,9 @@ HomeView *emptyLibraryPage(test::RoadWindow &road)
     return home && home->isVisible() && home->content() == HomeView::Content::emptyLibrary ? home : nullptr;
 }
 
-// `count` recordings written into the library as one change and saved, the first the newest, an hour apart.
-QList<MeetingProject *> arrive(test::RoadWindow &road, int count)
+// `count` recordings written into the library as one change and saved, the first the newest, an hour apart; those
+// at `interrupted` were cut off while recording.
+QList<MeetingProject *> arrive(test::RoadWindow &road, int count, const QSet<int> &interrupted = {})
 {
     QList<MeetingProject *> made;
     {
@@ -43,7 +51,7 @@ QList<MeetingProject *> arrive(test::RoadWindow &road, int count)
         for (int at = 0; at < count; ++at) {
             auto project = std::make_unique<MeetingProject>(u"Lecture %1"_s.arg(at), SourceKind::recording);
             project->setIsAutoTitle(false);
-            project->setStatusRaw(u"completed"_s);
+            project->setStatusRaw(interrupted.contains(at) ? u"interrupted"_s : u"completed"_s);
             project->setCreatedAt(now.addingTimeInterval(-3600.0 * (at + 1)));
             made << road.store().insert(std::move(project));
         }
@@ -215,6 +223,67 @@ private Q_SLOTS:
         QVERIFY(!titles.isEmpty());
         QCOMPARE(titles.first(), u"Lecture 1"_s);
         QVERIFY(!titles.contains(u"Lecture 0"_s));
+    }
+
+    // A first page of more recordings than the page looks over in one turn (the interrupted ones for the banners,
+    // the unfiled ones for the filing key): a keystroke typed while it does so reaches the search field before the
+    // page takes the list, the event loop turns again before the grid of the list is made, and the page then shows
+    // what a look at the whole list in one go shows.
+    void aLargeArrivalIsLookedOverWhileTheWindowAnswers()
+    {
+        using namespace pelko;
+        namespace d = tst_library_arrival_in_window_detail;
+        test::RoadWindow road;
+        road.setUp();
+        if (QTest::currentTestFailed())
+            return;
+        HomeView *home = d::emptyLibraryPage(road);
+        QVERIFY(home);
+        const int count = int(2 * HomeView::kFactsSlice) + 300;
+        const int slices = int((count + HomeView::kFactsSlice - 1) / HomeView::kFactsSlice);
+        const int first = home->factSlices();
+
+        // The keystroke goes in through the event loop, as the user's would, once one slice is read and the others
+        // are not.
+        QLineEdit *field = road.row()->search()->field();
+        std::optional<int> typedAfter;
+        connect(field, &QLineEdit::textChanged, home, [&] {
+            if (!typedAfter)
+                typedAfter = home->factSlices() - first;
+        });
+        bool posted = false;
+        // The grid is made on a turn of its own after the page took the list: the window answers in between too.
+        bool turnedBeforeTheGrid = false;
+        QTimer watch;
+        watch.setInterval(0);
+        connect(&watch, &QTimer::timeout, home, [&] {
+            if (home->projects().size() == count && home->findChildren<RecordingCard *>().isEmpty())
+                turnedBeforeTheGrid = true;
+            if (!posted && home->factSlices() - first == 1) {
+                posted = true;
+                QCoreApplication::postEvent(field, new QKeyEvent(QEvent::KeyPress, Qt::Key_L, Qt::NoModifier, u"L"_s));
+            }
+        });
+        watch.start();
+        const QList<MeetingProject *> arrived = d::arrive(road, count, {5, count - 3});
+        QTRY_VERIFY_WITH_TIMEOUT(home->projects().size() == count && !home->isReadingLists(), test::kHangLimitMs);
+        watch.stop();
+        test::stepAnimations(road.window(), 2000);
+        road.settle();
+
+        QCOMPARE(home->factSlices() - first, slices);
+        QVERIFY2(posted, "the page looked the whole list over in one turn of the event loop");
+        QVERIFY(typedAfter);
+        QVERIFY2(*typedAfter < slices, "the keystroke waited for the whole list");
+        QVERIFY2(turnedBeforeTheGrid, "the grid was made in the turn that took the list");
+        QCOMPARE(field->text(), u"L"_s);
+        QStringList banners;
+        for (const InterruptedBanner *banner : home->banners())
+            banners << banner->project()->title();
+        QCOMPARE(banners, (QStringList{arrived.at(5)->title(), arrived.at(count - 3)->title()}));
+        QCOMPARE(home->lastAutoFileKey(), u"%1-%1"_s.arg(count));
+        QCOMPARE(home->content(), HomeView::Content::grid);
+        QCOMPARE(home->chipLabels().first(), u"All (%1)"_s.arg(count));
     }
 };
 

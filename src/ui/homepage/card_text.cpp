@@ -1,19 +1,25 @@
 #include "ui/homepage/card_text.h"
 
+#include "core/start_up_workers.h"
 #include "ui/kit/appearance.h"
 #include "ui/kit/painted_text.h"
 #include "ui/kit/theme_colors.h"
 
 #include <QEvent>
 #include <QFontMetricsF>
+#include <QMutex>
+#include <QMutexLocker>
 #include <QPainter>
 #include <QTextLayout>
 #include <QTextOption>
 #include <algorithm>
+#include <atomic>
 #include <cmath>
+#include <future>
 #include <limits>
+#include <memory>
 #include <optional>
-#include <tuple>
+#include <vector>
 
 using namespace Qt::StringLiterals;
 
@@ -143,20 +149,98 @@ QList<HighlightRange> CardText::shownMarks() const
     return m_shownMarks;
 }
 
-int CardText::reservedHeight(const QFont &font, int lines, qreal spacing)
+namespace card_text_detail {
+
+struct ReservedHeight {
+    QFont font;
+    int lines = 0;
+    qreal spacing = 0;
+    // Not ready while a start-up worker still lays the sample out.
+    std::shared_future<int> height;
+};
+
+// Each asked height, kept: a card asks for its title's, its line's and its text's in turn, and a sample laid out
+// again at every change of font (its Chinese glyph brings the fallback font's shaping) took milliseconds per card.
+struct Kept {
+    QMutex mutex;
+    std::vector<ReservedHeight> heights;
+    std::atomic<int> layouts = 0;
+
+    // The height kept for the font, lines and spacing, if any. Called with the mutex held.
+    std::shared_future<int> find(const QFont &font, int lines, qreal spacing) const
+    {
+        const auto found = std::find_if(heights.cbegin(), heights.cend(), [&](const ReservedHeight &one) {
+            return one.lines == lines && one.spacing == spacing && one.font == font;
+        });
+        return found != heights.cend() ? found->height : std::shared_future<int>();
+    }
+    // Called with the mutex held.
+    void keep(const QFont &font, int lines, qreal spacing, std::shared_future<int> height)
+    {
+        // A few are asked for in a look; one that changes its text size asks for a few more.
+        constexpr size_t kKept = 32;
+        if (heights.size() == kKept)
+            heights.erase(heights.begin());
+        heights.push_back({font, lines, spacing, std::move(height)});
+    }
+};
+
+Kept &kept()
 {
-    // Every card asks with the same font: the sample is laid out once per font.
-    static std::optional<std::tuple<QFont, int, qreal, int>> last;
-    if (last && std::get<0>(*last) == font && std::get<1>(*last) == lines && std::get<2>(*last) == spacing)
-        return std::get<3>(*last);
+    static Kept instance;
+    return instance;
+}
+
+int laidOut(const QFont &font, int lines, qreal spacing)
+{
     QTextLayout sample(u"国Ag"_s, font);
     sample.beginLayout();
     QTextLine line = sample.createLine();
     line.setLineWidth(1e6);
     sample.endLayout();
-    const int height = int(std::ceil(lines * line.height() + (lines - 1) * spacing));
-    last.emplace(font, lines, spacing, height);
-    return height;
+    ++kept().layouts;
+    return int(std::ceil(lines * line.height() + (lines - 1) * spacing));
+}
+
+} // namespace card_text_detail
+
+int CardText::reservedHeight(const QFont &font, int lines, qreal spacing)
+{
+    card_text_detail::Kept &kept = card_text_detail::kept();
+    std::shared_future<int> height;
+    {
+        const QMutexLocker lock(&kept.mutex);
+        height = kept.find(font, lines, spacing);
+    }
+    if (height.valid())
+        return height.get();
+    std::promise<int> made;
+    made.set_value(card_text_detail::laidOut(font, lines, spacing));
+    height = made.get_future().share();
+    const QMutexLocker lock(&kept.mutex);
+    // Another thread may have laid it out meanwhile: its value and this one are the same.
+    if (const std::shared_future<int> other = kept.find(font, lines, spacing); other.valid())
+        return other.get();
+    kept.keep(font, lines, spacing, height);
+    return height.get();
+}
+
+void CardText::measureAhead(const QFont &font, int lines, qreal spacing)
+{
+    card_text_detail::Kept &kept = card_text_detail::kept();
+    auto made = std::make_shared<std::promise<int>>();
+    {
+        const QMutexLocker lock(&kept.mutex);
+        if (kept.find(font, lines, spacing).valid())
+            return;
+        kept.keep(font, lines, spacing, made->get_future().share());
+    }
+    runAtStartUp([font, lines, spacing, made] { made->set_value(card_text_detail::laidOut(font, lines, spacing)); });
+}
+
+int CardText::sampleLayouts()
+{
+    return card_text_detail::kept().layouts;
 }
 
 QSize CardText::sizeHint() const

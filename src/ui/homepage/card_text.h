@@ -41,7 +41,13 @@ public:
 
     // The height of `lines` lines of "国Ag" in `font`, `spacing` apart: a sample with both scripts, an ascender and
     // a descender, so no text of that many lines needs more.
+    // Thread-safe; waits for a measurement of the same height already under way.
     static int reservedHeight(const QFont &font, int lines, qreal spacing);
+    // Starts laying the sample out on a start-up worker, unless that height is kept or being measured already: the
+    // Chinese fallback the sample loads takes milliseconds per font, which the first screen of cards then waits for.
+    static void measureAhead(const QFont &font, int lines, qreal spacing);
+    // How many times the sample has been laid out in this process: once for each font, lines and spacing asked.
+    static int sampleLayouts();
 
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override;

@@ -132,6 +132,10 @@ HomeView::HomeView(Sources sources, qreal topInset, QWidget *parent)
     , m_events(m_sources.events ? m_sources.events : &EventsState::shared())
 {
     setObjectName(u"HomeView"_s);
+    m_entranceStep = new QTimer(this);
+    m_entranceStep->setSingleShot(true);
+    m_entranceStep->setInterval(0);
+    connect(m_entranceStep, &QTimer::timeout, this, &HomeView::stepEntrance);
     if (!m_sources.scanLibrary)
         m_sources.scanLibrary = [](const QList<MeetingProject *> &list, LibraryStore &context) {
             CourseAutoFile::scanLibrary(list, context);
@@ -173,7 +177,7 @@ HomeView::HomeView(Sources sources, qreal topInset, QWidget *parent)
             if (const std::optional<GridMotion> waiting = cancelEntrance(); waiting && !m_motion)
                 m_motion = waiting;
             m_projectsEdited = true;
-            m_interruptedMemo.reset();
+            m_listFacts.reset();
             dropRemoved();
             scheduleReload();
         };
@@ -243,22 +247,35 @@ QList<MeetingProject *> HomeView::interruptedProjects() const
 {
     const RecordingController *recorder = m_sources.environment.recorder;
     const MeetingProject *held = recorder ? recorder->project() : nullptr;
-    // Kept until the store announces a change (any write of a recording does): a keystroke or a filter reads no
-    // state at all, where comparing every recording's revision took a look at each of many thousands.
-    InterruptedMemo key{m_projects, held, held ? held->revision() : 0};
-    if (m_interruptedMemo && m_interruptedMemo->first == key)
-        return m_interruptedMemo->second;
+    QList<MeetingProject *> result = listFacts().interrupted;
+    if (held)
+        result.removeIf([held](const MeetingProject *project) { return held->id() == project->id(); });
+    return result;
+}
+
+void HomeView::ListFacts::readOf(qsizetype from, qsizetype to)
+{
     // The raw state compared as it is stored and where it is kept: no state, and no copy of the text, is made of
     // each of many thousands.
-    const QString interrupted = ProjectStatus(ProjectStatus::interrupted).toRaw();
-    QList<MeetingProject *> result;
-    for (MeetingProject *project : m_projects) {
+    const QString interruptedState = ProjectStatus(ProjectStatus::interrupted).toRaw();
+    for (qsizetype at = from; at < to; ++at) {
+        MeetingProject *project = projects.at(at);
         const auto *status = std::get_if<QString>(&project->valueInPlace(int(MeetingProject::Property::statusRaw)));
-        if (status && *status == interrupted && !(held && held->id() == project->id()))
-            result.append(project);
+        if (status && *status == interruptedState)
+            interrupted.append(project);
+        // Whether a folder is named, not which: no id is read out of any of them.
+        if (project->isAbsent(int(MeetingProject::Property::categoryID)))
+            ++unfiled;
     }
-    m_interruptedMemo.emplace(std::move(key), result);
-    return result;
+}
+
+const HomeView::ListFacts &HomeView::listFacts() const
+{
+    if (!m_listFacts || m_listFacts->projects != m_projects) {
+        m_listFacts = ListFacts{m_projects, {}, 0};
+        m_listFacts->readOf(0, m_projects.size());
+    }
+    return *m_listFacts;
 }
 
 QList<MeetingProject *> HomeView::folderList() const
@@ -367,11 +384,7 @@ CourseSuggestionSlot::Counts HomeView::suggestionCounts() const
 
 QString HomeView::autoFileKey() const
 {
-    // Whether a folder is named, not which: no id is read out of any of many thousands of recordings.
-    const auto unfiled = std::count_if(m_projects.cbegin(), m_projects.cend(), [](const MeetingProject *project) {
-        return project->isAbsent(int(MeetingProject::Property::categoryID));
-    });
-    return QString::number(m_projects.size()) + u'-' + QString::number(unfiled);
+    return QString::number(m_projects.size()) + u'-' + QString::number(listFacts().unfiled);
 }
 
 HomeView::Content HomeView::content() const
@@ -473,7 +486,33 @@ QCoro::Task<> HomeView::readListsInBackground()
             if (context->changeCount() != asRead)
                 continue;
         }
-        takeLists(std::move(whole).value_or(QList<MeetingProject *>()));
+        QList<MeetingProject *> list = std::move(whole).value_or(QList<MeetingProject *>());
+        // What the page reads of every recording (ListFacts) is a look at each of them, more than a frame's work in
+        // a hundred thousand: it is read here in slices, a turn of the event loop between them, before the page
+        // takes the list. A change of the library meanwhile has the list read again.
+        if (list.size() > kFactsSlice) {
+            ListFacts facts{list, {}, 0};
+            const quint64 asRead = context->changeCount();
+            bool changedMeanwhile = false;
+            for (qsizetype from = 0; from < list.size(); from += kFactsSlice) {
+                if (from > 0) {
+                    auto turn = QCoro::sleepFor(std::chrono::milliseconds(0));
+                    co_await std::move(turn);
+                    if (!self || m_sources.environment.context != context)
+                        co_return;
+                    if (context->changeCount() != asRead) {
+                        changedMeanwhile = true;
+                        break;
+                    }
+                }
+                facts.readOf(from, std::min(list.size(), from + kFactsSlice));
+                ++m_factSlices;
+            }
+            if (changedMeanwhile)
+                continue;
+            m_listFacts = std::move(facts);
+        }
+        takeLists(std::move(list));
         m_autoFileCheck.schedule();
         co_return;
     }
@@ -515,7 +554,7 @@ void HomeView::dropRemoved()
         }
     }
     m_todoMemo.reset();
-    m_interruptedMemo.reset();
+    m_listFacts.reset();
     if (projects)
         m_motion = home_view_detail::easedMotion();
     rebuild();
@@ -741,7 +780,7 @@ void HomeView::rebuildMain(const GridMotion &given)
 void HomeView::startEntrance(const GridMotion &motion)
 {
     m_entrance = Entrance{motion, {}, {}, {}, false};
-    m_entranceStep.schedule();
+    m_entranceStep->start();
 }
 
 void HomeView::stepEntrance()
@@ -779,7 +818,7 @@ void HomeView::stepEntrance()
         for (RecordingCard *card : m_grid->placedCards())
             if (card->y() < seen)
                 entrance.toDraw.append(card);
-        m_entranceStep.schedule();
+        m_entranceStep->start();
         return;
     }
     if (!entrance.drawn) {
@@ -794,7 +833,7 @@ void HomeView::stepEntrance()
                 break;
         }
         entrance.drawn = entrance.toDraw.isEmpty();
-        m_entranceStep.schedule();
+        m_entranceStep->start();
         return;
     }
     finishEntrance();
@@ -803,7 +842,7 @@ void HomeView::stepEntrance()
 void HomeView::finishEntrance()
 {
     const Entrance entrance = *std::exchange(m_entrance, std::nullopt);
-    m_entranceStep.cancel();
+    m_entranceStep->stop();
     QWidget *block = entrance.block;
     const GridMotion motion = entrance.motion;
     if (!block) {
@@ -829,7 +868,7 @@ std::optional<GridMotion> HomeView::cancelEntrance()
     if (!m_entrance)
         return std::nullopt;
     const Entrance entrance = *std::exchange(m_entrance, std::nullopt);
-    m_entranceStep.cancel();
+    m_entranceStep->stop();
     if (QWidget *block = entrance.block) {
         // Its cards outlive it, as they outlive any block.
         for (const QPointer<RecordingCard> &card : std::as_const(m_cards)) {

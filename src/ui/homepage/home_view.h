@@ -27,6 +27,7 @@
 
 class QLabel;
 class QScrollArea;
+class QTimer;
 class QVBoxLayout;
 
 namespace pelko {
@@ -158,6 +159,10 @@ public:
     QList<RecordingCard *> builtCards() const;
     // A whole read of the library is out: the page shows the lists it had until it is back.
     bool isReadingLists() const { return m_readingLists; }
+    // How many slices the lists read on the pool were looked over in so far (see readListsInBackground), and how
+    // many recordings one slice holds.
+    int factSlices() const { return m_factSlices; }
+    static constexpr qsizetype kFactsSlice = 2048;
     // The key of the last automatic filing run started.
     const QString &lastAutoFileKey() const { return m_lastAutoFileKey; }
     QScrollArea *scrollArea() const { return m_scroll; }
@@ -257,15 +262,19 @@ private:
         QList<MeetingProject *> open;
     };
     mutable std::optional<TodoMemo> m_todoMemo;
-    // The last answer of interruptedProjects, with the revision of the recording the recorder holds; forgotten at
-    // every change the store announces.
-    struct InterruptedMemo {
+    // What the page reads of every recording of its list: the interrupted ones (the banners, the recorder's own
+    // among them) and how many are in no folder (the filing key). Kept for the list it was read of, and forgotten
+    // at every change the store announces: a keystroke or a filter reads no state at all.
+    struct ListFacts {
         QList<MeetingProject *> projects;
-        const MeetingProject *held = nullptr;
-        quint64 heldRevision = 0;
-        bool operator==(const InterruptedMemo &) const = default;
+        QList<MeetingProject *> interrupted;
+        qsizetype unfiled = 0;
+        // Adds what the recordings from `from` to `to` of `projects` hold.
+        void readOf(qsizetype from, qsizetype to);
     };
-    mutable std::optional<std::pair<InterruptedMemo, QList<MeetingProject *>>> m_interruptedMemo;
+    const ListFacts &listFacts() const;
+    mutable std::optional<ListFacts> m_listFacts;
+    int m_factSlices = 0;
     QStringList m_messages;
     HomeGridView *m_grid = nullptr;
     // Cards outlive a redraw, so a keystroke of search reuses them.
@@ -291,7 +300,9 @@ private:
         bool drawn = false;
     };
     std::optional<Entrance> m_entrance;
-    NextTurnCall m_entranceStep{this, [this] { stepEntrance(); }};
+    // Each step of the entrance, the making of the block first, waits for a turn of the event loop of its own
+    // (a timer's, not a posted call's, which runs in the same pass as the redraw that asked for it).
+    QTimer *m_entranceStep = nullptr;
 };
 
 // The day sections and their cards, laid out by hand so only cards near the visible part are made.

@@ -157,7 +157,7 @@ RecordingCard::RecordingCard(MeetingProject *project, const QString &highlight,
     auto *titleLayout = new QHBoxLayout(titleRow);
     titleLayout->setContentsMargins(0, 0, 0, 0);
     titleLayout->setSpacing(8);
-    m_title = new CardText({19, FontWeight::semibold}, primaryTextColor(), 1, 0, titleRow);
+    m_title = new CardText({kTitleSize, FontWeight::semibold}, primaryTextColor(), 1, 0, titleRow);
     m_title->installEventFilter(this);
     QSizePolicy titlePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     // Hidden while renaming, the title keeps its place for the editor lying over it.
@@ -198,7 +198,7 @@ RecordingCard::RecordingCard(MeetingProject *project, const QString &highlight,
     m_metaRow = new QHBoxLayout(metaRow);
     m_metaRow->setContentsMargins(0, 0, 0, 0);
     m_metaRow->setSpacing(8);
-    m_meta = new CardText({14, FontWeight::regular}, secondaryTextColor(), 1, 0, metaRow);
+    m_meta = new CardText({kMetaSize, FontWeight::regular}, secondaryTextColor(), 1, 0, metaRow);
     m_meta->setAttribute(Qt::WA_TransparentForMouseEvents);
     m_metaRow->addWidget(m_meta);
     m_metaRow->addStretch(1);
@@ -852,6 +852,13 @@ int RecordingCard::preferredHeight()
 {
     return 2 * kPadding + kTitleRowHeight + kRowSpacing + kMetaRowHeight + kRowSpacing
            + CardText::reservedHeight(appFont(kBodySize, FontWeight::regular), kBodyLines, kBodyLineSpacing);
+}
+
+void RecordingCard::measureLinesInBackground()
+{
+    CardText::measureAhead(appFont(kTitleSize, FontWeight::semibold), 1, 0);
+    CardText::measureAhead(appFont(kMetaSize, FontWeight::regular), 1, 0);
+    CardText::measureAhead(appFont(kBodySize, FontWeight::regular), kBodyLines, kBodyLineSpacing);
 }
 
 } // namespace pelko

@@ -40,6 +40,8 @@ class RecordingCard : public QWidget
 public:
     static constexpr qreal kCornerRadius = 14;
     static constexpr int kPadding = 18;
+    static constexpr qreal kTitleSize = 19;
+    static constexpr qreal kMetaSize = 14;
     static constexpr qreal kBodySize = 15.5;
     static constexpr qreal kBodyLineSpacing = 5;
     static constexpr int kBodyLines = 4;
@@ -49,6 +51,9 @@ public:
 
     // The height of every card in the current look: the three rows, their spacing and the padding.
     static int preferredHeight();
+    // The room the cards' three texts reserve is measured on a start-up worker (CardText::measureAhead): the first
+    // screen of cards would otherwise load the Chinese fallback of each of their fonts for it.
+    static void measureLinesInBackground();
 
     RecordingCard(MeetingProject *project, const QString &highlight, const QList<CourseCategory *> &categories,
                   const CourseSuggestionSlot::Counts &suggestionCounts, HomeEnvironment environment,

@@ -2,6 +2,7 @@
 // each state against the recorder, the search marks, rename and move, the interrupted banner, and the grid's
 // filters, empty states, columns and filing runs; with pictures of each.
 #include "core/dialog_center.h"
+#include "core/start_up_workers.h"
 #include "events/event_records.h"
 #include "events/events_state.h"
 #include "live/handoff/live_ui.h"
@@ -19,6 +20,7 @@
 #include "ui/homepage/interrupted_banner.h"
 #include "ui/homepage/recording_card.h"
 #include "ui/homepage/recording_hover_preview.h"
+#include "ui/kit/app_font.h"
 #include "ui/kit/kit_looks.h"
 #include "ui/kit/picture_fade.h"
 #include "ui/kit/shape_effect.h"
@@ -38,7 +40,9 @@
 #include <QMenu>
 #include <QScrollArea>
 #include <QTest>
+#include <QTextLayout>
 #include <algorithm>
+#include <cmath>
 
 using namespace pelko;
 using namespace Qt::StringLiterals;
@@ -876,6 +880,49 @@ private Q_SLOTS:
         first->project()->setCreatedAt(page.library.clock->now().addingTimeInterval(-40 * 86400));
         view.setSearchQuery(u" "_s);
         QCOMPARE(view.dayHeaders().size(), days + 1);
+    }
+
+    // The cards reserve room for their lines by a sample of both scripts, whose Chinese glyph brings the fallback
+    // font's shaping: each of their texts asks in turn, and the sample is laid out once for each font, not again at
+    // every card or every change of font.
+    void cardsLayTheirSampleOutOncePerFont()
+    {
+        Page page;
+        for (int i = 0; i < 40; ++i)
+            page.library.recording(u"R"_s + QString::number(i))->setCreatedAt(page.library.clock->now().addingTimeInterval(-i * 3600));
+        const int before = CardText::sampleLayouts();
+        HomeView view(page.sources());
+        view.resize(900, 700);
+        view.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&view));
+        view.scrollArea()->verticalScrollBar()->setValue(view.scrollArea()->verticalScrollBar()->maximum());
+        QCoreApplication::processEvents();
+        const qsizetype cards = view.builtCards().size();
+        QVERIFY2(cards >= 8, qPrintable(QString::number(cards)));
+        // The title's, the line's and the text's.
+        QVERIFY2(CardText::sampleLayouts() - before <= 3, qPrintable(QString::number(CardText::sampleLayouts() - before)));
+    }
+
+    // A height measured ahead on a start-up worker is the one a layout here gives, and the cards' asking for it
+    // then lays nothing out again.
+    void aHeightMeasuredAheadIsTheOneAskedFor()
+    {
+        // A size no card asks for, so that nothing before has measured it.
+        const QFont font = appFont(23.5, FontWeight::bold);
+        const int before = CardText::sampleLayouts();
+        CardText::measureAhead(font, 3, 2);
+        awaitStartUpWork();
+        QCOMPARE(CardText::sampleLayouts() - before, 1);
+        const int height = CardText::reservedHeight(font, 3, 2);
+        QCOMPARE(CardText::sampleLayouts() - before, 1);
+        QTextLayout sample(u"国Ag"_s, font);
+        sample.beginLayout();
+        QTextLine line = sample.createLine();
+        line.setLineWidth(1e6);
+        sample.endLayout();
+        QCOMPARE(height, int(std::ceil(3 * line.height() + 2 * 2)));
+        QCOMPARE(CardText::reservedHeight(font, 3, 2), height);
+        QCOMPARE(CardText::sampleLayouts() - before, 1);
     }
 
     // A first sync fills an empty library shown on screen with thousands of recordings at once: the cards fade in
