@@ -1,6 +1,7 @@
 #include "library/library_store.h"
 
 #include "core/bilingual_text.h"
+#include "core/detached_task.h"
 #include "library/library_damage.h"
 #include "library/library_maintenance.h"
 #include "library/library_search_index.h"
@@ -2455,7 +2456,38 @@ void LibraryStore::readProjectsAhead()
             (void)QtConcurrent::run(&library_store_detail::readerPool(),
                                     [left = std::move(read)]() mutable { left.reset(); });
             Q_EMIT projectsReadAhead();
+            if (!m_afterReadAhead.isEmpty() && !m_runningAfterReadAhead)
+                runDetached(runAfterReadAhead());
         });
+}
+
+void LibraryStore::afterProjectsReadAhead(QObject *context, std::function<void()> work)
+{
+    if (!m_readingAhead && m_afterReadAhead.isEmpty()) {
+        work();
+        return;
+    }
+    m_afterReadAhead.append({context, std::move(work)});
+    if (!m_readingAhead && !m_runningAfterReadAhead)
+        runDetached(runAfterReadAhead());
+}
+
+QCoro::Task<> LibraryStore::runAfterReadAhead()
+{
+    const QPointer<LibraryStore> self(this);
+    m_runningAfterReadAhead = true;
+    while (!m_afterReadAhead.isEmpty()) {
+        auto turn = QCoro::sleepFor(std::chrono::milliseconds(0));
+        co_await std::move(turn);
+        if (!self)
+            co_return;
+        const AfterReadAhead next = m_afterReadAhead.takeFirst();
+        if (next.context)
+            next.work();
+        if (!self)
+            co_return;
+    }
+    m_runningAfterReadAhead = false;
 }
 
 QCoro::Task<std::expected<QList<MeetingProject *>, LibraryStoreError>>

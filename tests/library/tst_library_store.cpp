@@ -19,6 +19,7 @@
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QTemporaryDir>
+#include <QTimer>
 #include <QTest>
 #include <algorithm>
 #include <cmath>
@@ -1092,6 +1093,44 @@ private Q_SLOTS:
             QCOMPARE(all->at(n)->searchText(), text(n));
         }
         checkWhole(*all);
+    }
+
+    // What waits for the read ahead runs once it is back, each piece on a turn of the event loop of its own (the
+    // window paints between two of them), in the order asked, and not when its context went meanwhile; asked once
+    // the read is over, it runs at once.
+    void workAfterTheReadAheadTakesATurnEach()
+    {
+        {
+            auto store = tst_library_store_detail::openStore(m_path);
+            for (int i = 0; i < 3; ++i)
+                store->insert(std::make_unique<MeetingProject>(u"Lecture %1"_qs.arg(i), SourceKind::audio));
+            QVERIFY(store->save());
+        }
+        auto store = tst_library_store_detail::openStore(m_path);
+        store->readProjectsAhead();
+        QVERIFY(store->isReadingAhead());
+        QStringList ran;
+        // Set by a zero timer that each piece starts: a turn of the event loop came between it and the next.
+        bool turned = true;
+        QObject context;
+        auto gone = std::make_unique<QObject>();
+        const auto piece = [&](const QString &name) {
+            return [&ran, &turned, &context, name] {
+                ran << (turned ? name : name + u" in the same turn"_qs);
+                turned = false;
+                QTimer::singleShot(0, &context, [&turned] { turned = true; });
+            };
+        };
+        store->afterProjectsReadAhead(&context, piece(u"first"_qs));
+        store->afterProjectsReadAhead(gone.get(), piece(u"gone"_qs));
+        store->afterProjectsReadAhead(&context, piece(u"second"_qs));
+        store->afterProjectsReadAhead(&context, piece(u"third"_qs));
+        gone.reset();
+        QVERIFY(ran.isEmpty());
+        QTRY_COMPARE(ran, (QStringList{u"first"_qs, u"second"_qs, u"third"_qs}));
+        QVERIFY(!store->isReadingAhead());
+        store->afterProjectsReadAhead(&context, [&ran] { ran << u"later"_qs; });
+        QCOMPARE(ran.last(), u"later"_qs);
     }
 
     // A fetch of many rows is answered again from memory while nothing changed: every kind of change shows in the
