@@ -151,8 +151,25 @@ void EventsReminderSync::appear()
     if (m_appeared)
         return;
     m_appeared = true;
-    inputsChanged();
+    if (m_recordings.size() >= kPreparedFrom)
+        runDetached(appearOncePrepared());
+    else
+        inputsChanged();
     m_trigger->appear();
+}
+
+QCoro::Task<> EventsReminderSync::appearOncePrepared()
+{
+    const QPointer<EventsReminderSync> self(this);
+    // The keys read every event of the library: its events are built on the pool first, and the keys wait for
+    // them (a change meanwhile included).
+    m_preparing = true;
+    auto preparing = m_inputs.events->prepareStudyEvents(m_recordings);
+    co_await std::move(preparing);
+    if (!self)
+        co_return;
+    m_preparing = false;
+    inputsChanged();
 }
 
 void EventsReminderSync::disappear()
@@ -228,7 +245,7 @@ size_t EventsReminderSync::calendarKey()
 
 void EventsReminderSync::inputsChanged()
 {
-    if (!m_appeared)
+    if (!m_appeared || m_preparing)
         return;
     m_reminderTask->update(reminderKey());
     const size_t calendar = calendarKey();
