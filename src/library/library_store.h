@@ -41,6 +41,7 @@ class LibraryMaintenance;
 
 namespace library_store_detail {
 struct InOrderStatements;
+struct AheadRow;
 }
 
 struct LibraryStoreError {
@@ -481,6 +482,9 @@ private:
     QList<AfterReadAhead> m_afterReadAhead;
     bool m_runningAfterReadAhead = false;
     QCoro::Task<> runAfterReadAhead();
+    // Makes the records of the rows read ahead, a part per turn of the event loop; stops where a write of the file
+    // came in between.
+    QCoro::Task<> adoptReadAhead(std::shared_ptr<std::vector<library_store_detail::AheadRow>> read, quint64 writes);
     // The index of the filed recordings is there (see writeChanges).
     bool m_filedIndexMade = false;
     // And the index of the recordings without a search text.

@@ -1095,6 +1095,48 @@ private Q_SLOTS:
         checkWhole(*all);
     }
 
+    // What the read ahead brings is taken in a part per turn of the event loop: a turn sees some of the library's
+    // summaries taken and the rest still to come, and in the end every one is as stored.
+    void theReadAheadIsTakenInAPartPerTurn()
+    {
+        constexpr int kProjects = 2500;
+        {
+            auto store = tst_library_store_detail::openStore(m_path);
+            for (int i = 0; i < kProjects; ++i) {
+                auto *project =
+                    store->insert(std::make_unique<MeetingProject>(u"Lecture %1"_qs.arg(i), SourceKind::audio));
+                project->setSummaryData(u"{\"overview\":\"%1\"}"_qs.arg(i).toUtf8());
+            }
+            QVERIFY(store->save());
+        }
+        auto store = tst_library_store_detail::openStore(m_path);
+        const QList<MeetingProject *> all = store->fetchProjects().value();
+        QCOMPARE(all.size(), kProjects);
+        const auto taken = [&all] {
+            return std::count_if(all.begin(), all.end(), [](const MeetingProject *project) {
+                return !project->isUnread(int(P::summaryData));
+            });
+        };
+        QCOMPARE(taken(), 0);
+        QList<qsizetype> seen;
+        QTimer turns;
+        turns.setInterval(0);
+        connect(&turns, &QTimer::timeout, this, [&] {
+            if (const qsizetype now = taken(); seen.isEmpty() || seen.last() != now)
+                seen << now;
+        });
+        turns.start();
+        QSignalSpy over(store.get(), &LibraryStore::projectsReadAhead);
+        store->readProjectsAhead();
+        QVERIFY(over.wait());
+        turns.stop();
+        QCOMPARE(taken(), kProjects);
+        QVERIFY2(std::any_of(seen.begin(), seen.end(), [](qsizetype n) { return n > 0 && n < kProjects; }),
+                 "the whole read was taken in one turn");
+        for (int i : {0, kProjects / 2, kProjects - 1})
+            QCOMPARE(all[i]->summaryData(), u"{\"overview\":\"%1\"}"_qs.arg(all[i]->title().mid(8)).toUtf8());
+    }
+
     // What waits for the read ahead runs once it is back, each piece on a turn of the event loop of its own (the
     // window paints between two of them), in the order asked, and not when its context went meanwhile; asked once
     // the read is over, it runs at once.
