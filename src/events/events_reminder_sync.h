@@ -98,6 +98,7 @@ public:
     // The body of an automatic reminder: the due day (abbreviated month, day, full weekday in the in-app
     // language), " · " and the recording's title.
     static QString reminderBody(const StudyEvent &event);
+    static QString reminderBody(const StudyEvent &event, const QString &dayText);
     // The automatic reminders wanted for the rows: found events that are not done and have a due moment.
     static QList<AutoReminderItem> autoReminderItems(const QList<StudyEvent> &rows, const QSet<QString> &done,
                                                      bool autoRemind);

@@ -49,7 +49,8 @@ QCoro::Task<> ProcessingCoordinator::retryFailedForSignIn(LibraryStore &context)
         RecordFilter::where(P::statusRaw, RecordFilter::Op::equal, ProjectStatus(ProjectStatus::failed).toRaw())
         && RecordFilter::where(P::deletedAt, RecordFilter::Op::isAbsent)
         && RecordFilter::where(P::errorMessage, RecordFilter::Op::isPresent);
-    auto reading = context.fetchProjectsInBackground({failedWithMessage, {}});
+    // Oldest first: a read on the pool goes by one date.
+    auto reading = context.fetchProjectsInBackground({failedWithMessage, {SortOrder::by(P::createdAt)}});
     const auto projects = co_await std::move(reading);
     if (!self || !store || !projects)
         co_return;
