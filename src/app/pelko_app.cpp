@@ -721,10 +721,7 @@ RootView *PelkoApp::makeRootView()
         // The reminders read the library's recordings as they are made: while the library is read ahead on the
         // pool, reading it here too would hold the first click up.
         const auto appear = [context, content] { (new EventsReminderSync({.context = context}, content))->appear(); };
-        if (context->isReadingAhead())
-            QObject::connect(context, &LibraryStore::projectsReadAhead, content, appear, Qt::SingleShotConnection);
-        else
-            appear();
+        context->afterProjectsReadAhead(content, appear);
     };
     services.launchIntroPlaying = [] { return MacLaunchIntroState::shared().playing(); };
     auto *root = new RootView(router(), *m_recorderAdapter, coordinator(), std::move(services));
@@ -801,13 +798,10 @@ RootView *PelkoApp::makeRootView()
         if (spotlight) {
             // It reads every recording: while the library is read ahead on the pool, once that read is back.
             LibraryStore &store = library().store();
-            if (store.isReadingAhead())
-                connect(&store, &LibraryStore::projectsReadAhead, spotlight.data(), [spotlight] {
-                    if (spotlight)
-                        spotlight->start();
-                }, Qt::SingleShotConnection);
-            else
-                spotlight->start();
+            store.afterProjectsReadAhead(spotlight.data(), [spotlight] {
+                if (spotlight)
+                    spotlight->start();
+            });
         }
         SearchTextBackfill::start(library().store());
         m_libraryBackend->contentPainted();

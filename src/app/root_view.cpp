@@ -774,17 +774,16 @@ void RootView::startUp()
             if (LibraryStore *context = m_services.context()) {
                 // The sweep reads every recording: while the library is read ahead on the pool, once that read is
                 // back, instead of reading it all again here before the first click. The check of the index, which
-                // reads the index whole, goes with it; a search made before checks it first.
+                // reads the index whole, follows it on a turn of its own; a search made before checks it first.
                 const auto repair = [context = QPointer<LibraryStore>(context), services = m_services.repair] {
-                    if (!context)
-                        return;
-                    context->checkSearchIndexNow();
-                    InterruptedProcessingRepair::markInterruptedProcessingFailed(*context, services);
+                    if (context)
+                        InterruptedProcessingRepair::markInterruptedProcessingFailed(*context, services);
                 };
-                if (context->isReadingAhead())
-                    connect(context, &LibraryStore::projectsReadAhead, this, repair, Qt::SingleShotConnection);
-                else
-                    repair();
+                context->afterProjectsReadAhead(this, repair);
+                context->afterProjectsReadAhead(this, [context = QPointer<LibraryStore>(context)] {
+                    if (context)
+                        context->checkSearchIndexNow();
+                });
             }
             // A recording another device took over and ended without saving comes back here as recorded here.
             new HandedOffSettler(LiveWatcher::shared(), m_services.context,

@@ -168,12 +168,10 @@ QCoro::Task<> SceneLibraryBackend::dedupeEvents(LibraryStore &store, const QStri
     // While the library is read ahead on the pool, reading it here too would hold the window up: once that read
     // is back, from the records it made.
     if (store.isReadingAhead()) {
-        QObject::connect(&store, &LibraryStore::projectsReadAhead, &store,
-                         [store = QPointer<LibraryStore>(&store), userID] {
-                             if (store)
-                                 runDetached(EventsDedupe::run(*store, userID));
-                         },
-                         Qt::SingleShotConnection);
+        store.afterProjectsReadAhead(&store, [store = QPointer<LibraryStore>(&store), userID] {
+            if (store)
+                runDetached(EventsDedupe::run(*store, userID));
+        });
         return []() -> QCoro::Task<> { co_return; }();
     }
     return EventsDedupe::run(store, userID);
@@ -189,12 +187,10 @@ void SceneLibraryBackend::contentPainted()
             work(store);
             return;
         }
-        QObject::connect(&store, &LibraryStore::projectsReadAhead, context,
-                         [store = QPointer<LibraryStore>(&store), work = std::move(work)] {
-                             if (store)
-                                 work(*store);
-                         },
-                         Qt::SingleShotConnection);
+        store.afterProjectsReadAhead(context, [store = QPointer<LibraryStore>(&store), work = std::move(work)] {
+            if (store)
+                work(*store);
+        });
     };
     if (const std::optional<WaitingDedupe> waiting = std::exchange(m_waitingDedupe, std::nullopt);
         waiting && waiting->store) {
@@ -204,7 +200,7 @@ void SceneLibraryBackend::contentPainted()
     }
     if (LibraryStore *waiting = std::exchange(m_waitingRetry, nullptr)) {
         afterReadAhead(*waiting, &m_coordinator, [coordinator = &m_coordinator](LibraryStore &store) {
-            coordinator->retryFailedForSignIn(store);
+            runDetached(coordinator->retryFailedForSignIn(store));
         });
     }
 }
@@ -237,7 +233,7 @@ void SceneLibraryBackend::retryFailedForSignIn(LibraryStore &store)
         m_waitingRetry = &store;
         return;
     }
-    m_coordinator.retryFailedForSignIn(store);
+    runDetached(m_coordinator.retryFailedForSignIn(store));
 }
 
 void SceneLibraryBackend::resumeLocalWipes(AccountStore &account)

@@ -179,12 +179,17 @@ void sortRecordingsOldestFirst(QList<MeetingProject *> &recordings)
     for (MeetingProject *recording : std::as_const(recordings))
         keyed.push_back({recording->createdAt(), recording->id(), recording});
     std::stable_sort(keyed.begin(), keyed.end(), [](const Keyed &a, const Keyed &b) {
-        if (a.createdAt != b.createdAt)
-            return a.createdAt < b.createdAt;
-        return event_rows_detail::idTextLess(a.id, b.id);
+        return isOlderRecording(a.createdAt, a.id, b.createdAt, b.id);
     });
     for (qsizetype i = 0; i < recordings.size(); ++i)
         recordings[i] = keyed[size_t(i)].recording;
+}
+
+bool isOlderRecording(Date createdA, const QUuid &idA, Date createdB, const QUuid &idB)
+{
+    if (createdA != createdB)
+        return createdA < createdB;
+    return event_rows_detail::idTextLess(idA, idB);
 }
 
 void sortRecordingsNewestFirst(QList<MeetingProject *> &recordings)

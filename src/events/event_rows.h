@@ -12,6 +12,7 @@
 #include <QSet>
 #include <QString>
 #include <QStringList>
+#include <QUuid>
 
 namespace pelko {
 
@@ -26,6 +27,8 @@ void sortEventRows(QList<StudyEvent> &rows);
 void sortManualEvents(QList<ManualEvent> &events);
 // By creation, ties by the identifier's text, so the order never depends on how the store returned them.
 void sortRecordingsOldestFirst(QList<MeetingProject *> &recordings);
+// The order of sortRecordingsOldestFirst, of two recordings' creation dates and identifiers.
+bool isOlderRecording(Date createdA, const QUuid &idA, Date createdB, const QUuid &idB);
 void sortRecordingsNewestFirst(QList<MeetingProject *> &recordings);
 
 // The task lower-cased (full mapping, no locale) and reduced to its letters, marks and digits.

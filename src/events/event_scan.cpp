@@ -189,12 +189,17 @@ QCoro::Task<> EventScan::run(QList<MeetingProject *> projects, LibraryStore &con
         }
         if (AccountSession::storedUserID() != startUser)
             break;
-        if (!AIUsageGuard::checkSummary(0))
-            break;
-        ++state().requests;
-        // Marked before the request: whatever becomes of it, the recording is never sent again.
-        scanned.insert(d::uuidText(project->id()));
-        settings.setStringList(scannedKey, QStringList(scanned.begin(), scanned.end()));
+        {
+            // The day's count and the mark in one write of the settings file: each write is the whole file, tens
+            // of milliseconds of this thread once the file has grown.
+            const Settings::WriteBatch batch(settings);
+            if (!AIUsageGuard::checkSummary(0))
+                break;
+            ++state().requests;
+            // Marked before the request: whatever becomes of it, the recording is never sent again.
+            scanned.insert(d::uuidText(project->id()));
+            settings.setStringList(scannedKey, QStringList(scanned.begin(), scanned.end()));
+        }
         QCoro::Task<bool> step = scanRecording(project, store, client);
         const bool rewritten = co_await std::move(step);
         if (rewritten && store)

@@ -17,6 +17,7 @@
 #include "model/meeting_summary.h"
 #include "model/project_status.h"
 
+#include <QCoroFuture>
 #include <QCoroTimer>
 #include <QHashFunctions>
 #include <QJsonArray>
@@ -25,6 +26,7 @@
 #include <QSet>
 #include <QStringList>
 #include <QVariantMap>
+#include <QtConcurrent/qtconcurrentrun.h>
 #include <QtConcurrent/qtconcurrenttask.h>
 #include <algorithm>
 #include <chrono>
@@ -258,6 +260,20 @@ struct Pending {
     QString signature;
 };
 
+// Recordings whose summaries one task on the pool decodes; the run waits for it between two turns of the event loop.
+constexpr qsizetype kRecordingsPerPart = 256;
+
+// One recording of such a part: its summary's bytes as taken here, and what the pool read of them.
+struct Examined {
+    QPointer<MeetingProject> project;
+    QUuid id;
+    QByteArray bytes;
+    QList<EventsDedupe::Item> found;
+    QString signature;
+    bool checked = false;
+    bool decoded = false;
+};
+
 } // namespace events_dedupe_detail
 
 EventsDedupe::State &EventsDedupe::state()
@@ -282,9 +298,13 @@ quint64 EventsDedupe::fingerprint(const QList<MeetingProject *> &projects)
 
 QList<EventsDedupe::Item> EventsDedupe::items(const MeetingProject &project, const MeetingSummary &summary)
 {
+    return items(project.id(), summary);
+}
+
+QList<EventsDedupe::Item> EventsDedupe::items(const QUuid &id, const MeetingSummary &summary)
+{
     QList<Item> result;
     QSet<QString> seen;
-    const QUuid id = project.id();
     for (qsizetype index = 0; index < summary.actionItems.size(); ++index) {
         const ActionItem &action = summary.actionItems[index];
         if (!action.important || action.task.isEmpty())
@@ -532,31 +552,50 @@ QCoro::Task<> EventsDedupe::run(LibraryStore &context, QString userID)
         co_return;
 
     d::Ledger ledger(userID);
-    sinceTurn = 0;
-    for (const QPointer<MeetingProject> &project : std::as_const(examined)) {
-        if (++sinceTurn >= d::kRecordingsPerTurn) {
-            sinceTurn = 0;
-            co_await d::nextTurn();
-            if (!store)
-                co_return;
+    // The summaries are decoded and their items read on the pool, a part at a time: a millisecond each here, a
+    // library's worth held the window in stretches of tens of milliseconds for seconds. Their bytes are taken
+    // here, where the records live.
+    for (qsizetype start = 0; start < examined.size(); start += d::kRecordingsPerPart) {
+        std::vector<d::Examined> part;
+        for (qsizetype i = start; i < std::min(examined.size(), start + d::kRecordingsPerPart); ++i) {
+            MeetingProject *project = examined[i];
+            // Deleted or gone while the event loop turned: the next run, which the changed library starts, sees it.
+            if (!project || project->deletedAt() || !d::isCompleted(*project))
+                continue;
+            if (std::optional<QByteArray> bytes = project->summaryData())
+                part.push_back({project, project->id(), std::move(*bytes), {}, {}, false, false});
         }
-        // Deleted or gone while the event loop turned: the next run, which the changed library starts, sees it.
-        if (!project || project->deletedAt() || !d::isCompleted(*project))
-            continue;
-        const std::optional<MeetingSummary> summary = project->summary();
-        if (!summary)
-            continue;
-        const QList<Item> found = items(*project, *summary);
-        const QString sig = signature(project->id(), found);
-        if (ledger.isSettled(sig)) {
-            pool += found;
-        } else if (summary->eventsChecked.value_or(false) || found.isEmpty()) {
-            ledger.settledByRecording(sig);
-            pool += found;
-        } else {
-            pending.append({project, sig});
+        QFuture<std::shared_ptr<std::vector<d::Examined>>> reading = QtConcurrent::run(
+            [part = std::move(part)]() mutable {
+                for (d::Examined &entry : part) {
+                    const auto summary = MeetingSummary::decode(entry.bytes);
+                    entry.bytes = {};
+                    if (!summary)
+                        continue;
+                    entry.decoded = true;
+                    entry.found = items(entry.id, *summary);
+                    entry.signature = signature(entry.id, entry.found);
+                    entry.checked = summary->eventsChecked.value_or(false);
+                }
+                return std::make_shared<std::vector<d::Examined>>(std::move(part));
+            });
+        const std::shared_ptr<std::vector<d::Examined>> read = co_await reading;
+        if (!store)
+            co_return;
+        for (const d::Examined &entry : std::as_const(*read)) {
+            if (!entry.decoded)
+                continue;
+            if (ledger.isSettled(entry.signature)) {
+                pool += entry.found;
+            } else if (entry.checked || entry.found.isEmpty()) {
+                ledger.settledByRecording(entry.signature);
+                pool += entry.found;
+            } else {
+                pending.append({entry.project, entry.signature});
+            }
         }
     }
+    sinceTurn = 0;
 
     for (const d::Pending &entry : std::as_const(pending)) {
         if (++sinceTurn >= d::kRecordingsPerTurn) {

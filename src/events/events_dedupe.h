@@ -66,6 +66,7 @@ public:
     // The important, dated items in action-item order; a task's first mention hides later ones of the same
     // normalised task, even when that first mention has no due day.
     static QList<Item> items(const MeetingProject &project, const MeetingSummary &summary);
+    static QList<Item> items(const QUuid &projectID, const MeetingSummary &summary);
     static QString signature(const QUuid &projectID, const QList<Item> &items);
     // The verdicts found without the model, and the items with candidates that the model has to judge. `others`
     // are the candidate pool without the recording's own items.

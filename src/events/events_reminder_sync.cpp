@@ -16,6 +16,7 @@
 #include "model/meeting_project.h"
 #include "timetable/timetable_store.h"
 
+#include <QHash>
 #include <QHashFunctions>
 
 using namespace Qt::StringLiterals;
@@ -151,8 +152,25 @@ void EventsReminderSync::appear()
     if (m_appeared)
         return;
     m_appeared = true;
-    inputsChanged();
+    if (m_recordings.size() >= kPreparedFrom)
+        runDetached(appearOncePrepared());
+    else
+        inputsChanged();
     m_trigger->appear();
+}
+
+QCoro::Task<> EventsReminderSync::appearOncePrepared()
+{
+    const QPointer<EventsReminderSync> self(this);
+    // The keys read every event of the library: its events are built on the pool first, and the keys wait for
+    // them (a change meanwhile included).
+    m_preparing = true;
+    auto preparing = m_inputs.events->prepareStudyEvents(m_recordings);
+    co_await std::move(preparing);
+    if (!self)
+        co_return;
+    m_preparing = false;
+    inputsChanged();
 }
 
 void EventsReminderSync::disappear()
@@ -228,7 +246,7 @@ size_t EventsReminderSync::calendarKey()
 
 void EventsReminderSync::inputsChanged()
 {
-    if (!m_appeared)
+    if (!m_appeared || m_preparing)
         return;
     m_reminderTask->update(reminderKey());
     const size_t calendar = calendarKey();
@@ -275,8 +293,12 @@ void EventsReminderSync::settingChanged(const QString &key)
 
 QString EventsReminderSync::reminderBody(const StudyEvent &event)
 {
-    const QString day = event.due ? skeletonDateText(*event.due, appLanguageLocale(), u"MMMdEEEE"_s) : QString();
-    return day + u" · "_s + event.projectTitle;
+    return reminderBody(event, event.due ? skeletonDateText(*event.due, appLanguageLocale(), u"MMMdEEEE"_s) : QString());
+}
+
+QString EventsReminderSync::reminderBody(const StudyEvent &event, const QString &dayText)
+{
+    return dayText + u" · "_s + event.projectTitle;
 }
 
 QList<AutoReminderItem> EventsReminderSync::autoReminderItems(const QList<StudyEvent> &rows,
@@ -285,10 +307,16 @@ QList<AutoReminderItem> EventsReminderSync::autoReminderItems(const QList<StudyE
     QList<AutoReminderItem> items;
     if (!autoRemind)
         return items;
+    // Writing a day out takes a formatter's work: a library's events fall on a few hundred days, each written once.
+    QHash<double, QString> dayTexts;
     for (const StudyEvent &event : rows) {
         if (event.isManual() || done.contains(event.id) || !event.due)
             continue;
-        items.append(AutoReminderItem{event.id, event.task, *event.due, reminderBody(event)});
+        const double at = event.due->timeIntervalSinceReferenceDate();
+        auto day = dayTexts.constFind(at);
+        if (day == dayTexts.cend())
+            day = dayTexts.insert(at, skeletonDateText(*event.due, appLanguageLocale(), u"MMMdEEEE"_s));
+        items.append(AutoReminderItem{event.id, event.task, *event.due, reminderBody(event, *day)});
     }
     return items;
 }

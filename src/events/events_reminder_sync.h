@@ -79,6 +79,9 @@ public:
     explicit EventsReminderSync(Inputs inputs, QObject *parent = nullptr);
     ~EventsReminderSync() override;
 
+    // From this many recordings on, appear() starts the tasks once the events are built on the pool.
+    static constexpr qsizetype kPreparedFrom = 64;
+
     // The window's content appeared: every task starts, and the scan trigger with them. A second call does nothing.
     void appear();
     // The content goes away: every task is cancelled and a scan not started yet never starts.
@@ -95,6 +98,7 @@ public:
     // The body of an automatic reminder: the due day (abbreviated month, day, full weekday in the in-app
     // language), " · " and the recording's title.
     static QString reminderBody(const StudyEvent &event);
+    static QString reminderBody(const StudyEvent &event, const QString &dayText);
     // The automatic reminders wanted for the rows: found events that are not done and have a due moment.
     static QList<AutoReminderItem> autoReminderItems(const QList<StudyEvent> &rows, const QSet<QString> &done,
                                                      bool autoRemind);
@@ -105,6 +109,7 @@ private:
     // Computes the keys again once the events of this turn are handled: a save edits many records at a time.
     void recordingsEdited();
     QList<StudyEvent> rows();
+    QCoro::Task<> appearOncePrepared();
     // Computes the keys again and restarts the tasks whose key changed.
     void inputsChanged();
     void timetableChanged();
@@ -118,6 +123,7 @@ private:
     Inputs m_inputs;
     QPointer<LibraryStore> m_context;
     bool m_appeared = false;
+    bool m_preparing = false;
     NextTurnCall m_inputsChange{this, [this] { inputsChanged(); }};
     bool m_lastAutoRemind = true;
     std::optional<Timetable> m_lastTimetable;

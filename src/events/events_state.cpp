@@ -16,9 +16,13 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonParseError>
+#include <QCoroFuture>
+#include <QCoroTimer>
 #include <QPointer>
 #include <QtConcurrent/qtconcurrentmap.h>
+#include <QtConcurrent/qtconcurrentrun.h>
 #include <algorithm>
+#include <chrono>
 #include <ctime>
 #include <unicode/timezone.h>
 
@@ -90,12 +94,76 @@ QSet<QString> storedSet(const std::optional<QStringList> &texts)
 constexpr qsizetype kMemoEntries = 4;
 // From this many summaries to read again on, they are decoded on the pool.
 constexpr qsizetype kDecodedOnPool = 64;
+// Recordings whose values a prepared build takes between two turns of the event loop: a microsecond or two each.
+constexpr qsizetype kPreparedPerTurn = 2000;
 // Entries of recordings outside the latest build kept before the per-recording rows are pruned.
 constexpr qsizetype kKeptStaleRows = 256;
 
 std::optional<QString> nonEmpty(const QString &text)
 {
     return text.isEmpty() ? std::nullopt : std::optional(text);
+}
+
+// What the rows of a recording read of it, taken where the record lives so that the rows can be read anywhere.
+struct RecordingFacts {
+    QUuid id;
+    QString title;
+    Date createdAt;
+};
+
+RecordingFacts factsOf(const MeetingProject &recording)
+{
+    return {recording.id(), recording.displayTitle(), recording.createdAt()};
+}
+
+// The start of each due-day text met in one build.
+using DueDays = QHash<QString, std::optional<Date>>;
+
+// The rows of the recording's dated important items, from its summary as decoded.
+QList<StudyEvent> foundRows(const RecordingFacts &recording, const std::optional<MeetingSummary> &summary,
+                            bool remind, DueDays &dueDays)
+{
+    QList<StudyEvent> rows;
+    if (!summary)
+        return rows;
+    QSet<QString> seenTasks;
+    for (const ActionItem &item : summary->actionItems) {
+        if (item.task.isEmpty() || !item.important)
+            continue;
+        const QString deadline = item.deadline.value_or(QString()).trimmed();
+        // The task counts as seen before its day is looked for: a later item of the same task without a day of
+        // its own must not stand in for one that had none either.
+        const QString taskKey = normalizedTask(item.task);
+        if (seenTasks.contains(taskKey))
+            continue;
+        seenTasks.insert(taskKey);
+        // Relative words ("next Friday", "明天") mean the day as said in the recording, not as read today.
+        std::optional<Date> due;
+        if (item.dueDate) {
+            // Reading a day text builds a date parser; a library holds a few hundred distinct days at most.
+            auto known = dueDays.constFind(*item.dueDate);
+            if (known == dueDays.cend())
+                known = dueDays.insert(*item.dueDate, item.dueDay());
+            due = *known;
+        }
+        if (!due)
+            due = detectDeadlineDay(deadline, recording.createdAt);
+        if (!due)
+            continue;
+        StudyEvent row;
+        row.id = aiEventKey(recording.id, item.task);
+        row.projectID = recording.id;
+        row.projectTitle = recording.title;
+        row.task = item.task;
+        row.deadlineText = nonEmpty(deadline);
+        row.due = due;
+        row.notes = item.notes;
+        row.remind = remind;
+        row.location = item.location;
+        row.sameAs = item.sameAs;
+        rows.append(std::move(row));
+    }
+    return rows;
 }
 
 StudyEvent manualRow(const ManualEvent &event, const QString &zone)
@@ -467,10 +535,12 @@ EventsState::MemoKey EventsState::memoKey(const QList<MeetingProject *> &recordi
     key.zone = m_zone;
     key.untitledName = MeetingProject::untitledTitle();
     // One number per recording: reading the values themselves (dates, ids, titles) of ten thousand recordings took
-    // longer than the rest of a build.
+    // longer than the rest of a build. A build sorts the recordings itself, so the order they come in is no input:
+    // two lists of the same recordings in other orders share their entry.
     key.revisions.reserve(size_t(recordings.size()));
     for (const MeetingProject *recording : recordings)
         key.revisions.push_back(recording->revision());
+    std::sort(key.revisions.begin(), key.revisions.end());
     return key;
 }
 
@@ -498,61 +568,41 @@ QList<StudyEvent> EventsState::studyEvents(const QList<MeetingProject *> &all)
     key.revisions.clear();
     for (const MeetingProject *recording : recordings)
         key.revisions.push_back(recording->revision());
-    m_memo.prepend(MemoEntry{std::move(key), rows, m_groupMates});
-    if (m_memo.size() > events_state_detail::kMemoEntries)
-        m_memo.removeLast();
+    std::sort(key.revisions.begin(), key.revisions.end());
+    keepList(std::move(key), rows, m_groupMates);
     return rows;
 }
 
-QList<StudyEvent> EventsState::foundRows(const MeetingProject &recording, const std::optional<MeetingSummary> &summary,
-                                         DueDays &dueDays) const
+void EventsState::keepList(MemoKey key, const QList<StudyEvent> &rows, const QHash<QString, QStringList> &groupMates)
 {
-    QList<StudyEvent> rows;
-    if (!summary)
-        return rows;
-    QSet<QString> seenTasks;
-    const bool remind = autoRemindEnabled();
-    for (const ActionItem &item : summary->actionItems) {
-        if (item.task.isEmpty() || !item.important)
-            continue;
-        const QString deadline = item.deadline.value_or(QString()).trimmed();
-        // The task counts as seen before its day is looked for: a later item of the same task without a day of
-        // its own must not stand in for one that had none either.
-        const QString taskKey = normalizedTask(item.task);
-        if (seenTasks.contains(taskKey))
-            continue;
-        seenTasks.insert(taskKey);
-        // Relative words ("next Friday", "明天") mean the day as said in the recording, not as read today.
-        std::optional<Date> due;
-        if (item.dueDate) {
-            // Reading a day text builds a date parser; a library holds a few hundred distinct days at most.
-            auto known = dueDays.constFind(*item.dueDate);
-            if (known == dueDays.cend())
-                known = dueDays.insert(*item.dueDate, item.dueDay());
-            due = *known;
-        }
-        if (!due)
-            due = detectDeadlineDay(deadline, recording.createdAt());
-        if (!due)
-            continue;
-        StudyEvent row;
-        row.id = aiEventKey(recording.id(), item.task);
-        row.projectID = recording.id();
-        row.projectTitle = recording.displayTitle();
-        row.task = item.task;
-        row.deadlineText = events_state_detail::nonEmpty(deadline);
-        row.due = due;
-        row.notes = item.notes;
-        row.remind = remind;
-        row.location = item.location;
-        row.sameAs = item.sameAs;
-        rows.append(std::move(row));
+    m_memo.prepend(MemoEntry{std::move(key), rows, groupMates});
+    if (m_memo.size() > events_state_detail::kMemoEntries)
+        m_memo.removeLast();
+}
+
+void EventsState::dropCacheUnless(const CacheInputs &inputs)
+{
+    if (inputs != m_cacheInputs) {
+        m_cache.clear();
+        m_cacheInputs = inputs;
     }
-    return rows;
+}
+
+MergedEvents EventsState::foldedRows(const QList<StudyEvent> &found, const QSet<QString> &done,
+                                     const QSet<QString> &hidden, const QList<ManualEvent> &manual,
+                                     const QString &zone)
+{
+    MergedEvents merged = mergeDuplicateEvents(found, done, hidden);
+    for (const ManualEvent &event : manual)
+        merged.rows.append(events_state_detail::manualRow(event, zone));
+    merged.rows.removeIf([&hidden](const StudyEvent &row) { return hidden.contains(row.id); });
+    sortEventRows(merged.rows);
+    return merged;
 }
 
 QList<StudyEvent> EventsState::buildRows(const QList<MeetingProject *> &recordings)
 {
+    namespace d = events_state_detail;
     // Only a recording with a stored summary gives rows; whether it has one is known without reading it. The
     // others are left out before the sort, which is stable, so the rest keep their order.
     QList<MeetingProject *> live;
@@ -561,11 +611,8 @@ QList<StudyEvent> EventsState::buildRows(const QList<MeetingProject *> &recordin
             live.append(recording);
     }
     sortRecordingsOldestFirst(live);
-    if (CacheInputs inputs{MeetingProject::untitledTitle(), currentTimeZoneID(), autoRemindEnabled()};
-        inputs != m_cacheInputs) {
-        m_cache.clear();
-        m_cacheInputs = std::move(inputs);
-    }
+    dropCacheUnless({MeetingProject::untitledTitle(), currentTimeZoneID(), autoRemindEnabled()});
+    const bool remind = m_cacheInputs.autoRemind;
     // The summaries to read again are decoded on the pool ahead of the rows: a library's worth of them took longer
     // on this thread than the rest of the start together. Their bytes are read here, where the records live.
     struct Unread {
@@ -580,8 +627,9 @@ QList<StudyEvent> EventsState::buildRows(const QList<MeetingProject *> &recordin
         if (cached == m_cache.cend() || cached->revision != recording->revision())
             unread.push_back({recording, {}, {}, {}});
     }
+    m_recordingsReadHere += unread.size();
     QHash<const MeetingProject *, const std::optional<MeetingSummary> *> decoded;
-    if (qsizetype(unread.size()) >= events_state_detail::kDecodedOnPool) {
+    if (qsizetype(unread.size()) >= d::kDecodedOnPool) {
         for (Unread &entry : unread) {
             entry.id = entry.recording->id();
             entry.bytes = entry.recording->summaryData();
@@ -595,7 +643,7 @@ QList<StudyEvent> EventsState::buildRows(const QList<MeetingProject *> &recordin
             decoded.insert(entry.recording, &entry.summary);
     }
     QList<StudyEvent> found;
-    DueDays dueDays;
+    d::DueDays dueDays;
     for (const MeetingProject *recording : std::as_const(live)) {
         const auto ahead = decoded.constFind(recording);
         const auto cached = m_cache.constFind(recording);
@@ -603,8 +651,9 @@ QList<StudyEvent> EventsState::buildRows(const QList<MeetingProject *> &recordin
             found.append(cached->rows);
             continue;
         }
-        QList<StudyEvent> rows = ahead != decoded.cend() ? foundRows(*recording, **ahead, dueDays)
-                                                         : foundRows(*recording, recording->summary(), dueDays);
+        QList<StudyEvent> rows = ahead != decoded.cend()
+                                     ? d::foundRows(d::factsOf(*recording), **ahead, remind, dueDays)
+                                     : d::foundRows(d::factsOf(*recording), recording->summary(), remind, dueDays);
         // After the read, which may have loaded the summary and so changed the revision.
         CachedRows entry{recording->revision(), rows};
         found.append(std::move(rows));
@@ -612,22 +661,117 @@ QList<StudyEvent> EventsState::buildRows(const QList<MeetingProject *> &recordin
     }
     // Recordings of a library no longer open, or gone, leave their entries behind: once they outnumber those of
     // this build, only this build's stay.
-    if (m_cache.size() > 2 * live.size() + events_state_detail::kKeptStaleRows) {
+    if (m_cache.size() > 2 * live.size() + d::kKeptStaleRows) {
         QHash<const MeetingProject *, CachedRows> kept;
         kept.reserve(live.size());
         for (const MeetingProject *recording : std::as_const(live))
             kept.insert(recording, m_cache.value(recording));
         m_cache = std::move(kept);
     }
-    MergedEvents merged = mergeDuplicateEvents(found, m_done, m_hidden);
+    MergedEvents merged = foldedRows(found, m_done, m_hidden, m_manual, currentTimeZoneID());
     m_groupMates = std::move(merged.groupMates);
-    QList<StudyEvent> rows = std::move(merged.rows);
-    const QString zone = currentTimeZoneID();
-    for (const ManualEvent &event : std::as_const(m_manual))
-        rows.append(events_state_detail::manualRow(event, zone));
-    rows.removeIf([this](const StudyEvent &row) { return m_hidden.contains(row.id); });
-    sortEventRows(rows);
-    return rows;
+    return std::move(merged.rows);
+}
+
+// One recording of a build prepared on the pool: its values as read here, and its rows when they were kept.
+struct EventsState::Prepared {
+    const MeetingProject *recording = nullptr;
+    quint64 revision = 0;
+    events_state_detail::RecordingFacts facts;
+    std::optional<QByteArray> summaryBytes;
+    std::optional<QList<StudyEvent>> rows;
+};
+
+QCoro::Task<> EventsState::prepareStudyEvents(QList<MeetingProject *> all)
+{
+    namespace d = events_state_detail;
+    const QPointer<EventsState> self(this);
+    // Held across the turns below: a record deleted meanwhile reads as gone, and the build is then left to the
+    // next ask.
+    QList<QPointer<MeetingProject>> held;
+    held.reserve(all.size());
+    for (MeetingProject *recording : std::as_const(all))
+        held.append(recording);
+    all.clear();
+    const quint64 stateRevision = m_stateRevision;
+    const CacheInputs inputs{MeetingProject::untitledTitle(), currentTimeZoneID(), autoRemindEnabled()};
+    const QString day = dayString(Date::now(), inputs.zone).value_or(QString());
+    dropCacheUnless(inputs);
+    std::vector<Prepared> taken;
+    taken.reserve(size_t(held.size()));
+    MemoKey key;
+    key.stateRevision = stateRevision;
+    key.autoRemind = inputs.autoRemind;
+    key.day = day;
+    key.zone = m_zone;
+    key.untitledName = inputs.untitledName;
+    key.revisions.reserve(size_t(held.size()));
+    qsizetype sinceTurn = 0;
+    for (const QPointer<MeetingProject> &recording : std::as_const(held)) {
+        if (++sinceTurn > d::kPreparedPerTurn) {
+            sinceTurn = 0;
+            auto turn = QCoro::sleepFor(std::chrono::milliseconds(0));
+            co_await std::move(turn);
+            if (!self)
+                co_return;
+        }
+        if (!recording)
+            co_return;
+        if (recording->isAbsent(int(MeetingProject::Property::summaryData)) || recording->deletedAt())
+            continue;
+        // The values are read before the revision: one the store had not loaded yet gives its record a new one.
+        Prepared entry;
+        entry.recording = recording;
+        entry.facts = d::factsOf(*recording);
+        const auto cached = m_cache.constFind(recording.data());
+        if (cached != m_cache.cend() && cached->revision == recording->revision())
+            entry.rows = cached->rows;
+        else
+            entry.summaryBytes = recording->summaryData();
+        entry.revision = recording->revision();
+        key.revisions.push_back(entry.revision);
+        taken.push_back(std::move(entry));
+    }
+    struct Built {
+        std::vector<Prepared> read;
+        MergedEvents merged;
+    };
+    // Handed back whole: the future's answer is copied out of it.
+    QFuture<std::shared_ptr<Built>> building = QtConcurrent::run(
+        [taken = std::move(taken), remind = inputs.autoRemind, done = m_done, hidden = m_hidden, manual = m_manual,
+         zone = inputs.zone]() mutable {
+            std::stable_sort(taken.begin(), taken.end(), [](const Prepared &a, const Prepared &b) {
+                return isOlderRecording(a.facts.createdAt, a.facts.id, b.facts.createdAt, b.facts.id);
+            });
+            d::DueDays dueDays;
+            QList<StudyEvent> found;
+            for (Prepared &entry : taken) {
+                if (!entry.rows) {
+                    std::optional<MeetingSummary> summary;
+                    if (entry.summaryBytes) {
+                        if (auto decoded = MeetingSummary::decode(*entry.summaryBytes))
+                            summary = std::move(*decoded);
+                    }
+                    entry.rows = d::foundRows(entry.facts, summary, remind, dueDays);
+                    entry.summaryBytes.reset();
+                } else {
+                    // Kept already: nothing to hand back.
+                    entry.recording = nullptr;
+                }
+                found.append(*entry.rows);
+            }
+            std::erase_if(taken, [](const Prepared &entry) { return !entry.recording; });
+            return std::make_shared<Built>(Built{std::move(taken), foldedRows(found, done, hidden, manual, zone)});
+        });
+    std::shared_ptr<Built> built = co_await building;
+    // A mark, an event or a setting changed meanwhile: the list is another one, which the next ask builds.
+    if (!self || m_stateRevision != stateRevision || !(m_cacheInputs == inputs))
+        co_return;
+    // Kept under the revisions they were read at: a recording changed since never takes them.
+    for (Prepared &entry : built->read)
+        m_cache.insert(entry.recording, CachedRows{entry.revision, std::move(*entry.rows)});
+    std::sort(key.revisions.begin(), key.revisions.end());
+    keepList(std::move(key), built->merged.rows, built->merged.groupMates);
 }
 
 void EventsState::watchZoneFiles()

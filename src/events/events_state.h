@@ -6,8 +6,10 @@
 // from the user's other devices are applied without being reported back. Also holds the working state of the event list
 // (group mates) and a time-zone stamp that changes whenever the device's zone or its offset does. Main thread.
 #include "events/event_records.h"
+#include "events/event_rows.h"
 #include "model/meeting_summary.h"
 
+#include <QCoroTask>
 #include <QHash>
 #include <QList>
 #include <QObject>
@@ -98,6 +100,13 @@ public:
     // StoredRecord::revision) or what they read besides it did (the in-app language, the zone, the automatic
     // reminders). Recordings without a summary give none and cost a look at two of their values.
     QList<StudyEvent> buildRows(const QList<MeetingProject *> &recordings);
+    // Builds what studyEvents(recordings) answers on the pool and keeps it, so that the ask once this is done
+    // costs a look at each recording: this thread only takes the recordings' values, a part at a time between
+    // turns of the event loop. Every summary of a large library read and its rows folded took more than half a
+    // second at once. What changed meanwhile is left to the next ask, which reads it here as before.
+    QCoro::Task<> prepareStudyEvents(QList<MeetingProject *> recordings);
+    // The recordings whose rows were read on this thread (by studyEvents or buildRows) since the store was made.
+    quint64 recordingsReadHere() const { return m_recordingsReadHere; }
 
     // Compares the device's zone and offset with the stamp and reacts to a change. The application calls it when
     // it becomes active; the watcher of the system's zone files calls it too.
@@ -135,11 +144,7 @@ private:
     void watchZoneFiles();
     struct MemoKey;
     MemoKey memoKey(const QList<MeetingProject *> &recordings) const;
-    // The start of each due-day text met in one build.
-    using DueDays = QHash<QString, std::optional<Date>>;
-    // The rows of the recording's dated important items, from its summary as decoded.
-    QList<StudyEvent> foundRows(const MeetingProject &recording, const std::optional<MeetingSummary> &summary,
-                                DueDays &dueDays) const;
+    struct Prepared;
 
     struct CachedRows {
         // The recording's revision when its rows were read: any write of it, and any load of a value it had not
@@ -195,10 +200,18 @@ private:
         bool operator==(const CacheInputs &) const = default;
     };
     CacheInputs m_cacheInputs;
+    // Drops the kept rows when they were read with other inputs than these.
+    void dropCacheUnless(const CacheInputs &inputs);
+    void keepList(MemoKey key, const QList<StudyEvent> &rows, const QHash<QString, QStringList> &groupMates);
+    // The found rows folded, the manual ones added, the hidden ones left out, by due time.
+    static MergedEvents foldedRows(const QList<StudyEvent> &found, const QSet<QString> &done,
+                                   const QSet<QString> &hidden, const QList<ManualEvent> &manual,
+                                   const QString &zone);
     // Newest first.
     QList<MemoEntry> m_memo;
     ReminderHooks m_reminders;
     std::unique_ptr<QFileSystemWatcher> m_zoneWatcher;
+    quint64 m_recordingsReadHere = 0;
 };
 
 } // namespace pelko

@@ -1,6 +1,7 @@
 #include "library/library_store.h"
 
 #include "core/bilingual_text.h"
+#include "core/detached_task.h"
 #include "library/library_damage.h"
 #include "library/library_maintenance.h"
 #include "library/library_search_index.h"
@@ -2498,52 +2499,106 @@ void LibraryStore::readProjectsAhead()
         return library_store_detail::readRowsAhead(filePath, *schema, columns, selectList);
     })
         .then(this, [this, writes](QFuture<std::optional<std::vector<library_store_detail::AheadRow>>> done) {
-            // Taken out of the future, so that what is left of the read is let go on the pool below: the texts of
-            // a large library that no record took took more than half a second to free here.
+            // Taken out of the future, so that what is left of the read is let go on the pool: the texts of a
+            // large library that no record took took more than half a second to free here.
             std::optional<std::vector<library_store_detail::AheadRow>> read = done.takeResult();
-            m_readingAhead = false;
-            if (read && writes == m_fileWrites && !m_retired) {
-                Table &table = m_tables[library_store_detail::kProjects];
-                constexpr int summary = int(MeetingProject::Property::summaryData);
-                const quint64 summaryBit = library_store_detail::bit(summary);
-                for (library_store_detail::AheadRow &row : *read) {
-                    StoredRecord *record = table.rows.value(row.rowKey);
-                    if (!record) {
-                        record = table.schema->makeForRow();
-                        std::vector<StoredValue> values(table.schema->properties.size());
-                        for (size_t i = 0; i < table.columnOrder.size(); ++i)
-                            values[size_t(table.columnOrder[i])] = std::move(row.values[i]);
-                        record->replaceValues(std::move(values));
-                        record->m_unloaded = row.unloaded;
-                        record->m_changed = 0;
-                        record->touch();
-                        record->m_rowKey = row.rowKey;
-                        adopt(*record);
-                        table.rows.insert(row.rowKey, record);
-                    }
-                    // Not loaded means as stored: no save came since the read.
-                    if (row.summary && (record->m_unloaded & summaryBit)) {
-                        record->hold(summary, std::move(*row.summary));
-                        record->m_unloaded &= ~summaryBit;
-                        record->touch();
-                    }
-                    // The texts the reads here left unread (a record made just now took its own above).
-                    if (const quint64 later = record->m_unloaded & table.readLater) {
-                        for (size_t i = 0; i < table.columnOrder.size(); ++i) {
-                            const int property = table.columnOrder[i];
-                            if (later & library_store_detail::bit(property)) {
-                                record->hold(property, std::move(row.values[i]));
-                                record->m_unloaded &= ~library_store_detail::bit(property);
-                            }
-                        }
-                        record->touch();
+            runDetached(adoptReadAhead(read ? std::make_shared<std::vector<library_store_detail::AheadRow>>(
+                                                  std::move(*read))
+                                            : nullptr,
+                                       writes));
+        });
+}
+
+QCoro::Task<> LibraryStore::adoptReadAhead(std::shared_ptr<std::vector<library_store_detail::AheadRow>> read,
+                                           quint64 writes)
+{
+    namespace d = library_store_detail;
+    const QPointer<LibraryStore> self(this);
+    // Making the records of 10,000 rows took 30-40 ms at once.
+    constexpr size_t kAdoptedPerTurn = 1000;
+    constexpr int summary = int(MeetingProject::Property::summaryData);
+    const quint64 summaryBit = d::bit(summary);
+    size_t next = 0;
+    while (read && next < read->size()) {
+        if (next > 0) {
+            auto turn = QCoro::sleepFor(std::chrono::milliseconds(0));
+            co_await std::move(turn);
+            if (!self)
+                co_return;
+        }
+        // A save or a repair wrote the file meanwhile: the rest of the read may be older than it.
+        if (writes != m_fileWrites || m_retired)
+            break;
+        Table &table = m_tables[d::kProjects];
+        for (const size_t end = std::min(read->size(), next + kAdoptedPerTurn); next < end; ++next) {
+            d::AheadRow &row = (*read)[next];
+            StoredRecord *record = table.rows.value(row.rowKey);
+            if (!record) {
+                record = table.schema->makeForRow();
+                std::vector<StoredValue> values(table.schema->properties.size());
+                for (size_t i = 0; i < table.columnOrder.size(); ++i)
+                    values[size_t(table.columnOrder[i])] = std::move(row.values[i]);
+                record->replaceValues(std::move(values));
+                record->m_unloaded = row.unloaded;
+                record->m_changed = 0;
+                record->touch();
+                record->m_rowKey = row.rowKey;
+                adopt(*record);
+                table.rows.insert(row.rowKey, record);
+            }
+            // Not loaded means as stored: no save came since the read.
+            if (row.summary && (record->m_unloaded & summaryBit)) {
+                record->hold(summary, std::move(*row.summary));
+                record->m_unloaded &= ~summaryBit;
+                record->touch();
+            }
+            // The texts the reads here left unread (a record made just now took its own above).
+            if (const quint64 later = record->m_unloaded & table.readLater) {
+                for (size_t i = 0; i < table.columnOrder.size(); ++i) {
+                    const int property = table.columnOrder[i];
+                    if (later & d::bit(property)) {
+                        record->hold(property, std::move(row.values[i]));
+                        record->m_unloaded &= ~d::bit(property);
                     }
                 }
+                record->touch();
             }
-            (void)QtConcurrent::run(&library_store_detail::readerPool(),
-                                    [left = std::move(read)]() mutable { left.reset(); });
-            Q_EMIT projectsReadAhead();
-        });
+        }
+    }
+    m_readingAhead = false;
+    (void)QtConcurrent::run(&d::readerPool(), [left = std::move(read)]() mutable { left.reset(); });
+    Q_EMIT projectsReadAhead();
+    if (!m_afterReadAhead.isEmpty() && !m_runningAfterReadAhead)
+        runDetached(runAfterReadAhead());
+}
+
+void LibraryStore::afterProjectsReadAhead(QObject *context, std::function<void()> work)
+{
+    if (!m_readingAhead && m_afterReadAhead.isEmpty()) {
+        work();
+        return;
+    }
+    m_afterReadAhead.append({context, std::move(work)});
+    if (!m_readingAhead && !m_runningAfterReadAhead)
+        runDetached(runAfterReadAhead());
+}
+
+QCoro::Task<> LibraryStore::runAfterReadAhead()
+{
+    const QPointer<LibraryStore> self(this);
+    m_runningAfterReadAhead = true;
+    while (!m_afterReadAhead.isEmpty()) {
+        auto turn = QCoro::sleepFor(std::chrono::milliseconds(0));
+        co_await std::move(turn);
+        if (!self)
+            co_return;
+        const AfterReadAhead next = m_afterReadAhead.takeFirst();
+        if (next.context)
+            next.work();
+        if (!self)
+            co_return;
+    }
+    m_runningAfterReadAhead = false;
 }
 
 QCoro::Task<std::expected<QList<MeetingProject *>, LibraryStoreError>>

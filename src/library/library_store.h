@@ -21,6 +21,7 @@
 #include <QList>
 #include <QObject>
 #include <QPointer>
+#include <functional>
 #include <QSet>
 #include <QSqlDatabase>
 #include <QUuid>
@@ -40,6 +41,7 @@ class LibraryMaintenance;
 
 namespace library_store_detail {
 struct InOrderStatements;
+struct AheadRow;
 }
 
 struct LibraryStoreError {
@@ -165,6 +167,11 @@ public:
     // in-memory store.
     void readProjectsAhead();
     bool isReadingAhead() const { return m_readingAhead; }
+    // Runs `work` once the read ahead is back (at once when none is under way), each piece of work asked for so on
+    // a turn of the event loop of its own, in the order asked, and none whose `context` is gone by then. What the
+    // pages and the start's sweeps do with the read library is each a few tens of milliseconds in a large one:
+    // all on the turn the read came back, they held the window for the sum.
+    void afterProjectsReadAhead(QObject *context, std::function<void()> work);
     // Counts every change of what a fetch could answer (writes, inserts, removals, saves, rollbacks): a list
     // fetched earlier is still the answer, its records all alive, while this stays the same.
     quint64 changeCount() const { return m_generation; }
@@ -484,6 +491,16 @@ private:
     };
     std::optional<CountsAhead> m_countsAhead;
     std::optional<qsizetype> countedAhead(const RecordFilter &filter);
+    struct AfterReadAhead {
+        QPointer<QObject> context;
+        std::function<void()> work;
+    };
+    QList<AfterReadAhead> m_afterReadAhead;
+    bool m_runningAfterReadAhead = false;
+    QCoro::Task<> runAfterReadAhead();
+    // Makes the records of the rows read ahead, a part per turn of the event loop; stops where a write of the file
+    // came in between.
+    QCoro::Task<> adoptReadAhead(std::shared_ptr<std::vector<library_store_detail::AheadRow>> read, quint64 writes);
     // The index of the filed recordings is there (see writeChanges).
     bool m_filedIndexMade = false;
     // And the index of the recordings without a search text.

@@ -109,7 +109,7 @@ public:
     // signed in (their note asks the user to sign in), now that someone is: not those in the bin or being
     // processed, nor those of other devices (nothing of their recording is here). Their processing had been asked
     // for (a recording ended with its summary, a file started), so it goes on as a Retry would.
-    void retryFailedForSignIn(LibraryStore &context);
+    QCoro::Task<> retryFailedForSignIn(LibraryStore &context);
     // What a task runs; the pipeline unless replaced.
     using TaskRun = std::function<QCoro::Task<>(MeetingProject &project, LibraryStore &context, bool afterRecording,
                                                 CancelToken cancel)>;

@@ -38,17 +38,22 @@ void ProcessingCoordinator::cancel(const MeetingProject &project)
         found->second.cancel();
 }
 
-void ProcessingCoordinator::retryFailedForSignIn(LibraryStore &context)
+QCoro::Task<> ProcessingCoordinator::retryFailedForSignIn(LibraryStore &context)
 {
-    // Only the failed ones with a message are read: at start the library is mostly on the disk still.
+    const QPointer<ProcessingCoordinator> self(this);
+    const QPointer<LibraryStore> store(&context);
+    // Only the failed ones with a message are read: at start the library is mostly on the disk still. Finding them
+    // steps through every row of the file, a few tens of milliseconds in a large library: on the pool.
     using P = MeetingProject::Property;
     const RecordFilter failedWithMessage =
         RecordFilter::where(P::statusRaw, RecordFilter::Op::equal, ProjectStatus(ProjectStatus::failed).toRaw())
         && RecordFilter::where(P::deletedAt, RecordFilter::Op::isAbsent)
         && RecordFilter::where(P::errorMessage, RecordFilter::Op::isPresent);
-    const auto projects = context.fetchProjects({failedWithMessage, {}});
-    if (!projects)
-        return;
+    // Oldest first: a read on the pool goes by one date.
+    auto reading = context.fetchProjectsInBackground({failedWithMessage, {SortOrder::by(P::createdAt)}});
+    const auto projects = co_await std::move(reading);
+    if (!self || !store || !projects)
+        co_return;
     for (MeetingProject *project : *projects) {
         const std::optional<QString> error = project->errorMessage();
         if (project->statusRaw() != ProjectStatus(ProjectStatus::failed).toRaw() || project->deletedAt() || !error

@@ -5,6 +5,7 @@
 #include "ai/openai_compatible_client.h"
 #include "events_ai_fixture.h"
 #include "library/record_query.h"
+#include "model/decode_cache.h"
 #include "support/test_registry.h"
 
 #include <QCoroTask>
@@ -375,10 +376,15 @@ private Q_SLOTS:
         turning.setInterval(0);
         connect(&turning, &QTimer::timeout, this, [&turns] { ++turns; });
         turning.start();
+        // The summaries are decoded on the pool, not through the records' getters on this thread (which keep what
+        // they decode in the shared cache): only the one recording the run has to judge (the first) is read here.
+        DecodeCache::shared().clear();
         QCoro::waitFor(EventsDedupe::run(m_f.store(), u"U1"_s));
         turning.stop();
         QVERIFY(m_f.sent().isEmpty());
         QVERIFY2(turns > 0, "the run held the event loop from its first recording to its last");
+        if (kind != u"contained"_s)
+            QCOMPARE(DecodeCache::shared().count(), 1);
 
         // Read from the file itself.
         const QStringList stored =

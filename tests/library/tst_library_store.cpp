@@ -19,6 +19,7 @@
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QTemporaryDir>
+#include <QTimer>
 #include <QTest>
 #include <algorithm>
 #include <cmath>
@@ -1092,6 +1093,86 @@ private Q_SLOTS:
             QCOMPARE(all->at(n)->searchText(), text(n));
         }
         checkWhole(*all);
+    }
+
+    // What the read ahead brings is taken in a part per turn of the event loop: a turn sees some of the library's
+    // summaries taken and the rest still to come, and in the end every one is as stored.
+    void theReadAheadIsTakenInAPartPerTurn()
+    {
+        constexpr int kProjects = 2500;
+        {
+            auto store = tst_library_store_detail::openStore(m_path);
+            for (int i = 0; i < kProjects; ++i) {
+                auto *project =
+                    store->insert(std::make_unique<MeetingProject>(u"Lecture %1"_qs.arg(i), SourceKind::audio));
+                project->setSummaryData(u"{\"overview\":\"%1\"}"_qs.arg(i).toUtf8());
+            }
+            QVERIFY(store->save());
+        }
+        auto store = tst_library_store_detail::openStore(m_path);
+        const QList<MeetingProject *> all = store->fetchProjects().value();
+        QCOMPARE(all.size(), kProjects);
+        const auto taken = [&all] {
+            return std::count_if(all.begin(), all.end(), [](const MeetingProject *project) {
+                return !project->isUnread(int(P::summaryData));
+            });
+        };
+        QCOMPARE(taken(), 0);
+        QList<qsizetype> seen;
+        QTimer turns;
+        turns.setInterval(0);
+        connect(&turns, &QTimer::timeout, this, [&] {
+            if (const qsizetype now = taken(); seen.isEmpty() || seen.last() != now)
+                seen << now;
+        });
+        turns.start();
+        QSignalSpy over(store.get(), &LibraryStore::projectsReadAhead);
+        store->readProjectsAhead();
+        QVERIFY(over.wait());
+        turns.stop();
+        QCOMPARE(taken(), kProjects);
+        QVERIFY2(std::any_of(seen.begin(), seen.end(), [](qsizetype n) { return n > 0 && n < kProjects; }),
+                 "the whole read was taken in one turn");
+        for (int i : {0, kProjects / 2, kProjects - 1})
+            QCOMPARE(all[i]->summaryData(), u"{\"overview\":\"%1\"}"_qs.arg(all[i]->title().mid(8)).toUtf8());
+    }
+
+    // What waits for the read ahead runs once it is back, each piece on a turn of the event loop of its own (the
+    // window paints between two of them), in the order asked, and not when its context went meanwhile; asked once
+    // the read is over, it runs at once.
+    void workAfterTheReadAheadTakesATurnEach()
+    {
+        {
+            auto store = tst_library_store_detail::openStore(m_path);
+            for (int i = 0; i < 3; ++i)
+                store->insert(std::make_unique<MeetingProject>(u"Lecture %1"_qs.arg(i), SourceKind::audio));
+            QVERIFY(store->save());
+        }
+        auto store = tst_library_store_detail::openStore(m_path);
+        store->readProjectsAhead();
+        QVERIFY(store->isReadingAhead());
+        QStringList ran;
+        // Set by a zero timer that each piece starts: a turn of the event loop came between it and the next.
+        bool turned = true;
+        QObject context;
+        auto gone = std::make_unique<QObject>();
+        const auto piece = [&](const QString &name) {
+            return [&ran, &turned, &context, name] {
+                ran << (turned ? name : name + u" in the same turn"_qs);
+                turned = false;
+                QTimer::singleShot(0, &context, [&turned] { turned = true; });
+            };
+        };
+        store->afterProjectsReadAhead(&context, piece(u"first"_qs));
+        store->afterProjectsReadAhead(gone.get(), piece(u"gone"_qs));
+        store->afterProjectsReadAhead(&context, piece(u"second"_qs));
+        store->afterProjectsReadAhead(&context, piece(u"third"_qs));
+        gone.reset();
+        QVERIFY(ran.isEmpty());
+        QTRY_COMPARE(ran, (QStringList{u"first"_qs, u"second"_qs, u"third"_qs}));
+        QVERIFY(!store->isReadingAhead());
+        store->afterProjectsReadAhead(&context, [&ran] { ran << u"later"_qs; });
+        QCOMPARE(ran.last(), u"later"_qs);
     }
 
     // A fetch of many rows is answered again from memory while nothing changed: every kind of change shows in the

@@ -88,7 +88,12 @@ void ReviewHost::followLibrary()
         m_library = library;
         if (library) {
             connect(library, &LibraryStore::contentsChanged, this, &ReviewHost::projectsChanged);
-            connect(library, &LibraryStore::projectsReadAhead, this, &ReviewHost::projectsChanged);
+            // On a turn of its own once the read ahead is back: the titles of a large library are a stretch of
+            // their own.
+            if (library->isReadingAhead())
+                library->afterProjectsReadAhead(this, [this] { projectsChanged(); });
+            else
+                connect(library, &LibraryStore::projectsReadAhead, this, &ReviewHost::projectsChanged);
             connect(library, &LibraryStore::recordEdited, this, [this](StoredRecord *record, int property) {
                 if (qobject_cast<MeetingProject *>(record) && property == int(MeetingProject::Property::title))
                     projectsChanged();

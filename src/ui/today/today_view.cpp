@@ -214,13 +214,16 @@ TodayView::TodayView(Sources sources, qreal topInset, QWidget *parent)
     m_seenUser = userID();
     reloadQueries();
     if (m_context) {
+        // On the pool too, with the events of what it brings: the fetch and the events' build of a large library
+        // are each longer than a frame here.
         const auto readWhole = [this] {
-            takeWholeList(m_context->fetchProjects(activeProjectsQuery()).value_or(QList<MeetingProject *>()));
+            if (!m_readingWhole)
+                runDetached(readWholeInBackground());
         };
         // While the library is read on the pool, reading it here too would hold the page up for as long: the lists
         // fill in from what that read brings, as soon as it is back.
         if (m_context->isReadingAhead())
-            connect(m_context, &LibraryStore::projectsReadAhead, this, readWhole, Qt::SingleShotConnection);
+            m_context->afterProjectsReadAhead(this, readWhole);
         else
             afterFirstFrame(this, readWhole);
     } else {
@@ -298,8 +301,8 @@ QCoro::Task<> TodayView::readWholeInBackground()
         // Finding a hundred thousand records and then what the page shows of them is nearly a frame's work each:
         // the second waits for the next turn, and a change of the library meanwhile has the list read again. An
         // answer given at once took this turn anyway.
+        const quint64 asRead = m_context->changeCount();
         if (!answeredAtOnce) {
-            const quint64 asRead = m_context->changeCount();
             auto turn = QCoro::sleepFor(std::chrono::milliseconds(0));
             co_await std::move(turn);
             if (!self || !m_context)
@@ -307,7 +310,16 @@ QCoro::Task<> TodayView::readWholeInBackground()
             if (m_context->changeCount() != asRead)
                 continue;
         }
-        takeWholeList(std::move(whole).value_or(QList<MeetingProject *>()));
+        QList<MeetingProject *> projects = std::move(whole).value_or(QList<MeetingProject *>());
+        // The events of the whole library are built on the pool first: every summary read and their rows folded
+        // held the window for more than half a second, and the page asks for them as soon as it has the list.
+        auto preparing = m_events->prepareStudyEvents(projects);
+        co_await std::move(preparing);
+        if (!self || !m_context)
+            co_return;
+        if (m_context->changeCount() != asRead)
+            continue;
+        takeWholeList(std::move(projects));
         co_return;
     }
 }

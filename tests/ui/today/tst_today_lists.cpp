@@ -137,7 +137,8 @@ private Q_SLOTS:
     void cleanup() { AppLanguage::resetForTesting(); }
 
     // A start whose library is read on the pool shows the page without waiting for it, from the few recordings it
-    // names; the deadlines of the older ones fill in once the read is back.
+    // names; the deadlines of the older ones fill in once the read is back, their rows read on the pool as well:
+    // no recording the whole list brings is read on the page's thread.
     void olderDeadlinesFillInOnceTheLibraryIsRead()
     {
         namespace t = today_lists_test;
@@ -159,9 +160,16 @@ private Q_SLOTS:
             return found;
         };
         QVERIFY(tasks().isEmpty());
+        const quint64 readHere = f.events.recordingsReadHere();
         QSignalSpy read(f.store.get(), &LibraryStore::projectsReadAhead);
         QVERIFY(read.wait());
-        QCOMPARE(tasks(), QStringList{u"Problem set 4"_s});
+        QTRY_COMPARE(tasks(), QStringList{u"Problem set 4"_s});
+        QCOMPARE(f.events.recordingsReadHere(), readHere);
+        // What the page shows of it is what a build here gives.
+        EventsState fresh;
+        fresh.load(u"U-lists"_s);
+        QCOMPARE(page.events().studyEvents(f.store->fetchProjects().value()),
+                 fresh.studyEvents(f.store->fetchProjects().value()));
     }
 
     // The list keeps the three latest, front first, stored as upper-case UUID texts; equal lists stay silent.
