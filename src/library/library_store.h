@@ -167,6 +167,8 @@ public:
     // in-memory store.
     void readProjectsAhead();
     bool isReadingAhead() const { return m_readingAhead; }
+    // Work handed to afterProjectsReadAhead() that has not run yet (or runs now).
+    bool hasWorkAfterReadAhead() const { return m_runningAfterReadAhead || !m_afterReadAhead.isEmpty(); }
     // Runs `work` once the read ahead is back (at once when none is under way), each piece of work asked for so on
     // a turn of the event loop of its own, in the order asked, and none whose `context` is gone by then. What the
     // pages and the start's sweeps do with the read library is each a few tens of milliseconds in a large one:

@@ -15,10 +15,18 @@ namespace pelko::test {
 
 FakeSyncService::FakeSyncService(FakeServer &server)
 {
-    server.route("GET", u"/v1/sync/index"_s, [this](const RecordedRequest &request) { return index(request); });
-    server.route("GET", u"/v1/sync/changes"_s, [this](const RecordedRequest &request) { return changes(request); });
-    server.route("POST", u"/v1/sync/fetch"_s, [this](const RecordedRequest &request) { return fetch(request); });
-    server.routePrefix("PUT", u"/v1/sync/items/"_s, [this](const RecordedRequest &request) { return put(request); });
+    using Answer = FakeResponse (FakeSyncService::*)(const RecordedRequest &);
+    const auto whileHere = [this, alive = std::weak_ptr<bool>(m_alive)](Answer answer) {
+        return [this, alive, answer](const RecordedRequest &request) {
+            if (alive.expired())
+                return FakeResponse::json(404, QJsonObject{{u"error"_s, u"not_found"_s}});
+            return (this->*answer)(request);
+        };
+    };
+    server.route("GET", u"/v1/sync/index"_s, whileHere(&FakeSyncService::index));
+    server.route("GET", u"/v1/sync/changes"_s, whileHere(&FakeSyncService::changes));
+    server.route("POST", u"/v1/sync/fetch"_s, whileHere(&FakeSyncService::fetch));
+    server.routePrefix("PUT", u"/v1/sync/items/"_s, whileHere(&FakeSyncService::put));
 }
 
 qint64 FakeSyncService::store(const QString &kind, const QString &id, const std::optional<QJsonValue> &data,

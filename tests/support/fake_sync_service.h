@@ -14,6 +14,7 @@
 #include <QMap>
 #include <QSet>
 #include <QString>
+#include <memory>
 #include <optional>
 
 namespace pelko::test {
@@ -75,6 +76,9 @@ private:
     QHash<Route, int> m_calls;
     QHash<Route, QMap<int, FakeResponse>> m_failures;
     QHash<QString, int> m_conflicts;
+    // The server's routes outlive the service when it goes first (a test's local beside a window whose teardown
+    // still lets a request in): they answer as an unknown route then, instead of reaching a service that is gone.
+    std::shared_ptr<bool> m_alive = std::make_shared<bool>(true);
 };
 
 } // namespace pelko::test

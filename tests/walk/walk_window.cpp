@@ -15,6 +15,7 @@
 #include "export/library/data_export_center.h"
 #include "library/library_container.h"
 #include "library/library_store.h"
+#include "library/search_text_backfill.h"
 #include "model/course_category.h"
 #include "model/meeting_project.h"
 #include "review/review_set.h"
@@ -415,6 +416,27 @@ void WalkWindow::startAsOpened(const std::function<void(PelkoApp &)> &beforeWind
     QVERIFY(QTest::qWaitForWindowExposed(main));
     m_outerLoop = QThread::currentThread()->loopLevel();
     QVERIFY(root());
+    settleStartUpWork();
+}
+
+void WalkWindow::settleStartUpWork()
+{
+    // The walk begins where the program's start-up work has ended: what waits for the library's read ahead runs a
+    // piece a turn, and the search texts the start-up sweep found missing are written a while after the first frame
+    // on the program's clock. A save of theirs in the middle of a press would be taken for the press's own change.
+    LibraryStore &store = library();
+    const auto working = [&store] {
+        return store.isReadingAhead() || store.hasWorkAfterReadAhead() || SearchTextBackfill::isPending(store);
+    };
+    settle();
+    QElapsedTimer waited;
+    waited.start();
+    while (working() && waited.elapsed() < kHangLimitMs) {
+        step(true);
+        letIn();
+    }
+    QVERIFY2(!working(), "the program's start-up work did not end");
+    settle();
 }
 
 MainWindow *WalkWindow::window() const

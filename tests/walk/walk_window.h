@@ -123,6 +123,8 @@ public:
     // A settle, then on until no animation that ends by itself runs (each given kRestSteps tenths of a second from
     // when it was first seen running).
     void settleAtRest();
+    // Steps until the program's own start-up work on the library has ended (start() does it).
+    void settleStartUpWork();
     // On from here, without the clock, until no animation that ends by itself runs (the second half of
     // settleAtRest()). A motion that has run for kRestSteps is a finding under the trail last visited or
     // clicked: a spring that never comes to rest keeps the screen moving and its widget drawn between two places.
