@@ -7,6 +7,7 @@
 #include "events/event_days.h"
 #include "events/deadline_day.h"
 #include "events/event_rows.h"
+#include "library/library_store.h"
 #include "model/decode_cache.h"
 #include "model/meeting_project.h"
 #include "model/meeting_summary.h"
@@ -183,6 +184,43 @@ StudyEvent manualRow(const ManualEvent &event, const QString &zone)
     row.manualID = event.id;
     return row;
 }
+
+// Whether the recordings handed to a build are all still there after a turn of the event loop. Those of one store
+// (every list a fetch answers) are, while the store is and its count of removals has not moved; any other list is
+// guarded record by record.
+class HeldRecordings
+{
+public:
+    explicit HeldRecordings(const QList<MeetingProject *> &recordings)
+    {
+        LibraryStore *store = recordings.isEmpty() ? nullptr : LibraryStore::holding(*recordings.first());
+        const bool oneStore =
+            store && std::all_of(recordings.begin(), recordings.end(), [store](const MeetingProject *recording) {
+                return LibraryStore::holding(*recording) == store;
+            });
+        if (oneStore) {
+            m_store = store;
+            m_removals = store->removalCount();
+            return;
+        }
+        m_each.reserve(recordings.size());
+        for (MeetingProject *recording : recordings)
+            m_each.append(recording);
+    }
+
+    // The recording at `at`, or nothing when it may be gone.
+    MeetingProject *alive(const QList<MeetingProject *> &recordings, qsizetype at) const
+    {
+        if (!m_each.isEmpty())
+            return m_each[at].data();
+        return m_store && m_store->removalCount() == m_removals ? recordings[at] : nullptr;
+    }
+
+private:
+    QPointer<LibraryStore> m_store;
+    quint64 m_removals = 0;
+    QList<QPointer<MeetingProject>> m_each;
+};
 
 } // namespace events_state_detail
 
@@ -686,28 +724,25 @@ QCoro::Task<> EventsState::prepareStudyEvents(QList<MeetingProject *> all)
 {
     namespace d = events_state_detail;
     const QPointer<EventsState> self(this);
-    // Held across the turns below: a record deleted meanwhile reads as gone, and the build is then left to the
-    // next ask.
-    QList<QPointer<MeetingProject>> held;
-    held.reserve(all.size());
-    for (MeetingProject *recording : std::as_const(all))
-        held.append(recording);
-    all.clear();
+    // Held across the turns below by the store that holds them: it deletes none of its records before its count of
+    // removals has moved, and the build is then left to the next ask. A guard of each record's own, made before the
+    // first turn, held a library of a hundred thousand for longer than a frame.
+    const d::HeldRecordings held(all);
     const quint64 stateRevision = m_stateRevision;
     const CacheInputs inputs{MeetingProject::untitledTitle(), currentTimeZoneID(), autoRemindEnabled()};
     const QString day = dayString(Date::now(), inputs.zone).value_or(QString());
     dropCacheUnless(inputs);
     std::vector<Prepared> taken;
-    taken.reserve(size_t(held.size()));
+    taken.reserve(size_t(all.size()));
     MemoKey key;
     key.stateRevision = stateRevision;
     key.autoRemind = inputs.autoRemind;
     key.day = day;
     key.zone = m_zone;
     key.untitledName = inputs.untitledName;
-    key.revisions.reserve(size_t(held.size()));
+    key.revisions.reserve(size_t(all.size()));
     qsizetype sinceTurn = 0;
-    for (const QPointer<MeetingProject> &recording : std::as_const(held)) {
+    for (qsizetype at = 0; at < all.size(); ++at) {
         if (++sinceTurn > d::kPreparedPerTurn) {
             sinceTurn = 0;
             auto turn = QCoro::sleepFor(std::chrono::milliseconds(0));
@@ -715,6 +750,7 @@ QCoro::Task<> EventsState::prepareStudyEvents(QList<MeetingProject *> all)
             if (!self)
                 co_return;
         }
+        MeetingProject *recording = held.alive(all, at);
         if (!recording)
             co_return;
         if (recording->isAbsent(int(MeetingProject::Property::summaryData)) || recording->deletedAt())
@@ -723,7 +759,7 @@ QCoro::Task<> EventsState::prepareStudyEvents(QList<MeetingProject *> all)
         Prepared entry;
         entry.recording = recording;
         entry.facts = d::factsOf(*recording);
-        const auto cached = m_cache.constFind(recording.data());
+        const auto cached = m_cache.constFind(recording);
         if (cached != m_cache.cend() && cached->revision == recording->revision())
             entry.rows = cached->rows;
         else

@@ -12,7 +12,12 @@
 #include "support/time_zone_override.h"
 #include "event_test_dates.h"
 
+#include <QCoreApplication>
+#include <QCoroTask>
+#include <QEvent>
 #include <QMap>
+#include <QPointer>
+#include <QSharedPointer>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
@@ -69,6 +74,15 @@ QStringList tasks(const QList<StudyEvent> &rows)
     for (const StudyEvent &row : rows)
         texts << row.task;
     return texts;
+}
+
+// How many weak pointers (QPointer among them) hold `object` besides the object's own count.
+int weakHolders(const QObject *object)
+{
+    QtSharedPointer::ExternalRefCountData *data = QtSharedPointer::ExternalRefCountData::getAndRef(object);
+    const int holders = data->weakref.loadRelaxed() - 2;
+    data->weakref.deref();
+    return holders;
 }
 
 constexpr auto kLectureItems = R"([
@@ -525,6 +539,61 @@ private Q_SLOTS:
         QCOMPARE(after.size(), kRecordings);
         QVERIFY(after.contains(u"Poster"_s));
         QVERIFY(!after.contains(before));
+    }
+
+    // The build ahead of a large library's first ask holds the recordings by their store, which deletes none before
+    // its count of removals moves: a weak pointer to each, made before the first turn of the event loop, held the
+    // window for longer than a frame with a hundred thousand. The ask afterwards takes what the build kept.
+    void aBuildAheadHoldsTheRecordingsByTheirStore()
+    {
+        namespace d = tst_events_state_detail;
+        test::TimeZoneOverride shanghai(u"Asia/Shanghai"_s);
+        m_state->load(u"U1"_s);
+        auto store = std::move(LibraryStore::openInMemory().value());
+        QList<MeetingProject *> recordings;
+        for (int n = 0; n < 3; ++n)
+            recordings << d::recording(*store, u"Lecture %1"_s.arg(n), test::atOffset(2025, 3, 3, 10, n, 8),
+                                       d::kLectureItems);
+        QCoro::Task<> preparing = m_state->prepareStudyEvents(recordings);
+        QVERIFY(!preparing.isReady());
+        for (const MeetingProject *recording : std::as_const(recordings))
+            QCOMPARE(d::weakHolders(recording), 0);
+        QCoro::waitFor(std::move(preparing));
+        const quint64 readHere = m_state->recordingsReadHere();
+        EventsState fresh;
+        fresh.load(u"U1"_s);
+        QCOMPARE(m_state->studyEvents(recordings), fresh.studyEvents(recordings));
+        QCOMPARE(m_state->recordingsReadHere(), readHere);
+    }
+
+    // A recording removed from the library and deleted between two parts of a build is never read: the build is
+    // left to the next ask, which reads the others here.
+    void aRecordingDeletedDuringABuildIsNotRead()
+    {
+        namespace d = tst_events_state_detail;
+        test::TimeZoneOverride shanghai(u"Asia/Shanghai"_s);
+        m_state->load(u"U1"_s);
+        auto store = std::move(LibraryStore::openInMemory().value());
+        // More than one part's worth, the last one past the first part.
+        constexpr int kRecordings = 2100;
+        QList<MeetingProject *> recordings;
+        for (int n = 0; n < kRecordings; ++n)
+            recordings << d::recording(*store, u"Lecture %1"_s.arg(n), test::atOffset(2025, 3, 3, 10, n % 60, 8),
+                                       d::kLectureItems);
+        QVERIFY(store->save());
+        QCoro::Task<> preparing = m_state->prepareStudyEvents(recordings);
+        QVERIFY(!preparing.isReady());
+        const QPointer<MeetingProject> removed = recordings.takeLast();
+        store->remove(removed);
+        QVERIFY(store->save());
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QVERIFY(!removed);
+        QCoro::waitFor(std::move(preparing));
+        const quint64 readHere = m_state->recordingsReadHere();
+        EventsState fresh;
+        fresh.load(u"U1"_s);
+        QCOMPARE(m_state->studyEvents(recordings), fresh.studyEvents(recordings));
+        QCOMPARE(m_state->recordingsReadHere(), readHere + kRecordings - 1);
     }
 
     void manualRowsFollowTheirDay()
