@@ -15,6 +15,7 @@
 #include "library/library_store.h"
 #include "model/meeting_project.h"
 #include "model/source_kind.h"
+#include "platform/gui_thread_raster.h"
 #include "sync/recording_payload.h"
 #include "sync/sync_api.h"
 #include "sync/sync_engine.h"
@@ -219,6 +220,9 @@ BENCHMARK(BM_FirstSyncPage)->Arg(10000)->Arg(100000)->Iterations(1)->Unit(benchm
 
 int main(int argc, char **argv)
 {
+    // The views paint as the program's window does: its painter blends tall areas on this thread instead of waiting
+    // for them in the thread pool, which the road's own work on the pool keeps busy.
+    pelko::gui_thread_raster::keepRasterWorkOnGuiThread();
     qputenv("QT_QPA_PLATFORM", "offscreen");
     return bench::runSyncBenchmarks<QApplication>(argc, argv);
 }
