@@ -1,12 +1,12 @@
 #pragma once
 // A map from sync item keys ("recording/<UUID>", ...) to what was last exchanged for each, shaped like the QHash it
 // replaces but packed: the sync bookkeeping of a library of 100,000 recordings held three tables of them, about
-// 440 bytes an item in texts and hash nodes (more than the records themselves). A key of a known kind and an
-// upper-case UUID is kept as a kind number and the UUID's 16 bytes, a SHA-256 fingerprint in lower-case hex as its
-// 32 bytes; entries sit one after another in one array, found through an open-addressing index of 32-bit slots.
-// Any other key or value (a marker, a kind of the future, a key damaged on the disk) is kept as its text, so
-// nothing reads back other than it was put in. Copies share the data until one of them changes (as QHash's do),
-// so a copy handed to the pool costs nothing.
+// 440 bytes an item in texts and hash nodes, 44 MB in all. A key of a known kind and an upper-case UUID is kept as
+// a kind number and the UUID's 16 bytes, a SHA-256 fingerprint in lower-case hex as its 32 bytes; entries sit one
+// after another in one array, found through an open-addressing index of 32-bit slots. Any other key or value (a
+// marker, a kind of the future, a key damaged on the disk) is kept as its text, so nothing reads back other than
+// it was put in. Copies share the data until one of them changes (as QHash's do), so a copy handed to the pool
+// costs nothing.
 #include <QHash>
 #include <QList>
 #include <QSharedData>
