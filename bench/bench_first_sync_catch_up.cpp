@@ -74,7 +74,9 @@ QByteArray pageBody(int count)
 QCoro::Task<> firstPage(SyncEngine &engine, QByteArray body, SyncStateFile &state, LibraryStore &store)
 {
     QFuture<std::optional<SyncAPI::Page>> reading =
-        QtConcurrent::run([body = std::move(body)] { return SyncAPI::Page::decode(body); });
+        QtConcurrent::run([body = std::move(body)]() mutable {
+            return SyncAPI::Page::decodeTaking(std::move(body));
+        });
     co_await reading;
     // As the client does, the page is taken out of its reading, which then holds nothing of it.
     std::optional<SyncAPI::Page> page = reading.takeResult();

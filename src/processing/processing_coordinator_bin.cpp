@@ -131,7 +131,7 @@ void ProcessingCoordinator::deleteForever(const QList<MeetingProject *> &project
     const QPointer<LibraryStore> store(&context);
     const std::optional<QString> userID = AccountSession::storedUserID();
     // Signed out, or without readable bookkeeping, the server counts as never having seen any recording.
-    const QHash<QString, QString> hashes = userID ? SyncStateFile::load(*userID).hashes : QHash<QString, QString>();
+    const ItemFingerprints hashes = userID ? SyncStateFile::load(*userID).hashes : ItemFingerprints();
 
     QList<QUuid> syncedIDs;
     for (const QPointer<MeetingProject> &project : given) {

@@ -43,7 +43,7 @@ std::optional<Date> confirmedPurgeDate(const MeetingProject &project, const Sync
 QList<MeetingProject *> purgeBatch(const QList<QUuid> &batch, const QList<SyncAPI::Item> &items,
                                    LibraryStore &context, const QString &userID)
 {
-    const QHash<QString, QString> hashes = SyncStateFile::load(userID).hashes;
+    const ItemFingerprints hashes = SyncStateFile::load(userID).hashes;
     QHash<QUuid, MeetingProject *> due;
     for (MeetingProject *project : ProcessingCoordinator::binnedPastWindow(context))
         due.insert(project->id(), project);

@@ -77,9 +77,11 @@ SyncAPI::Error refusal(int status, const QByteArray &body)
 // A reply body read on the pool: a page of the change feed or the index of a large library is tens of megabytes,
 // and reading it here would hold the window for a second or more.
 template<typename T>
-QCoro::Task<std::optional<T>> decodedOnPool(QByteArray body, std::optional<T> (*decode)(const QByteArray &))
+QCoro::Task<std::optional<T>> decodedOnPool(QByteArray body, std::optional<T> (*decode)(QByteArray))
 {
-    QFuture<std::optional<T>> reading = QtConcurrent::run([body = std::move(body), decode] { return decode(body); });
+    // The body is handed on, not copied: a reader that takes it may give its memory back as it goes.
+    QFuture<std::optional<T>> reading =
+        QtConcurrent::run([body = std::move(body), decode]() mutable { return decode(std::move(body)); });
     co_await reading;
     // Taken out of the future, not copied: the copy the future kept (with its watcher, deleted later) was the
     // last owner of the reply's items, and freed all of them on this thread once the page was applied.
@@ -218,7 +220,8 @@ QCoro::Task<SyncAPI::Result<SyncAPI::FetchPage>> SyncAPI::fetchFrom(QString base
     Result<QByteArray> reply = co_await std::move(sending);
     if (!reply.value)
         co_return Result<FetchPage>{std::unexpected(reply.value.error())};
-    auto reading = sync_api_detail::decodedOnPool<FetchPage>(std::move(*reply.value), &FetchPage::decode);
+    auto reading = sync_api_detail::decodedOnPool<FetchPage>(
+        std::move(*reply.value), +[](QByteArray body) { return FetchPage::decode(body); });
     std::optional<FetchPage> page = co_await std::move(reading);
     if (!page)
         co_return Result<FetchPage>{std::unexpected(Error(AccountError(AccountError::unexpected)))};
@@ -227,7 +230,7 @@ QCoro::Task<SyncAPI::Result<SyncAPI::FetchPage>> SyncAPI::fetchFrom(QString base
 
 template<typename T>
 QCoro::Task<SyncAPI::Result<T>> SyncAPI::getFrom(QString baseURL, QString path, QString token,
-                                                 std::optional<T> (*decode)(const QByteArray &))
+                                                 std::optional<T> (*decode)(QByteArray))
 {
     const SyncAPI api(std::move(baseURL));
     auto sending = api.send(u"GET"_s, std::move(path), std::nullopt, std::move(token));
@@ -243,7 +246,8 @@ QCoro::Task<SyncAPI::Result<T>> SyncAPI::getFrom(QString baseURL, QString path, 
 
 QCoro::Task<SyncAPI::Result<QList<SyncAPI::IndexItem>>> SyncAPI::index(QString token) const
 {
-    auto getting = getFrom<IndexPage>(m_baseURL, u"/v1/sync/index"_s, std::move(token), &IndexPage::decode);
+    auto getting = getFrom<IndexPage>(m_baseURL, u"/v1/sync/index"_s, std::move(token),
+                                      +[](QByteArray body) { return IndexPage::decode(body); });
     Result<IndexPage> page = co_await std::move(getting);
     if (!page.value)
         co_return Result<QList<IndexItem>>{std::unexpected(page.value.error())};
@@ -253,7 +257,7 @@ QCoro::Task<SyncAPI::Result<QList<SyncAPI::IndexItem>>> SyncAPI::index(QString t
 QCoro::Task<SyncAPI::Result<SyncAPI::Page>> SyncAPI::changes(QString token, qint64 since) const
 {
     return getFrom<Page>(m_baseURL, u"/v1/sync/changes?since="_s + QString::number(since), std::move(token),
-                         &Page::decode);
+                         &Page::decodeTaking);
 }
 
 QString SyncAPI::itemPath(const QString &kind, const QString &id)

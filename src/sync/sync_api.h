@@ -47,6 +47,9 @@ public:
         std::optional<qint64> total;
 
         static std::optional<Page> decode(const QByteArray &body);
+        // The same, from a body it takes: when nothing else shares the body, its text goes back to the system
+        // behind the items as they are read, so that a large page and its items are not held whole together.
+        static std::optional<Page> decodeTaking(QByteArray body);
     };
     // One row of the index: an item without its payload.
     struct IndexItem {
@@ -175,7 +178,7 @@ private:
     // `path` asked with GET, its reply read by `decode`; a reply that does not read fails as unexpected.
     template<typename T>
     static QCoro::Task<Result<T>> getFrom(QString baseURL, QString path, QString token,
-                                          std::optional<T> (*decode)(const QByteArray &));
+                                          std::optional<T> (*decode)(QByteArray));
     static QCoro::Task<Result<qint64>> putTo(QString baseURL, QString token, QString path,
                                              std::optional<QByteArray> body);
 

@@ -111,7 +111,7 @@ void writeLocalFields(MeetingProject &project, const RecordingPayload::LocalFiel
 }
 
 template<typename T>
-std::optional<T> entry(const QHash<QString, T> &map, const QString &key)
+std::optional<T> entry(const ItemKeyMap<T> &map, const QString &key)
 {
     const auto found = map.constFind(key);
     return found != map.cend() ? std::optional(*found) : std::nullopt;

@@ -342,10 +342,10 @@ public:
     // The candidates whose fingerprint differs from `recorded`'s entry (or has none), in order; a payload that
     // cannot be written is left out. Plain values in and out.
     static QList<ChangedRecording> changedRecordingPayloadsNow(const QList<PushCandidate> &candidates,
-                                                               const QHash<QString, QString> &recorded);
+                                                               const ItemFingerprints &recorded);
     // The same on the thread pool.
     static QCoro::Task<QList<ChangedRecording>> changedRecordingPayloads(QList<PushCandidate> candidates,
-                                                                         QHash<QString, QString> recorded);
+                                                                         ItemFingerprints recorded);
 
     // --- Apply rules: a local copy against the server's ---
     // Whether the local change of the item stays: true without a local time (see modifiedAt), without the item's

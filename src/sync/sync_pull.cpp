@@ -177,7 +177,7 @@ QCoro::Task<> SyncEngine::applyPage(QList<SyncAPI::Item> page, SyncStateFile &st
         if (pre && pre->fingerprint) {
             const QUuid id = QUuid::fromString(item.id);
             const QString key = u"recording/"_s + uuidText(id);
-            unchanged = !id.isNull() && state.hashes.value(key) == *pre->fingerprint
+            unchanged = !id.isNull() && state.hashes.holds(key, *pre->fingerprint)
                         && !state.deferred.contains(item.id) && !SyncRun::hasCurrentHandoff(id) && lookup->project(id);
         }
         if (!unchanged) {

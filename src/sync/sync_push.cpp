@@ -165,15 +165,14 @@ QCoro::Task<bool> SyncEngine::tryPush(QCoro::Task<> upload)
 }
 
 QList<SyncEngine::ChangedRecording> SyncEngine::changedRecordingPayloadsNow(const QList<PushCandidate> &candidates,
-                                                                           const QHash<QString, QString> &recorded)
+                                                                           const ItemFingerprints &recorded)
 {
     QList<ChangedRecording> changed;
     for (const PushCandidate &candidate : candidates) {
         const std::optional<QString> fingerprint = contentHashOfRecording(candidate.payload);
         if (!fingerprint)
             continue;
-        const auto agreed = recorded.constFind(candidate.key);
-        if (agreed != recorded.cend() && *agreed == *fingerprint)
+        if (recorded.holds(candidate.key, *fingerprint))
             continue;
         changed.append(ChangedRecording{candidate.key, candidate.id, candidate.payload, *fingerprint});
     }
@@ -181,7 +180,7 @@ QList<SyncEngine::ChangedRecording> SyncEngine::changedRecordingPayloadsNow(cons
 }
 
 QCoro::Task<QList<SyncEngine::ChangedRecording>> SyncEngine::changedRecordingPayloads(QList<PushCandidate> candidates,
-                                                                                      QHash<QString, QString> recorded)
+                                                                                      ItemFingerprints recorded)
 {
     QFuture<QList<ChangedRecording>> working =
         QtConcurrent::task([candidates, recorded] { return changedRecordingPayloadsNow(candidates, recorded); })

@@ -38,8 +38,7 @@ bool needsSending(const SyncStateFile &state, const QString &key, const std::opt
 {
     if (!fingerprint)
         return false;
-    const auto agreed = state.hashes.constFind(key);
-    return agreed == state.hashes.cend() || *agreed != *fingerprint;
+    return !state.hashes.holds(key, *fingerprint);
 }
 
 void addStoredKeys(QSet<QString> &present, const SyncStateFile &state, const QString &prefix)

@@ -16,6 +16,9 @@
 #include <QLoggingCategory>
 #include <QStringList>
 
+#include <algorithm>
+#include <vector>
+
 #include <unistd.h>
 
 using namespace Qt::StringLiterals;
@@ -48,8 +51,8 @@ bool readInteger(const QJsonObject &object, const QString &key, qint64 &out)
 }
 
 // A map whose values all pass `read`; absent and null keep it empty.
-template<typename T, typename Read>
-bool readMap(const QJsonObject &object, const QString &key, QHash<QString, T> &out, Read read)
+template<typename Map, typename Read>
+bool readMap(const QJsonObject &object, const QString &key, Map &out, Read read)
 {
     const QJsonValue value = object.value(key);
     if (value.isUndefined() || value.isNull())
@@ -57,8 +60,9 @@ bool readMap(const QJsonObject &object, const QString &key, QHash<QString, T> &o
     if (!value.isObject())
         return false;
     const QJsonObject members = value.toObject();
+    out.reserve(members.size());
     for (auto it = members.begin(); it != members.end(); ++it) {
-        std::optional<T> member = read(it.value());
+        auto member = read(it.value());
         if (!member)
             return false;
         out.insert(it.key(), std::move(*member));
@@ -111,15 +115,18 @@ std::optional<SyncStateFile> decode(const QByteArray &bytes)
     return state;
 }
 
-template<typename T>
-JsonValue storedMap(const QHash<QString, T> &map)
+template<typename Map>
+JsonValue storedMap(const Map &map)
 {
     // Sorted so that an unchanged state writes the same bytes.
-    QStringList keys = map.keys();
-    keys.sort();
+    std::vector<std::pair<QString, std::decay_t<decltype(map.cbegin().value())>>> entries;
+    entries.reserve(size_t(map.size()));
+    for (auto entry = map.cbegin(); entry != map.cend(); ++entry)
+        entries.emplace_back(entry.key(), entry.value());
+    std::sort(entries.begin(), entries.end(), [](const auto &a, const auto &b) { return a.first < b.first; });
     JsonObject object;
-    for (const QString &key : std::as_const(keys))
-        object.appendDistinct(key, JsonValue(map.value(key)));
+    for (auto &[key, value] : entries)
+        object.appendDistinct(key, JsonValue(std::move(value)));
     return JsonValue(std::move(object));
 }
 
@@ -210,7 +217,7 @@ void SyncStateFile::bumpWipeGeneration(const QString &userID)
     ++shared.generations[userID];
 }
 
-void setOrRemoveEntry(QHash<QString, QString> &entries, const QString &key, const std::optional<QString> &value)
+void setOrRemoveEntry(ItemFingerprints &entries, const QString &key, const std::optional<QString> &value)
 {
     if (value)
         entries.insert(key, *value);

@@ -5,6 +5,8 @@
 //
 // The wipe generation stops a run that loaded the state before the user's local data was wiped from writing the
 // file back afterwards: the wipe raises it first, and a state saves only while its generation is still current.
+#include "sync/item_key_map.h"
+
 #include <QHash>
 #include <QSet>
 #include <QString>
@@ -20,15 +22,15 @@ struct SyncStateFile {
     // The set of item kinds the state was built for; 5 or less makes the next run pull everything.
     qint64 kindsVersion = 0;
     // Item key → fingerprint of the version last exchanged.
-    QHash<QString, QString> hashes;
+    ItemFingerprints hashes;
     // Event-mark item key → the event key it stands for.
     QHash<QString, QString> eventIDs;
     // Ids of recordings whose server version waits until the local one is no longer busy.
     QSet<QString> deferred;
     // Recording item key → fingerprint of its notes as last exchanged.
-    QHash<QString, QString> notesHashes;
+    ItemFingerprints notesHashes;
     // Recording item key → whether the version last exchanged was in the bin.
-    QHash<QString, bool> trashed;
+    ItemFlags trashed;
     // The user's wipe generation when the state was loaded; never stored.
     qint64 wipes = 0;
 
@@ -47,6 +49,6 @@ struct SyncStateFile {
 
 // Sets the key's entry, or removes it when there is no value: a fingerprint that could not be made leaves the key
 // as if never exchanged.
-void setOrRemoveEntry(QHash<QString, QString> &entries, const QString &key, const std::optional<QString> &value);
+void setOrRemoveEntry(ItemFingerprints &entries, const QString &key, const std::optional<QString> &value);
 
 } // namespace pelko

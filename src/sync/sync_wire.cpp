@@ -3,6 +3,7 @@
 #include "core/json_parts.h"
 #include "core/json_value.h"
 #include "core/json_whole.h"
+#include "core/read_once_text.h"
 #include "core/shared_blocks.h"
 #include "events/events_state.h"
 #include "review/review_store.h"
@@ -55,9 +56,11 @@ std::optional<QJsonObject> bodyObject(const QByteArray &body)
 // A reply whose "items" are all read with `read`, with the rest of its object; nothing when either fails. The
 // items are read one at a time from the reply's text (json_parts.h): a page of a hundred thousand recordings, read
 // as one document, held five times its text at once. Of a key given twice, the last counts, as in a document.
-// `read` takes an item's value and how many bytes of the items' text are left from its start.
+// `read` takes an item's value and how many bytes of the items' text are left from its start. With `reading`, the
+// body's text behind each item read goes back to the system.
 template<typename T, typename Read>
-std::optional<std::pair<QJsonObject, QList<T>>> itemsReply(const QByteArray &body, Read read)
+std::optional<std::pair<QJsonObject, QList<T>>> itemsReply(QByteArrayView body, Read read,
+                                                           ReadOnceText *reading = nullptr)
 {
     const auto members = jsonObjectParts(body);
     if (!members)
@@ -91,6 +94,8 @@ std::optional<std::pair<QJsonObject, QList<T>>> itemsReply(const QByteArray &bod
         if (!record)
             return std::nullopt;
         items.append(std::move(*record));
+        if (reading)
+            reading->readUpTo(element.data() + element.size());
     }
     return std::pair(std::move(rest), std::move(items));
 }
@@ -172,13 +177,15 @@ std::optional<SyncAPI::Item> SyncAPI::Item::fromJson(const QJsonValue &value)
     return sync_wire_detail::readItem(value, nullptr, 0);
 }
 
-std::optional<SyncAPI::Page> SyncAPI::Page::decode(const QByteArray &body)
+namespace sync_wire_detail {
+
+std::optional<SyncAPI::Page> page(QByteArrayView body, ReadOnceText *reading)
 {
-    using namespace sync_wire_detail;
     SharedBlocks payloads;
-    auto reply = itemsReply<Item>(body, [&payloads](const QJsonValue &value, qsizetype coming) {
-        return readItem(value, &payloads, coming);
-    });
+    auto reply = itemsReply<SyncAPI::Item>(
+        body,
+        [&payloads](const QJsonValue &value, qsizetype coming) { return readItem(value, &payloads, coming); },
+        reading);
     if (!reply)
         return std::nullopt;
     const QJsonObject &object = reply->first;
@@ -188,7 +195,20 @@ std::optional<SyncAPI::Page> SyncAPI::Page::decode(const QByteArray &body)
     const std::optional<qint64> totalValue = jsonInteger(total);
     if (!next || !more.isBool() || (!isAbsent(total) && !totalValue))
         return std::nullopt;
-    return Page{std::move(reply->second), *next, more.toBool(), totalValue};
+    return SyncAPI::Page{std::move(reply->second), *next, more.toBool(), totalValue};
+}
+
+} // namespace sync_wire_detail
+
+std::optional<SyncAPI::Page> SyncAPI::Page::decode(const QByteArray &body)
+{
+    return sync_wire_detail::page(body, nullptr);
+}
+
+std::optional<SyncAPI::Page> SyncAPI::Page::decodeTaking(QByteArray body)
+{
+    ReadOnceText text(std::move(body));
+    return sync_wire_detail::page(text.view(), &text);
 }
 
 std::optional<SyncAPI::IndexItem> SyncAPI::IndexItem::fromJson(const QJsonValue &value)

@@ -5,6 +5,7 @@
 #include "support/log_capture.h"
 #include "support/test_registry.h"
 #include "core/json_value.h"
+#include "core/read_once_text.h"
 #include "core/shared_blocks.h"
 #include "sync/sync_wire.h"
 #include "timetable/timetable_store.h"
@@ -200,6 +201,48 @@ private Q_SLOTS:
             QCOMPARE(payloads[at].size(), expected[at].size());
             QVERIFY(payloads[at] == expected[at]);
             QCOMPARE(payloads[at].constData()[payloads[at].size()], '\0');
+        }
+    }
+
+    // A page read from a body it takes gives back the body's memory behind the items it has read, and still reads
+    // every item exactly as the page read from a text it only borrows; a body that the caller still holds stays whole.
+    void aTakenPageReadsAsABorrowedOne()
+    {
+        using tst_sync_wire_detail::item;
+        QJsonArray items;
+        for (int at = 0; at < 10000; ++at) {
+            const QString title = QString(400, QChar(u'a' + at % 26)) + QString::number(at);
+            items.append(item({{u"id"_s, QString::number(at)},
+                               {u"rev"_s, at + 1},
+                               {u"modified_at"_s, u"2025-03-01T09:30:12Z"_s},
+                               {u"data"_s, QJsonObject{{u"title"_s, title}, {u"n"_s, at}}}}));
+        }
+        const QByteArray body = tst_sync_wire_detail::page({{u"items"_s, items}, {u"next"_s, 9}, {u"more"_s, true}});
+        QVERIFY(body.size() > 4 * ReadOnceText::kStepBytes);
+        const std::optional<SyncAPI::Page> borrowed = SyncAPI::Page::decode(body);
+        QVERIFY(borrowed);
+        const QByteArray untouched(body.constData(), body.size());
+
+        // Its own copy, which nothing else shares: given back as it is read.
+        const std::optional<SyncAPI::Page> taken = SyncAPI::Page::decodeTaking(QByteArray(body.constData(), body.size()));
+        // A body the caller keeps: read, and left as it was.
+        QByteArray kept = body;
+        const std::optional<SyncAPI::Page> shared = SyncAPI::Page::decodeTaking(kept);
+        QVERIFY(kept == untouched);
+        for (const std::optional<SyncAPI::Page> &read : {taken, shared}) {
+            QVERIFY(read);
+            QCOMPARE(read->next, borrowed->next);
+            QCOMPARE(read->more, borrowed->more);
+            QCOMPARE(read->items.size(), borrowed->items.size());
+            for (qsizetype at = 0; at < read->items.size(); ++at) {
+                const SyncAPI::Item &one = read->items[at];
+                const SyncAPI::Item &other = borrowed->items[at];
+                QCOMPARE(one.kind, other.kind);
+                QCOMPARE(one.id, other.id);
+                QCOMPARE(one.rev, other.rev);
+                QCOMPARE(one.modifiedAt, other.modifiedAt);
+                QVERIFY(one.data == other.data);
+            }
         }
     }
 
