@@ -44,6 +44,7 @@ void writePdf(benchmark::State &state, const QString &markdown)
     state.counters["pages"] = stats.pages;
     state.counters["sweeps"] = stats.sweeps;
     state.counters["shrinks"] = stats.shrinks;
+    state.counters["fontRanges"] = stats.fontRanges;
 }
 
 void transcriptPdf(benchmark::State &state) { writePdf(state, pelko::bench::transcriptMarkdown(int(state.range(0)))); }

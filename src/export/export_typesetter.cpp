@@ -161,52 +161,97 @@ struct Shaped {
     int lines = 1;
 };
 
-// The character formats of the runs: a document uses a handful of font and colour pairs, and making a format
-// (QTextCharFormat::setFont sets every font property one by one) took a sixth of a long transcript's shaping.
+// The fonts and character formats of the runs: a document uses a handful of font and colour pairs, and making a
+// format (QTextCharFormat::setFont sets every font property one by one) took a sixth of a long transcript's shaping.
+//
+// A layout's own font is the one most of its paragraph is set in, and the runs in it take a format of their colour
+// alone. A range whose format names a font gets a font of its own in every layout, which then looks its engine up
+// in the font database, under the database's lock that every thread shaping text waits for; the layout's own font
+// is one font for the whole document, its engine looked up once.
 class FormatCache
 {
 public:
-    explicit FormatCache(const QPaintDevice *device) : m_device(device), m_layoutFont(bodyFont(12), device) {}
+    explicit FormatCache(const QPaintDevice *device) : m_device(device) {}
 
-    // The font of a layout's text outside its ranges, made once rather than for every paragraph.
-    const QFont &layoutFont() const { return m_layoutFont; }
-
-    const QTextCharFormat &format(const ExportTypesetter::Run &run)
+    // The font made for the device once per document.
+    const QFont &layoutFont(const QFont &font)
     {
+        for (const auto &[described, made] : m_fonts) {
+            if (described == font)
+                return made;
+        }
+        m_fonts.emplace_back(font, QFont(font, m_device));
+        return m_fonts.back().second;
+    }
+
+    // The format of a run: its font and colour, or with `inLayoutFont` its colour alone.
+    const QTextCharFormat &format(const ExportTypesetter::Run &run, bool inLayoutFont)
+    {
+        m_fontRanges += inLayoutFont ? 0 : 1;
         for (const Entry &entry : m_entries) {
-            if (entry.color == run.color && entry.font == run.font)
+            if (entry.color == run.color && entry.inLayoutFont == inLayoutFont
+                && (inLayoutFont || entry.font == run.font))
                 return entry.format;
         }
         QTextCharFormat format;
-        format.setFont(QFont(run.font, m_device));
+        if (!inLayoutFont)
+            format.setFont(QFont(run.font, m_device));
         format.setForeground(run.color);
-        m_entries.push_back({run.font, run.color, format});
+        m_entries.push_back({inLayoutFont ? QFont() : run.font, run.color, inLayoutFont, format});
         return m_entries.back().format;
     }
+
+    // The formats given out that set a font.
+    int fontRanges() const { return m_fontRanges; }
 
 private:
     struct Entry {
         QFont font;
         QColor color;
+        bool inLayoutFont = false;
         QTextCharFormat format;
     };
     const QPaintDevice *m_device;
-    const QFont m_layoutFont;
+    std::deque<std::pair<QFont, QFont>> m_fonts;
     std::deque<Entry> m_entries;
+    int m_fontRanges = 0;
 };
+
+// The font that most of the runs' characters are set in (the first of them when two cover as many).
+const QFont *commonestFont(const QList<ExportTypesetter::Run> &runs)
+{
+    const QFont *commonest = nullptr;
+    qsizetype most = 0;
+    for (qsizetype i = 0; i < runs.size(); ++i) {
+        qsizetype characters = 0;
+        bool counted = false;
+        for (qsizetype j = 0; j < runs.size() && !counted; ++j) {
+            if (runs[j].font != runs[i].font)
+                continue;
+            counted = j < i;
+            characters += runs[j].text.size();
+        }
+        if (!counted && characters > most) {
+            most = characters;
+            commonest = &runs[i].font;
+        }
+    }
+    return commonest;
+}
 
 std::unique_ptr<QTextLayout> shape(const QList<ExportTypesetter::Run> &runs, double width, const QPaintDevice *device,
                                    FormatCache &formatCache)
 {
+    const QFont *own = commonestFont(runs);
+    if (!own)
+        return nullptr;
     QString text;
     QList<QTextLayout::FormatRange> formats;
     for (const ExportTypesetter::Run &run : runs) {
-        formats.append({int(text.size()), int(run.text.size()), formatCache.format(run)});
+        formats.append({int(text.size()), int(run.text.size()), formatCache.format(run, run.font == *own)});
         text += run.text;
     }
-    if (text.isEmpty())
-        return nullptr;
-    auto layout = std::make_unique<QTextLayout>(text, formatCache.layoutFont(), device);
+    auto layout = std::make_unique<QTextLayout>(text, formatCache.layoutFont(*own), device);
     layout->setFormats(formats);
     QTextOption option;
     option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
@@ -725,7 +770,8 @@ private:
     std::optional<PdfCanvas> m_here;
 };
 
-std::vector<Shaped> shapeAll(const ExportTypesetter::StyledText &text, const QPaintDevice *device)
+std::vector<Shaped> shapeAll(const ExportTypesetter::StyledText &text, const QPaintDevice *device,
+                             int *fontRanges = nullptr)
 {
     const auto &paragraphs = text.paragraphs;
     std::vector<Shaped> shaped(paragraphs.size());
@@ -739,6 +785,8 @@ std::vector<Shaped> shapeAll(const ExportTypesetter::StyledText &text, const QPa
         shaped[p].marker = shape(paragraph.marker, ExportTypesetter::kFrameWidth, device, formats);
         shaped[p].lines = shaped[p].layout ? std::max(1, shaped[p].layout->lineCount()) : 1;
     }
+    if (fontRanges)
+        *fontRanges = formats.fontRanges();
     return shaped;
 }
 
@@ -859,9 +907,11 @@ std::optional<Typeset> typesetPdf(const ExportTypesetter::StyledText &text, cons
     const QImage device = pointDevice();
     const auto &paragraphs = text.paragraphs;
     // Every paragraph is shaped once; the pagination only moves its lines between frames.
-    std::vector<Shaped> shaped = shapeAll(text, &device);
+    int fontRanges = 0;
+    std::vector<Shaped> shaped = shapeAll(text, &device, &fontRanges);
     Flow flow{text, shaped, {}, {}, {}};
-    const ExportTypesetter::Stats stats = keepTogether(flow);
+    ExportTypesetter::Stats stats = keepTogether(flow);
+    stats.fontRanges = fontRanges;
 
     // Every line is drawn through the glyph notes, which then give each font its map back to the text.
     PdfGlyphText glyphText;

@@ -442,6 +442,34 @@ private Q_SLOTS:
         QVERIFY(!update.contains("> <0009>\n"));
     }
 
+    // A paragraph's layout is set in the font most of it is in: only its ranges in other fonts name a font, which
+    // each layout then looks up again in the font database (under a lock that every thread shaping text waits for).
+    void layoutsNameOnlyTheirOtherFonts_data()
+    {
+        QTest::addColumn<QString>("markdown");
+        QTest::addColumn<int>("fontRanges");
+        QTest::addRow("one font") << u"Plain words.\n\nMore plain words."_s << 0;
+        QTest::addRow("translation") << u"*所以系统的熵，正如我们看到的，随着热量从热流向冷而增加。*"_s << 0;
+        QTest::addRow("a bold word") << u"Some **bold** words and more of them."_s << 1;
+        // The time and its ideographic space, the colon, the emphasis and the code: five ranges of nine.
+        QTest::addRow("transcript line")
+            << u"**00:00:04**\u3000Speaker 2：So the entropy of the system, **as we saw**, grows with `dS >= 0` "
+               "whenever heat flows from hot to cold."_s
+            << 5;
+        QTest::addRow("bold heading") << u"## Section 1\n\n### Part 2"_s << 0;
+    }
+    void layoutsNameOnlyTheirOtherFonts()
+    {
+        using namespace tst_export_typesetter_detail;
+        QFETCH(QString, markdown);
+        QFETCH(int, fontRanges);
+        QTemporaryDir dir;
+        const QString path = dir.filePath(u"fonts.pdf"_s);
+        const auto written = Typesetter::writePDF(styled(markdown), u"Fonts"_s, path);
+        QVERIFY(written);
+        QCOMPARE(written->fontRanges, fontRanges);
+    }
+
     // A paragraph in a font that the pages' drawing thread cannot make again from a description (a narrower
     // stretch) is drawn in that font, on a file drawn whole.
     void fontOnlyItsThreadMakesIsDrawnAsLaidOut()
