@@ -45,6 +45,7 @@ void writePdf(benchmark::State &state, const QString &markdown)
     state.counters["sweeps"] = stats.sweeps;
     state.counters["shrinks"] = stats.shrinks;
     state.counters["fontRanges"] = stats.fontRanges;
+    state.counters["shaped"] = stats.mostShaped;
 }
 
 void transcriptPdf(benchmark::State &state) { writePdf(state, pelko::bench::transcriptMarkdown(int(state.range(0)))); }

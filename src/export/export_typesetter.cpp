@@ -19,7 +19,10 @@
 #include <QTextCharFormat>
 #include <QTextLayout>
 #include <QTextOption>
+#include <QFuture>
+#include <QSet>
 #include <QThread>
+#include <QtConcurrent/qtconcurrentmap.h>
 #include <array>
 #include <cmath>
 #include <condition_variable>
@@ -154,11 +157,10 @@ struct Builder {
     }
 };
 
-// One paragraph shaped once: its lines, and the marker of a list item.
+// One paragraph shaped for drawing: its lines, and the marker of a list item.
 struct Shaped {
     std::unique_ptr<QTextLayout> layout;
     std::unique_ptr<QTextLayout> marker;
-    int lines = 1;
 };
 
 // The fonts and character formats of the runs: a document uses a handful of font and colour pairs, and making a
@@ -280,7 +282,8 @@ struct RowPiece {
 
 struct Flow {
     const ExportTypesetter::StyledText &text;
-    const std::vector<Shaped> &shaped;
+    // Per paragraph, the lines its text breaks into.
+    const std::vector<int> &lineCounts;
     std::vector<double> frames;
     std::vector<std::vector<Slot>> slots;
     // Where each frame's first line is: its paragraph and the line in it (a table row's first cell and 0; line -1
@@ -294,7 +297,7 @@ struct Flow {
     {
         int lines = 0;
         for (qsizetype p = first; p < end; ++p)
-            lines = std::max(lines, shaped[p].lines);
+            lines = std::max(lines, lineCounts[p]);
         return lines * text.paragraphs[first].style.lineHeight + 2 * kCellPadding;
     }
 
@@ -363,7 +366,7 @@ struct Flow {
                     nextFrame(p, 0);
                 int lines = 0;
                 for (qsizetype cell = p; cell < end; ++cell) {
-                    lines = std::max(lines, shaped[cell].lines);
+                    lines = std::max(lines, lineCounts[cell]);
                     slots[cell].clear();
                 }
                 double top = y;
@@ -376,7 +379,7 @@ struct Flow {
                         y = kCellPadding;
                     }
                     for (qsizetype cell = p; cell < end; ++cell) {
-                        if (k < shaped[cell].lines)
+                        if (k < lineCounts[cell])
                             slots[cell].push_back({frame, y});
                     }
                     y += style.lineHeight;
@@ -389,7 +392,7 @@ struct Flow {
             }
             if (resume == 0)
                 slots[p].clear();
-            for (int k = resume; k < shaped[p].lines; ++k) {
+            for (int k = resume; k < lineCounts[p]; ++k) {
                 const double height = style.lineHeight + (k == 0 ? style.spacingBefore : 0);
                 if (y > 0 && y + height > frames[frame] + 1e-6)
                     nextFrame(p, k);
@@ -770,25 +773,101 @@ private:
     std::optional<PdfCanvas> m_here;
 };
 
-std::vector<Shaped> shapeAll(const ExportTypesetter::StyledText &text, const QPaintDevice *device,
-                             int *fontRanges = nullptr)
+// The width a paragraph's lines are broken to: its column less its indent, or its table cell's less the padding.
+double lineWidth(const ExportTypesetter::StyledText &text, qsizetype p)
 {
-    const auto &paragraphs = text.paragraphs;
-    std::vector<Shaped> shaped(paragraphs.size());
-    FormatCache formats(device);
-    for (qsizetype p = 0; p < paragraphs.size(); ++p) {
-        const ExportTypesetter::Paragraph &paragraph = paragraphs[p];
-        const double width = paragraph.style.table >= 0
-            ? ExportTypesetter::kFrameWidth / text.tables[paragraph.style.table].columns - 2 * kCellPadding
-            : ExportTypesetter::kFrameWidth - paragraph.style.headIndent;
-        shaped[p].layout = shape(paragraph.runs, width, device, formats);
-        shaped[p].marker = shape(paragraph.marker, ExportTypesetter::kFrameWidth, device, formats);
-        shaped[p].lines = shaped[p].layout ? std::max(1, shaped[p].layout->lineCount()) : 1;
-    }
-    if (fontRanges)
-        *fontRanges = formats.fontRanges();
-    return shaped;
+    const ExportTypesetter::ParagraphStyle &style = text.paragraphs[p].style;
+    return style.table >= 0 ? ExportTypesetter::kFrameWidth / text.tables[style.table].columns - 2 * kCellPadding
+                            : ExportTypesetter::kFrameWidth - style.headIndent;
 }
+
+// The lines of a paragraph's layout; a paragraph without text takes one.
+int lineCount(const QTextLayout *layout) { return layout ? std::max(1, layout->lineCount()) : 1; }
+
+// The paragraphs' layouts for drawing, each made when its first page is drawn and let go with its last. Shaped
+// all before the first page, a 5,000-line transcript's took 250 ms while the pages' drawing thread waited, and
+// 70 MB held at once. The pagination needs only the line counts: this thread shapes a first part, keeping its
+// layouts for their pages, while worker threads count the rest with layouts of their own, let go at once (a
+// layout's fonts stay on the thread that made it); the shaping here then goes on beside the drawing of the pages
+// before. Should a layout made here break into other lines than counted, the pagination does not hold and the
+// file is typeset again with every paragraph shaped here first (`Counting::here`).
+class Shaper
+{
+public:
+    enum class Counting : quint8 { workers, here };
+
+    Shaper(const ExportTypesetter::StyledText &text, const QPaintDevice *device, Counting counting)
+        : m_text(text), m_device(device), m_formats(device), m_shaped(size_t(text.paragraphs.size()))
+    {
+        const qsizetype paragraphs = text.paragraphs.size();
+        m_lines.assign(m_shaped.size(), 1);
+        // With workers, this thread takes a part of its own, the first, whose layouts it keeps for their pages. The
+        // rest goes to at most six threads in equal parts of 64 paragraphs or more (a shorter text is shaped here
+        // whole): each thread loads fonts of its own, and beyond that the font database's lock keeps them waiting
+        // on one another (a 5,000-line transcript's lines took 190 ms on two threads, 100 on four, 85 on six and
+        // 65 on fifteen, whose fonts held 60 MB more).
+        const qsizetype parts = counting == Counting::here
+            ? 0
+            : std::min<qsizetype>(std::min(QThread::idealThreadCount(), 6), paragraphs / 64);
+        const qsizetype part = (paragraphs + parts) / (parts + 1);
+        std::vector<qsizetype> batches;
+        for (qsizetype first = part; parts > 0 && first < paragraphs; first += part)
+            batches.push_back(first);
+        QFuture<void> counted = QtConcurrent::map(batches, [&](qsizetype first) {
+            const QImage device = pointDevice();
+            FormatCache formats(&device);
+            const qsizetype end = std::min(first + part, paragraphs);
+            for (qsizetype p = first; p < end; ++p) {
+                const auto layout = shape(text.paragraphs[p].runs, lineWidth(text, p), &device, formats);
+                m_lines[size_t(p)] = lineCount(layout.get());
+            }
+        });
+        for (qsizetype p = 0; p < std::min(part, paragraphs); ++p)
+            m_lines[size_t(p)] = lineCount(at(p).layout.get());
+        counted.waitForFinished();
+        m_counted = true;
+    }
+
+    const std::vector<int> &lineCounts() const { return m_lines; }
+
+    // The paragraph shaped, on first use.
+    const Shaped &at(qsizetype p)
+    {
+        Shaped &shaped = m_shaped[size_t(p)];
+        if (!m_made.contains(p)) {
+            const ExportTypesetter::Paragraph &paragraph = m_text.paragraphs[p];
+            shaped.layout = shape(paragraph.runs, lineWidth(m_text, p), m_device, m_formats);
+            shaped.marker = shape(paragraph.marker, ExportTypesetter::kFrameWidth, m_device, m_formats);
+            m_made.insert(p);
+            m_mostHeld = std::max(m_mostHeld, int(m_made.size()));
+            if (m_counted && lineCount(shaped.layout.get()) != m_lines[size_t(p)])
+                m_linesHold = false;
+        }
+        return shaped;
+    }
+
+    void release(qsizetype p)
+    {
+        if (m_made.remove(p))
+            m_shaped[size_t(p)] = {};
+    }
+
+    // Whether every paragraph shaped here broke into the lines counted for the pagination.
+    bool linesHold() const { return m_linesHold; }
+    int mostHeld() const { return m_mostHeld; }
+    int fontRanges() const { return m_formats.fontRanges(); }
+
+private:
+    const ExportTypesetter::StyledText &m_text;
+    const QPaintDevice *m_device;
+    FormatCache m_formats;
+    std::vector<Shaped> m_shaped;
+    QSet<qsizetype> m_made;
+    std::vector<int> m_lines;
+    int m_mostHeld = 0;
+    bool m_counted = false;
+    bool m_linesHold = true;
+};
 
 // Fills the frames, then sweeps: a heading stays with what follows it, a single line does not stand alone at the
 // foot of a page, and a short list item stays in one piece, as long as what moves begins in the lower half of its
@@ -879,8 +958,8 @@ ExportTypesetter::Pagination ExportTypesetter::paginate(const StyledText &text)
 {
     using namespace export_typesetter_detail;
     const QImage device = pointDevice();
-    const std::vector<Shaped> shaped = shapeAll(text, &device);
-    Flow flow{text, shaped, {}, {}, {}};
+    Shaper shaper(text, &device, Shaper::Counting::workers);
+    Flow flow{text, shaper.lineCounts(), {}, {}, {}};
     const Stats stats = keepTogether(flow);
     return {flow.frames, flow.slots, stats};
 }
@@ -893,11 +972,15 @@ struct Typeset {
     // Whether a font drawn could not be made again on the drawing thread, so the file is to be drawn again with
     // the pages drawn where they are laid out.
     bool drawAgain = false;
+    // Whether a paragraph broke into other lines than counted, so the file is to be typeset again with the lines
+    // counted where they are drawn.
+    bool countAgain = false;
 };
 
 // The PDF of the text, its pages drawn on a thread of their own or (`drawHere`) on this one; nothing when the
 // writer failed.
-std::optional<Typeset> typesetPdf(const ExportTypesetter::StyledText &text, const QString &title, bool drawHere)
+std::optional<Typeset> typesetPdf(const ExportTypesetter::StyledText &text, const QString &title, bool drawHere,
+                                  Shaper::Counting counting)
 {
     using Paragraph = ExportTypesetter::Paragraph;
     using ParagraphStyle = ExportTypesetter::ParagraphStyle;
@@ -906,12 +989,10 @@ std::optional<Typeset> typesetPdf(const ExportTypesetter::StyledText &text, cons
     constexpr double kPageWidth = ExportTypesetter::kPageWidth;
     const QImage device = pointDevice();
     const auto &paragraphs = text.paragraphs;
-    // Every paragraph is shaped once; the pagination only moves its lines between frames.
-    int fontRanges = 0;
-    std::vector<Shaped> shaped = shapeAll(text, &device, &fontRanges);
-    Flow flow{text, shaped, {}, {}, {}};
+    // Every paragraph is shaped once for drawing; the pagination only moves its lines between frames.
+    Shaper shaper(text, &device, counting);
+    Flow flow{text, shaper.lineCounts(), {}, {}, {}};
     ExportTypesetter::Stats stats = keepTogether(flow);
-    stats.fontRanges = fontRanges;
 
     // Every line is drawn through the glyph notes, which then give each font its map back to the text.
     PdfGlyphText glyphText;
@@ -974,43 +1055,48 @@ std::optional<Typeset> typesetPdf(const ExportTypesetter::StyledText &text, cons
             double x = origin.x() + style.headIndent;
             if (style.table >= 0)
                 x = origin.x() + style.column * flow.columnWidth(style.table) + kCellPadding;
+            const Shaped &shaped = shaper.at(p);
             for (int k = 0; k < int(slots.size()); ++k) {
-                if (slots[k].frame != page || !shaped[p].layout)
+                if (slots[k].frame != page || !shaped.layout || k >= shaped.layout->lineCount())
                     continue;
-                const QTextLine line = shaped[p].layout->lineAt(k);
+                const QTextLine line = shaped.layout->lineAt(k);
                 const double top = origin.y() + flow.textTop(p, k);
                 // Every line of a block has the block's height; the glyphs sit on its foot.
                 const double glyphTop = top + style.lineHeight - (line.ascent() + line.descent());
-                glyphText.drawLine(painter, *shaped[p].layout, line, QPointF(x - line.x(), glyphTop - line.y()));
-                if (k == 0 && shaped[p].marker) {
-                    const QTextLine mark = shaped[p].marker->lineAt(0);
+                glyphText.drawLine(painter, *shaped.layout, line, QPointF(x - line.x(), glyphTop - line.y()));
+                if (k == 0 && shaped.marker) {
+                    const QTextLine mark = shaped.marker->lineAt(0);
                     const double baseline = glyphTop + line.ascent();
-                    glyphText.drawLine(painter, *shaped[p].marker, mark,
+                    glyphText.drawLine(painter, *shaped.marker, mark,
                                        QPointF(origin.x() + style.firstLineIndent - mark.x(),
                                                baseline - mark.ascent() - mark.y()));
                 }
             }
-            if (!paragraph.marker.isEmpty() && !shaped[p].layout && slots.front().frame == page && shaped[p].marker) {
-                const QTextLine mark = shaped[p].marker->lineAt(0);
+            if (!paragraph.marker.isEmpty() && !shaped.layout && slots.front().frame == page && shaped.marker) {
+                const QTextLine mark = shaped.marker->lineAt(0);
                 const double top = origin.y() + flow.textTop(p, 0);
-                glyphText.drawLine(painter, *shaped[p].marker, mark,
+                glyphText.drawLine(painter, *shaped.marker, mark,
                                    QPointF(origin.x() + style.firstLineIndent - mark.x(),
                                            top + style.lineHeight - mark.descent() - mark.ascent() - mark.y()));
             }
             // A paragraph drawn whole is let go while the drawing thread catches up, not all at the end.
             if (slots.back().frame == page)
-                shaped[p] = {nullptr, nullptr, shaped[p].lines};
+                shaper.release(p);
         }
         if (page > 0 && !title.isEmpty())
             drawChrome(chromeMetrics.elidedText(title, Qt::ElideRight, kFrameWidth), QPointF(kMargin, 32));
         const QString number = u"%1 / %2"_s.arg(page + 1).arg(pages);
         drawChrome(number, QPointF((kPageWidth - chromeMetrics.horizontalAdvance(number)) / 2, 801.89));
         drawer.add(painter.take());
-        // The file is drawn again on this thread anyway: the pages left are not drawn twice.
-        if (!drawHere && !painter.fontsMadeAgain())
+        // The file is drawn again anyway: the pages left are not drawn twice.
+        if ((!drawHere && !painter.fontsMadeAgain()) || !shaper.linesHold())
             break;
     }
     const std::optional<QByteArray> written = drawer.finish();
+    stats.mostShaped = shaper.mostHeld();
+    stats.fontRanges = shaper.fontRanges();
+    if (!shaper.linesHold())
+        return Typeset{{}, stats, false, true};
     if (!drawHere && !painter.fontsMadeAgain())
         return Typeset{{}, stats, true};
     if (!written)
@@ -1034,9 +1120,11 @@ ExportTypesetter::writePDF(const StyledText &text, const QString &title, const Q
     // As every export: a new file with the user's usual modes, a replaced one with its own.
     if (!replaces)
         file.setPermissions(private_files::userFilePermissions());
-    std::optional<Typeset> typeset = typesetPdf(text, title, false);
+    std::optional<Typeset> typeset = typesetPdf(text, title, false, Shaper::Counting::workers);
+    if (typeset && typeset->countAgain)
+        typeset = typesetPdf(text, title, false, Shaper::Counting::here);
     if (typeset && typeset->drawAgain)
-        typeset = typesetPdf(text, title, true);
+        typeset = typesetPdf(text, title, true, Shaper::Counting::here);
     if (!typeset || file.write(typeset->pdf) != typeset->pdf.size() || !file.commit() || !QFile::exists(path))
         return std::unexpected(failed);
     return typeset->stats;

@@ -61,13 +61,15 @@ public:
         qsizetype length() const;
     };
 
-    // What a written PDF cost: the keep sweeps made and the frames shrunk by them, and the ranges of its
-    // paragraphs' layouts that set a font other than their layout's own (each looks its font up again).
+    // What a written PDF cost: the keep sweeps made and the frames shrunk by them, the ranges of its paragraphs'
+    // layouts that set a font other than their layout's own (each looks its font up again), and the most
+    // paragraphs held shaped for drawing at once.
     struct Stats {
         int pages = 0;
         int sweeps = 0;
         int shrinks = 0;
         int fontRanges = 0;
+        int mostShaped = 0;
     };
 
     // A line's page (from 0) and the top of its box in the page's text frame; the box of a paragraph's first line

@@ -470,6 +470,42 @@ private Q_SLOTS:
         QCOMPARE(written->fontRanges, fontRanges);
     }
 
+    // A long text is shaped for drawing page by page, each paragraph let go with its last line, never all at once
+    // (only the part shaped while the worker threads count the rest's lines waits for its pages); its pages are
+    // those of the pagination, and every line is drawn once, in order.
+    void shapesPageByPage()
+    {
+        using namespace tst_export_typesetter_detail;
+        QString markdown = u"# Long lecture\n\n"_s;
+        for (int i = 0; i < 120; ++i) {
+            markdown += u"**00:%1**\u3000Line %2 of the lecture, long enough to go on over a second line of the page "
+                        "when set at this size, and `code %2`.\n\n*第%2行的翻译。*\n\n"_s
+                            .arg(i, 2, 10, QLatin1Char('0'))
+                            .arg(i);
+            if (i % 40 == 39)
+                markdown += u"## Part %1\n\n- one item\n- another item\n\n"_s.arg(i / 40 + 1);
+        }
+        const Typesetter::StyledText text = styled(markdown);
+        const Typesetter::Pagination pagination = Typesetter::paginate(text);
+        QTemporaryDir dir;
+        const QString path = dir.filePath(u"long.pdf"_s);
+        const auto written = Typesetter::writePDF(text, u"Long lecture"_s, path);
+        QVERIFY(written);
+        QCOMPARE(written->pages, int(pagination.frames.size()));
+        QVERIFY(written->pages >= 10);
+        QCOMPARE(written->shrinks, pagination.stats.shrinks);
+        QVERIFY2(written->mostShaped < text.paragraphs.size() * 3 / 4, qPrintable(QString::number(written->mostShaped)));
+        const QString drawn = run(u"pdftotext"_s, {u"-enc"_s, u"UTF-8"_s, path, u"-"_s}).simplified();
+        qsizetype at = 0;
+        for (int i = 0; i < 120; ++i) {
+            for (const QString &part : {u"Line %1 of the lecture"_s.arg(i), u"第%1行的翻译。"_s.arg(i)}) {
+                const qsizetype found = drawn.indexOf(part, at);
+                QVERIFY2(found >= 0 && drawn.indexOf(part, found + 1) < 0, qPrintable(part));
+                at = found;
+            }
+        }
+    }
+
     // A paragraph in a font that the pages' drawing thread cannot make again from a description (a narrower
     // stretch) is drawn in that font, on a file drawn whole.
     void fontOnlyItsThreadMakesIsDrawnAsLaidOut()
