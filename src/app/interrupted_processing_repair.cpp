@@ -1,7 +1,6 @@
 #include "app/interrupted_processing_repair.h"
 
 #include "library/library_store.h"
-#include "library/record_query.h"
 #include "model/meeting_project.h"
 #include "model/project_status.h"
 #include "processing/processing_coordinator.h"
@@ -56,16 +55,10 @@ void InterruptedProcessingRepair::markInterruptedProcessingFailed(LibraryStore &
     if (services.recoverInterruptedRecordings)
         services.recoverInterruptedRecordings(context);
 
-    // Only those left in a processing step: their status stands before the large values of the row, and reading
-    // every recording whole would hold the first click of a large library up for a second.
-    std::optional<RecordFilter> processing;
-    for (const ProjectStatus step : {ProjectStatus(ProjectStatus::extracting), ProjectStatus(ProjectStatus::transcribing),
-                                     ProjectStatus(ProjectStatus::analyzing)}) {
-        const RecordFilter one = RecordFilter::where(MeetingProject::Property::statusRaw, RecordFilter::Op::equal,
-                                                     step.toRaw());
-        processing = processing ? *processing || one : one;
-    }
-    const auto projects = context.fetchProjects(RecordQuery{*processing, {}});
+    // Those left in a processing step are picked from the records the recovery has just walked, all of them in
+    // memory by now (read ahead, or read by that walk): asking the database for the three steps read every row of
+    // the table once more, longer than a frame for 10,000 recordings.
+    const auto projects = context.fetchProjects();
     if (!projects || projects->isEmpty())
         return;
     const QSet<QUuid> running = services.runningTasks ? services.runningTasks() : QSet<QUuid>();

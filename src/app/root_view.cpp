@@ -774,7 +774,7 @@ void RootView::startUp()
             if (LibraryStore *context = m_services.context()) {
                 // The sweep reads every recording: while the library is read ahead on the pool, once that read is
                 // back, instead of reading it all again here before the first click. The check of the index, which
-                // reads the index whole, follows it on a turn of its own; a search made before checks it first.
+                // reads the index whole, follows it, on the pool; a search made before checks it first.
                 const auto repair = [context = QPointer<LibraryStore>(context), services = m_services.repair] {
                     if (context)
                         InterruptedProcessingRepair::markInterruptedProcessingFailed(*context, services);
@@ -782,7 +782,7 @@ void RootView::startUp()
                 context->afterProjectsReadAhead(this, repair);
                 context->afterProjectsReadAhead(this, [context = QPointer<LibraryStore>(context)] {
                     if (context)
-                        context->checkSearchIndexNow();
+                        context->checkSearchIndexAhead();
                 });
             }
             // A recording another device took over and ended without saving comes back here as recorded here.

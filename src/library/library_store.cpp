@@ -989,6 +989,43 @@ void LibraryStore::checkSearchIndexNow()
     Q_EMIT searchIndexChecked();
 }
 
+void LibraryStore::checkSearchIndexAhead()
+{
+    if (m_searchIndexChecked || m_retired || m_checkingSearchIndexAhead)
+        return;
+    if (!m_logged || isInMemory() || m_readOnly) {
+        checkSearchIndexNow();
+        return;
+    }
+    m_checkingSearchIndexAhead = true;
+    const QString connection = m_connectionName + u".indexCheck"_s;
+    (void)QtConcurrent::run(&library_store_detail::readerPool(), [filePath = m_filePath, connection] {
+        bool intact = false;
+        {
+            QSqlDatabase db = QSqlDatabase::addDatabase(u"QSQLITE"_s, connection);
+            db.setDatabaseName(filePath);
+            db.setConnectOptions(u"QSQLITE_OPEN_READONLY"_s);
+            intact = db.open() && LibrarySearchIndex::isIntact(db);
+            db.close();
+        }
+        QSqlDatabase::removeDatabase(connection);
+        return intact;
+    }).then(this, [this](bool intact) {
+        m_checkingSearchIndexAhead = false;
+        if (m_searchIndexChecked || m_retired)
+            return;
+        if (!intact) {
+            checkSearchIndexNow();
+            return;
+        }
+        m_searchIndexChecked = true;
+        m_searchIndexed = true;
+        if (m_maintenance)
+            startSearchIndexMerges();
+        Q_EMIT searchIndexChecked();
+    });
+}
+
 void LibraryStore::checkSearchIndex()
 {
     m_searchIndexed = LibrarySearchIndex::isIntact(m_db);

@@ -144,6 +144,12 @@ public:
     // the open together in a large library: the open leaves it to the first search or save, or to this call
     // (made once the window has painted). Once; the signal searchIndexChecked() follows it.
     void checkSearchIndexNow();
+    // The same check with the reading of the index on the pool, through a read-only connection of its own: a
+    // healthy index of 10,000 recordings held this thread for most of a frame. An index found intact there is taken
+    // as checked once the answer is back; any other answer (and a store without a write-ahead log, whose readers
+    // would hold up its saves) is checked here as checkSearchIndexNow() does, where a damaged index is made anew. A
+    // search or save meanwhile checks it at once, and the answer from the pool is then dropped.
+    void checkSearchIndexAhead();
     bool isSearchIndexChecked() const { return m_searchIndexChecked; }
     // The repair of a damaged library made when it opened or since (see LibraryDamage): what it kept, once, for the
     // one who tells the user. repaired() follows a repair made after the open.
@@ -450,6 +456,7 @@ private:
     bool m_onReadOnlyDisk = false;
     std::optional<LibraryStoreError> m_saveFailure;
     bool m_searchIndexChecked = false;
+    bool m_checkingSearchIndexAhead = false;
     bool m_searchIndexed = false;
     bool m_searchIndexRebuilt = false;
     // Some of the index is there but cannot be read: saves take it out unread (see LibrarySearchIndex::remove).

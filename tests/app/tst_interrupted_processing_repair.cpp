@@ -13,6 +13,8 @@
 
 #include <QDir>
 #include <QSignalSpy>
+#include <QSqlDatabase>
+#include <QSqlQuery>
 #include <QTest>
 
 using namespace Qt::StringLiterals;
@@ -128,6 +130,43 @@ private Q_SLOTS:
         // Nothing else of the project changes.
         QCOMPARE(project->statusMessage(), u"Transcribing…"_s);
         AppLanguage::resetForTesting();
+    }
+
+    // The steps left unfinished are picked from the records the recovery has just walked, which the library holds:
+    // the repair reads no row of the file again (for 10,000 recordings that read was longer than a frame). The file
+    // is changed here behind the store's back, which only such a read would see.
+    void picksTheProjectsFromTheRecordsTheRecoveryRead()
+    {
+        using namespace pelko;
+        QUuid id;
+        {
+            auto store = tst_interrupted_processing_repair_detail::openStore();
+            QVERIFY(store);
+            auto *project = store->insert(std::make_unique<MeetingProject>(u"Lecture"_s, SourceKind::audio));
+            id = project->id();
+            project->setStatusRaw(u"transcribing"_s);
+            project->setStoredFileName(u"lecture.m4a"_s);
+            QVERIFY(store->save());
+        }
+        auto store = tst_interrupted_processing_repair_detail::openStore();
+        InterruptedProcessingRepair::Services services;
+        services.recoverInterruptedRecordings = [&](LibraryStore &context) {
+            QVERIFY(context.fetchProjects());
+            const QString name = u"behind-the-store"_s;
+            {
+                QSqlDatabase other = QSqlDatabase::addDatabase(u"QSQLITE"_s, name);
+                other.setDatabaseName(tst_interrupted_processing_repair_detail::storePath());
+                QVERIFY(other.open());
+                QSqlQuery update(other);
+                QVERIFY(update.exec(u"UPDATE \"MeetingProject\" SET \"statusRaw\" = 'completed'"_s));
+                QCOMPARE(update.numRowsAffected(), 1);
+            }
+            QSqlDatabase::removeDatabase(name);
+        };
+        InterruptedProcessingRepair::markInterruptedProcessingFailed(*store, services);
+        MeetingProject *project = store->project(id);
+        QVERIFY(project);
+        QCOMPARE(project->statusRaw(), u"failed"_s);
     }
 
     // Recovery runs first and the repair sees what it left; several changes are saved together; a second window

@@ -94,6 +94,7 @@
 #include <QJsonObject>
 #include <QLineEdit>
 #include <QList>
+#include <QSignalSpy>
 #include <QMap>
 #include <QMimeData>
 #include <QObject>
@@ -802,6 +803,7 @@ private Q_SLOTS:
         PelkoApp app;
         LibraryStore &library = app.library().store();
         QCOMPARE(library.filePath(), file);
+        QSignalSpy saved(&library, &LibraryStore::saved);
         QTest::ignoreMessage(QtWarningMsg, "the search index is damaged; rebuilding it");
         const auto [window, checkedAtFirstFrame] =
             tst_pelko_app_detail::openAndLookAtTheContentsFirstFrame<bool>(app, [&library] {
@@ -809,10 +811,10 @@ private Q_SLOTS:
             });
         QVERIFY(checkedAtFirstFrame.has_value());
         QVERIFY2(!*checkedAtFirstFrame, "the index was checked before the content's first frame");
-        // Checked on the turn after that frame, before the work that lives as long as the content starts (not left
-        // to the first save, which may be long in coming).
-        QTRY_VERIFY_WITH_TIMEOUT(window->centralWidget()->findChild<EventsReminderSync *>(), test::kHangLimitMs);
-        QVERIFY(library.isSearchIndexChecked());
+        // Checked once that frame is out, with no save to ask for it (the first save may be long in coming): the
+        // index is read on the pool, and the damage it finds there is mended here.
+        QTRY_VERIFY_WITH_TIMEOUT(library.isSearchIndexChecked(), test::kHangLimitMs);
+        QCOMPARE(saved.count(), 0);
         const auto toastShown = [window] {
             for (const SnackbarToast *toast : window->findChildren<SnackbarToast *>()) {
                 if (toast->isVisible() && toast->message().contains(u"search index was damaged"_s))

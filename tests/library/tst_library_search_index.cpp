@@ -1125,6 +1125,44 @@ private Q_SLOTS:
         QVERIFY(reopened->save());
     }
 
+    // The check made once the window has painted reads the index on the pool: the store answers at once and takes
+    // the index as checked when the answer is back, a damaged one made anew as before; a search meanwhile checks
+    // it there and then, and the pool's answer is dropped.
+    void theCheckAheadReadsTheIndexOnThePool_data()
+    {
+        QTest::addColumn<QString>("fixture"); // empty: a healthy library of five projects
+        QTest::addColumn<bool>("searchMeanwhile");
+        QTest::newRow("healthy") << QString() << false;
+        QTest::newRow("healthy, searched meanwhile") << QString() << true;
+        QTest::newRow("damaged") << u"settings-page-zeroed.sqlite"_qs << false;
+    }
+    void theCheckAheadReadsTheIndexOnThePool()
+    {
+        QFETCH(QString, fixture);
+        QFETCH(bool, searchMeanwhile);
+        QStringList expected;
+        auto store = fiveLectures(fixture, expected);
+        QVERIFY(store);
+        QSignalSpy checked(store.get(), &LibraryStore::searchIndexChecked);
+        store->checkSearchIndexAhead();
+        QVERIFY(!store->isSearchIndexChecked());
+        QVERIFY(checked.isEmpty());
+        if (searchMeanwhile) {
+            QCOMPARE(entropyTitles(*store),
+                     expected);
+            QCOMPARE(checked.size(), 1);
+        }
+        QTRY_VERIFY(store->isSearchIndexChecked());
+        QCOMPARE(checked.size(), 1);
+        QVERIFY(store->isSearchIndexed());
+        QCOMPARE(store->takeSearchIndexRebuilt(), !fixture.isEmpty());
+        QCOMPARE(entropyTitles(*store),
+                 expected);
+        tst_library_search_index_detail::RawConnection raw(m_path);
+        QVERIFY(LibrarySearchIndex::isIntact(raw.db()));
+        QCOMPARE(raw.indexed(u"entropy"_qs), raw.scan(u"entropy"_qs));
+    }
+
     void theIndexIsCheckedAtTheFirstSearchOrSave_data()
     {
         QTest::addColumn<QString>("fixture"); // empty: a healthy library of five projects
@@ -1140,36 +1178,14 @@ private Q_SLOTS:
     {
         QFETCH(QString, fixture);
         QFETCH(bool, searchFirst);
-        QFile::remove(m_path);
-        if (fixture.isEmpty()) {
-            auto store = tst_library_search_index_detail::openStore(m_path);
-            QVERIFY(store);
-            for (int n = 0; n < 5; ++n) {
-                auto project = std::make_unique<MeetingProject>(u"lecture %1"_qs.arg(n), SourceKind::text);
-                project->setSearchText(u"lecture %1\nentropy\n"_qs.arg(n));
-                store->insert(std::move(project));
-            }
-            QVERIFY(store->save());
-        } else {
-            QVERIFY(QFile::copy(QStringLiteral(PELKO_SOURCE_DIR "/tests/library/fixtures/damaged-search-index/") + fixture,
-                                m_path));
-            QVERIFY(QFile::setPermissions(m_path, QFile::ReadOwner | QFile::WriteOwner));
-            QTest::ignoreMessage(QtWarningMsg, "the search index is damaged; rebuilding it");
-        }
         QStringList expected;
-        {
-            tst_library_search_index_detail::RawConnection raw(m_path);
-            expected = raw.scan(u"entropy"_qs);
-            QCOMPARE(expected.size(), fixture.isEmpty() ? 5 : 0);
-        }
-        auto store = tst_library_search_index_detail::openStore(m_path);
+        auto store = fiveLectures(fixture, expected);
         QVERIFY(store);
         QCOMPARE(store->fetchProjects().value().size(), 5);
         QVERIFY(!store->isSearchIndexChecked());
         QSignalSpy checked(store.get(), &LibraryStore::searchIndexChecked);
         if (searchFirst) {
-            QCOMPARE(tst_library_search_index_detail::titles(
-                         store->fetchProjects(tst_library_search_index_detail::searchFor(u"entropy"_qs)).value()),
+            QCOMPARE(entropyTitles(*store),
                      expected);
         } else {
             auto project = std::make_unique<MeetingProject>(u"after the open"_qs, SourceKind::text);
@@ -1191,6 +1207,46 @@ private Q_SLOTS:
     }
 
 private:
+    static QStringList entropyTitles(LibraryStore &store)
+    {
+        return tst_library_search_index_detail::titles(
+            store.fetchProjects(tst_library_search_index_detail::searchFor(u"entropy"_qs)).value());
+    }
+
+    // A healthy library of five projects that mention entropy, or a fixture whose index is damaged (a check then
+    // rebuilds it), opened; `expected` is what a scan of the rows finds. None when it could not be made.
+    std::unique_ptr<LibraryStore> fiveLectures(const QString &fixture, QStringList &expected)
+    {
+        prepareFiveLectures(fixture, expected);
+        if (QTest::currentTestFailed())
+            return nullptr;
+        return tst_library_search_index_detail::openStore(m_path);
+    }
+    void prepareFiveLectures(const QString &fixture, QStringList &expected)
+    {
+        QFile::remove(m_path);
+        if (fixture.isEmpty()) {
+            auto store = tst_library_search_index_detail::openStore(m_path);
+            QVERIFY(store);
+            for (int n = 0; n < 5; ++n) {
+                auto project = std::make_unique<MeetingProject>(u"lecture %1"_qs.arg(n), SourceKind::text);
+                project->setSearchText(u"lecture %1\nentropy\n"_qs.arg(n));
+                store->insert(std::move(project));
+            }
+            QVERIFY(store->save());
+        } else {
+            QVERIFY(QFile::copy(QStringLiteral(PELKO_SOURCE_DIR "/tests/library/fixtures/damaged-search-index/") + fixture,
+                                m_path));
+            QVERIFY(QFile::setPermissions(m_path, QFile::ReadOwner | QFile::WriteOwner));
+            QTest::ignoreMessage(QtWarningMsg, "the search index is damaged; rebuilding it");
+        }
+        {
+            tst_library_search_index_detail::RawConnection raw(m_path);
+            expected = raw.scan(u"entropy"_qs);
+            QCOMPARE(expected.size(), fixture.isEmpty() ? 5 : 0);
+        }
+    }
+
     std::unique_ptr<QTemporaryDir> m_tableDir;
     QString m_tablePath;
     std::unique_ptr<LibraryStore> m_table;

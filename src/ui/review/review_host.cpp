@@ -10,10 +10,21 @@
 #include "ui/review/review_ui.h"
 
 #include <QHashFunctions>
+#include <QList>
+#include <QTimer>
 #include <QWidget>
+#include <algorithm>
 #include <utility>
 
 namespace pelko {
+
+struct ReviewHost::TitleWalk {
+    QList<QPointer<MeetingProject>> projects;
+    qsizetype next = 0;
+    size_t digest = 0;
+    QHash<QString, QString> titles;
+    quint64 generation = 0;
+};
 
 ReviewHost::ReviewHost(QWidget *root, Services services) : QObject(root), m_root(root), m_services(std::move(services))
 {
@@ -102,16 +113,6 @@ void ReviewHost::followLibrary()
     }
 }
 
-size_t ReviewHost::projectsDigest(LibraryStore *library)
-{
-    size_t digest = 0;
-    if (!library)
-        return digest;
-    for (const MeetingProject *project : library->fetchProjects().value_or(QList<MeetingProject *>()))
-        digest = qHashMulti(digest, project->id(), project->displayTitle());
-    return digest;
-}
-
 QHash<QString, QString> ReviewHost::titles(LibraryStore *library)
 {
     QHash<QString, QString> titles;
@@ -128,14 +129,58 @@ void ReviewHost::projectsChanged()
     // way, which reading the library here too would only hold up.
     if (m_titlesWaiting || (m_library && m_library->isReadingAhead()))
         return;
-    const size_t digest = projectsDigest(m_library);
+    // A walk under way read the library as it was: it starts again from what the library holds now.
+    m_titleWalk.reset();
+    m_titleTurns = 0;
+    const QList<MeetingProject *> projects =
+        m_library ? m_library->fetchProjects().value_or(QList<MeetingProject *>()) : QList<MeetingProject *>();
+    // A library of one turn's recordings has its titles at once.
+    m_titleWalk = std::make_unique<TitleWalk>();
+    m_titleWalk->generation = ++m_titleWalks;
+    m_titleWalk->projects.reserve(projects.size());
+    for (MeetingProject *project : projects)
+        m_titleWalk->projects.append(project);
+    m_titleWalk->titles.reserve(projects.size());
+    walkTitles();
+}
+
+void ReviewHost::walkTitles()
+{
+    if (!m_titleWalk)
+        return;
+    TitleWalk &walk = *m_titleWalk;
+    ++m_titleTurns;
+    const qsizetype end = std::min(walk.next + kTitlesPerTurn, walk.projects.size());
+    for (; walk.next < end; ++walk.next) {
+        // One deleted while the event loop turned changed the library, which starts the walk again.
+        const MeetingProject *project = walk.projects[walk.next];
+        if (!project)
+            continue;
+        const QString title = project->displayTitle();
+        walk.digest = qHashMulti(walk.digest, project->id(), title);
+        walk.titles.insert(project->id().toString(QUuid::WithoutBraces).toUpper(), title);
+    }
+    if (walk.next < walk.projects.size()) {
+        QTimer::singleShot(0, this, [this, generation = walk.generation] {
+            // A walk begun anew meanwhile has a turn of its own waiting.
+            if (m_titleWalk && m_titleWalk->generation == generation)
+                walkTitles();
+        });
+        return;
+    }
+    const std::unique_ptr<TitleWalk> done = std::move(m_titleWalk);
+    titlesWorkedOut(done->digest, std::move(done->titles));
+}
+
+void ReviewHost::titlesWorkedOut(size_t digest, QHash<QString, QString> titles)
+{
     if (m_digest == digest)
         return;
     m_digest = digest;
     ++m_titleRuns;
     // The presentation state notifies only when the map differs.
     if (ReviewUI *ui = m_services.context().ui)
-        ui->setTitles(titles(m_library));
+        ui->setTitles(std::move(titles));
 }
 
 void ReviewHost::creatingChanged()

@@ -14,6 +14,7 @@
 #include <QString>
 #include <QUuid>
 #include <functional>
+#include <memory>
 #include <optional>
 
 class QWidget;
@@ -40,8 +41,6 @@ public:
     ReviewHost(QWidget *root, Services services);
     ~ReviewHost() override;
 
-    // Changes with any recording's id or display title; stable within one run only.
-    static size_t projectsDigest(LibraryStore *library);
     // Recording UUID text (upper case) → display title, for every recording of the library, the bin included.
     static QHash<QString, QString> titles(LibraryStore *library);
 
@@ -50,6 +49,13 @@ public:
     std::optional<QUuid> sheetRequest() const { return m_sheetRequest; }
     // How many times each task ran (tests read them to see that a key change, and only that, reruns a task).
     int titleRuns() const { return m_titleRuns; }
+    // The turns of the event loop the titles' last working-out took, and whether one is still under way.
+    int titleTurns() const { return m_titleTurns; }
+    bool titlesPending() const { return m_titleWalk != nullptr; }
+
+    // Recordings whose titles are worked out on one turn of the event loop: a large library's titles held the
+    // window for more than two frames in one piece.
+    static constexpr qsizetype kTitlesPerTurn = 1000;
 
     // The library of the account changed: its signals are followed and the titles worked out again.
     void libraryChanged();
@@ -60,6 +66,9 @@ private:
     void userChanged();
     void followLibrary();
     void projectsChanged();
+    struct TitleWalk;
+    void walkTitles();
+    void titlesWorkedOut(size_t digest, QHash<QString, QString> titles);
     void creatingChanged();
     void sheetClosed(NewReviewSetSheet *sheet, const QUuid &request);
 
@@ -72,6 +81,9 @@ private:
     std::optional<size_t> m_digest;
     bool m_titlesWaiting = false;
     int m_titleRuns = 0;
+    int m_titleTurns = 0;
+    std::unique_ptr<TitleWalk> m_titleWalk;
+    quint64 m_titleWalks = 0;
     QPointer<NewReviewSetSheet> m_sheet;
     std::optional<QUuid> m_sheetRequest;
 };

@@ -480,6 +480,38 @@ private Q_SLOTS:
         QTRY_COMPARE(area.ui.titles().value(PaneArea::idText(cell)), u"Cell walls"_s);
         QCOMPARE(host->titleRuns(), 1);
     }
+
+    // A large library's titles are worked out a thousand recordings per turn of the event loop, so the window
+    // takes input between the pieces; the map is the whole library's, and a rename during the walk begins it again.
+    void aLargeLibrarysTitlesComeOverSeveralTurns()
+    {
+        PaneArea area;
+        LibraryStore &library = *area.jobs.library;
+        const qsizetype count = 2 * ReviewHost::kTitlesPerTurn + 5;
+        for (qsizetype i = 0; i < count; ++i)
+            library.insert(std::make_unique<MeetingProject>(u"Lecture %1"_s.arg(i), SourceKind::recording));
+        QVERIFY(library.save());
+        QWidget root;
+        ReviewViewContext context = area.context();
+        auto *host = new ReviewHost(&root, {nullptr, [context] { return context; }});
+        QVERIFY(host->titlesPending());
+        QVERIFY(area.ui.titles().isEmpty());
+        QTRY_VERIFY(!host->titlesPending());
+        QCOMPARE(host->titleTurns(), 3);
+        QCOMPARE(host->titleRuns(), 1);
+        QCOMPARE(area.ui.titles().size(), count);
+        QCOMPARE(area.ui.titles(), ReviewHost::titles(&library));
+
+        MeetingProject *renamed = library.fetchProjects().value().last();
+        library.fetchProjects().value().first()->setTitle(u"First"_s);
+        QVERIFY(host->titlesPending());
+        renamed->setTitle(u"Renamed"_s);
+        QTRY_VERIFY(!host->titlesPending());
+        QCOMPARE(host->titleTurns(), 3);
+        QCOMPARE(host->titleRuns(), 2);
+        QCOMPARE(area.ui.titles().value(PaneArea::idText(renamed)), u"Renamed"_s);
+        QCOMPARE(area.ui.titles(), ReviewHost::titles(&library));
+    }
 };
 
 PELKO_TEST(LectureReviewPaneTest)
