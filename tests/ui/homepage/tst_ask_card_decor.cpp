@@ -6,6 +6,7 @@
 #include "core/clock.h"
 #include "core/settings.h"
 #include "support/test_environment.h"
+#include "support/kept_pictures.h"
 #include "support/test_registry.h"
 #include "ui/homepage/ai_flow_visuals.h"
 #include "ui/homepage/ask_card_surfaces.h"
@@ -18,7 +19,6 @@
 #include "ui/kit/theme_store.h"
 
 #include <QEnterEvent>
-#include <QFile>
 #include <QHBoxLayout>
 #include <QImage>
 #include <QLabel>
@@ -409,13 +409,7 @@ private Q_SLOTS:
         };
         const QImage made = drawn();
         QVERIFY(saveKeptSymbolPixmaps());
-        QFile file(path);
-        QVERIFY(file.open(QIODevice::ReadOnly));
-        // Its keys are written as the file's strings are, in UTF-16 with the high byte first.
-        QByteArray conicKey;
-        for (const QChar c : u"pelko-conic:"_s)
-            conicKey.append(char(c.unicode() >> 8)).append(char(c.unicode() & 0xff));
-        QVERIFY2(file.readAll().contains(conicKey), "the file holds no gradient");
+        QVERIFY2(test::keptFileHolds(path, u"pelko-conic:"_s), "the file holds no gradient");
         QCOMPARE(drawn(), made);
         keepSymbolPixmapsIn({});
     }
