@@ -951,13 +951,23 @@ private Q_SLOTS:
     }
 
     // A signed-in start asks the server nothing (the account's refresh, the inbox, the sync, the promotions, the live
-    // sessions) before its pages have painted: those requests and what their replies or failures do are no part of
-    // what the user waits for. They go out right after.
+    // sessions, Today's hint about the essay due tomorrow) before its pages have painted: those requests and what
+    // their replies or failures do are no part of what the user waits for. They go out right after.
     void aSignedInStartAsksTheServerNothingBeforeItsPagesPaint()
     {
         using namespace pelko;
         tst_pelko_app_detail::saveSession(u"tok"_s, u"u-first-frame"_s);
         const auto signOut = qScopeGuard([] { KeychainStore::remove(KeychainStore::Key::accountSession); });
+        LibraryStore &library = LibraryContainer::shared().container(u"u-first-frame"_s);
+        auto lecture = std::make_unique<MeetingProject>(u"Plant cells"_s, SourceKind::recording);
+        lecture->setStatusRaw(u"completed"_s);
+        lecture->setSummary(tst_pelko_app_detail::summaryWithTaskDueIn(u"Essay on cell walls"_s, 1));
+        MeetingProject *due = library.insert(std::move(lecture));
+        QVERIFY(library.save());
+        const auto forget = qScopeGuard([&library, due] {
+            library.remove(due);
+            (void)library.save();
+        });
         // What content of an earlier test left to ask on its way out goes out before the watch starts.
         QCoreApplication::processEvents();
         QCoreApplication::processEvents();

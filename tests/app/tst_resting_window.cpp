@@ -9,6 +9,9 @@
 #include "app/pelko_app.h"
 #include "core/clock.h"
 #include "core/settings.h"
+#include "library/library_store.h"
+#include "model/meeting_project.h"
+#include "model/meeting_summary.h"
 #include "onboarding/first_visit_tips.h"
 #include "onboarding/onboarding_state.h"
 #include "road_window.h"
@@ -18,17 +21,21 @@
 #include "ui/homepage/ask_card_surfaces.h"
 #include "ui/homepage/mac_layer_decor.h"
 #include "ui/kit/pulsing_dot.h"
+#include "ui/kit/shape_effect.h"
 #include "ui/onboarding/onboarding_host.h"
 #include "ui/onboarding/onboarding_view.h"
 #include "ui/recording/listening_dots.h"
 #include "ui/recording/live_scroll_view.h"
 #include "ui/recording/recording_workspace_view.h"
 #include "ui/today/today_ask_card.h"
+#include "ui/today/today_recent.h"
 #include "ui/today/today_view.h"
 #include "ui/transcript/highlighted_text.h"
 #include "window_test_state.h"
 
 #include <QApplication>
+#include <QMap>
+#include <QScopeGuard>
 #include <QEvent>
 #include <QPaintEvent>
 #include <QPointer>
@@ -230,6 +237,55 @@ private Q_SLOTS:
         QCOMPARE(log.count(greeting), 1);
         // What the frame drew is the page, whole.
         QVERIFY(greeting->isVisible() && !greeting->visibleRegion().isEmpty());
+    }
+
+    // Today at rest paints its shadowed parts straight into the window, the Recent cards among them (one with notes,
+    // whose "View notes" fades out when the pointer is over the card): a fade or a bounce that changes nothing now
+    // does not make Qt render a picture of the card offscreen before it reaches the window.
+    void restingTodayPaintsItsShapesStraightIntoTheWindow()
+    {
+        using namespace pelko;
+        namespace d = tst_resting_window_detail;
+        d::Home home;
+        LibraryStore &library = home.app->library().store();
+        QList<MeetingProject *> made;
+        for (const QString &title : {u"Cell walls"_s, u"Osmosis"_s}) {
+            auto lecture = std::make_unique<MeetingProject>(title, SourceKind::recording);
+            lecture->setStatusRaw(u"completed"_s);
+            made << library.insert(std::move(lecture));
+        }
+        MeetingSummary notes;
+        notes.overview = u"Water moves across the membrane."_s;
+        made.last()->setNotesDocument(SummaryDocument::fromSummary(notes, {}, SummaryStyle::standard));
+        QVERIFY(library.save());
+        const auto forget = qScopeGuard([&library, &made] {
+            for (MeetingProject *project : std::as_const(made))
+                library.remove(project);
+            (void)library.save();
+        });
+        home.open();
+        if (QTest::currentTestFailed())
+            return;
+        QList<RecentCard *> cards;
+        QTRY_VERIFY((cards = home.page->findChildren<RecentCard *>()).size() == 2);
+        QVERIFY(std::ranges::any_of(cards, [](const RecentCard *card) { return card->viewNotesShown(); }));
+
+        QMap<ShapeEffect *, int> before;
+        for (ShapeEffect *effect : home.window->findChildren<ShapeEffect *>())
+            before.insert(effect, effect->picturesDrawn());
+        home.window->repaint();
+        QStringList fromPictures;
+        for (ShapeEffect *effect : home.window->findChildren<ShapeEffect *>()) {
+            auto *widget = qobject_cast<QWidget *>(effect->parent());
+            const bool resting = qFuzzyCompare(effect->scale(), 1.0) && qFuzzyCompare(effect->opacity(), 1.0)
+                                 && effect->offset().isNull();
+            if (widget && widget->isVisible() && resting && effect->picturesDrawn() > before.value(effect))
+                fromPictures << QString::fromLatin1(widget->metaObject()->className()) + u' ' + widget->objectName();
+        }
+        QVERIFY2(fromPictures.isEmpty(), qPrintable(fromPictures.join(u", "_s)));
+        // The shadowed cards were painted in that frame.
+        for (const RecentCard *card : std::as_const(cards))
+            QVERIFY(!card->visibleRegion().isEmpty());
     }
 
     // Twenty seconds of Home with nothing happening: the card's background is drawn about once a second (its

@@ -4,6 +4,7 @@
 #include "ui/kit/shadow.h"
 #include "ui/kit/shape_paths.h"
 #include "ui/kit/spring.h"
+#include "ui/kit/symbol_icon.h"
 
 #include <QBrush>
 #include <QConicalGradient>
@@ -20,6 +21,8 @@
 #include <cstdlib>
 
 namespace pelko {
+
+using namespace Qt::StringLiterals;
 
 namespace mac_layer_decor_detail {
 
@@ -221,6 +224,15 @@ const QImage &SpinningDecor::conicImage(qreal ratio)
     if (m_conic.width() == side && resolved == m_conicColors)
         return m_conic;
     m_conicColors = resolved;
+    // The same colours at the same size make the same picture on every start: the last run's is taken from the kept
+    // pictures, as each pixel's angle took the first frame more than half a millisecond.
+    QString key = u"pelko-conic:%1"_s.arg(side);
+    for (const QRgb stop : resolved)
+        key += u':' + QString::number(qulonglong(stop), 16).rightJustified(8, u'0');
+    if (QImage kept = keptPicture(key); kept.size() == QSize(side, side)) {
+        m_conic = std::move(kept);
+        return m_conic;
+    }
     m_conic = QImage(side, side, QImage::Format_ARGB32_Premultiplied);
     m_conic.fill(Qt::transparent);
     // Starting at twelve o'clock and running clockwise; the list closes its own loop.
@@ -232,6 +244,8 @@ const QImage &SpinningDecor::conicImage(qreal ratio)
         conic.setColorAt(1.0, QColor::fromRgba(resolved.first()));
     QPainter painter(&m_conic);
     painter.fillRect(m_conic.rect(), conic);
+    painter.end();
+    keepPicture(key, m_conic);
     return m_conic;
 }
 

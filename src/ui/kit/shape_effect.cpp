@@ -15,6 +15,7 @@ namespace pelko {
 ShapeEffect::ShapeEffect(QObject *parent)
     : QGraphicsEffect(parent)
 {
+    followChanges();
 }
 
 ShapeEffect *ShapeEffect::of(QWidget *widget)
@@ -33,6 +34,7 @@ void ShapeEffect::setScale(qreal scale)
     m_scale = scale;
     updateBoundingRect();
     update();
+    followChanges();
 }
 
 void ShapeEffect::setOpacity(qreal opacity)
@@ -41,6 +43,7 @@ void ShapeEffect::setOpacity(qreal opacity)
         return;
     m_opacity = opacity;
     update();
+    followChanges();
 }
 
 void ShapeEffect::setOffset(const QPointF &offset)
@@ -50,6 +53,7 @@ void ShapeEffect::setOffset(const QPointF &offset)
     m_offset = offset;
     updateBoundingRect();
     update();
+    followChanges();
 }
 
 void ShapeEffect::setShadows(ShadowSource shadows, qreal cornerRadius)
@@ -58,6 +62,20 @@ void ShapeEffect::setShadows(ShadowSource shadows, qreal cornerRadius)
     m_cornerRadius = cornerRadius;
     updateBoundingRect();
     update();
+    followChanges();
+}
+
+bool ShapeEffect::changesNothing() const
+{
+    return !m_shadows && qFuzzyCompare(m_scale, 1.0) && qFuzzyCompare(m_opacity, 1.0) && m_offset.isNull();
+}
+
+void ShapeEffect::followChanges()
+{
+    // An effect that changes nothing (a fade or bounce at rest) is switched off, so that its widget paints as any
+    // other: a widget with an effect switched on below a shadowed one makes that one draw from a picture of itself
+    // (see draw()), and Qt then renders the whole shape offscreen before it reaches the window.
+    setEnabled(!changesNothing());
 }
 
 QList<Shadow> ShapeEffect::shadows() const
@@ -111,6 +129,7 @@ void ShapeEffect::draw(QPainter *painter)
     if (!scaled && m_opacity >= 1.0 && m_offset.isNull() && drawsStraightIntoItsWindow(painter)) {
         drawSource(painter);
     } else {
+        ++m_picturesDrawn;
         QPoint offset;
         const QPixmap pixmap = sourcePixmap(Qt::LogicalCoordinates, &offset, QGraphicsEffect::NoPad);
         painter->drawPixmap(offset, pixmap);

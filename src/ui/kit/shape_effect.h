@@ -34,18 +34,23 @@ public:
     QList<Shadow> shadows() const;
 
     QRectF boundingRectFor(const QRectF &rect) const override;
+    // How many times the widget was drawn from a picture of itself instead of straight into its window.
+    int picturesDrawn() const { return m_picturesDrawn; }
 
 protected:
     void draw(QPainter *painter) override;
 
 private:
     bool drawsStraightIntoItsWindow(const QPainter *painter) const;
+    bool changesNothing() const;
+    void followChanges();
 
     qreal m_scale = 1.0;
     qreal m_opacity = 1.0;
     QPointF m_offset;
     ShadowSource m_shadows;
     qreal m_cornerRadius = 0;
+    int m_picturesDrawn = 0;
 };
 
 // Fades and offsets a container whose parts draw through effects of their own (an effect drawn inside another is not

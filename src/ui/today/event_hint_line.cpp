@@ -2,6 +2,7 @@
 
 #include "ui/kit/app_font.h"
 #include "ui/kit/dynamic_color.h"
+#include "ui/kit/first_frame.h"
 #include "ui/kit/painted_text.h"
 #include "ui/kit/plain_tool_tip.h"
 #include "ui/kit/spring.h"
@@ -84,7 +85,13 @@ void EventHintLine::setFontSize(qreal points)
 
 void EventHintLine::refresh()
 {
-    m_hint.refresh(m_items, m_signedIn);
+    // Asking writes the model's prompt (the locale's names, the events' context) and makes the gateway's client:
+    // milliseconds that the page's first frame would wait for, though no reply could reach that frame. The line asks
+    // once it has painted, with what it shows then.
+    afterFirstFrame(this, [this] {
+        if (isVisible())
+            m_hint.refresh(m_items, m_signedIn);
+    });
 }
 
 void EventHintLine::displayChanged()

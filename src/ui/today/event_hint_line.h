@@ -2,7 +2,7 @@
 // The today page's one line about the most urgent events: a calendar symbol (red when the first event is due today
 // or overdue, else in the theme's brand colour) and the hint's text, cut off at the end; without events, a quiet
 // subtitle that takes no clicks. A click on an event line opens the events page. The line asks the hint for the
-// day's model line when it is shown and whenever the list of event ids changes.
+// day's model line when it is shown and whenever the list of event ids changes, once it has painted.
 #include "events/event_hint.h"
 
 #include <QList>

@@ -1,10 +1,12 @@
 // The turning decorations of the ask card and its focus light: the ring's progress and its frames, a paused turn
 // resuming where it stopped, the motion rule, the colour lists of each theme, the sweep band's geometry, the start
-// and stop of the focus light, the glass capsule's focus edge and the picker row, with their pictures.
+// and stop of the focus light, the glass capsule's focus edge and the picker row, with their pictures, and the
+// gradient's picture kept for the next start.
 #include "core/app_language.h"
 #include "core/clock.h"
 #include "core/settings.h"
 #include "support/test_environment.h"
+#include "support/kept_pictures.h"
 #include "support/test_registry.h"
 #include "ui/homepage/ai_flow_visuals.h"
 #include "ui/homepage/ask_card_surfaces.h"
@@ -13,6 +15,7 @@
 #include "ui/kit/dynamic_color.h"
 #include "ui/kit/kit_looks.h"
 #include "ui/kit/spring.h"
+#include "ui/kit/symbol_icon.h"
 #include "ui/kit/theme_store.h"
 
 #include <QEnterEvent>
@@ -383,6 +386,32 @@ private Q_SLOTS:
         td::render(&aiRing, 1);
         QCOMPARE(background.colors(), askCardGradientColors(sage));
         QCOMPARE(aiRing.colors(), sageRing);
+    }
+
+    // The gradient's picture is kept for the next start beside the symbols: the next run draws the card from the
+    // file with the pixels this run made, at each pixel ratio.
+    void theNextRunDrawsTheGradientThisRunMade_data()
+    {
+        QTest::addColumn<qreal>("ratio");
+        QTest::newRow("100 %") << 1.0;
+        QTest::newRow("150 %") << 1.5;
+    }
+    void theNextRunDrawsTheGradientThisRunMade()
+    {
+        QFETCH(qreal, ratio);
+        QTemporaryDir folder;
+        const QString path = folder.filePath(u"symbols"_s);
+        const auto drawn = [this, &path, ratio] {
+            keepSymbolPixmapsIn(path);
+            AskCardBackground background(*m_visibility);
+            background.resize(420, 120);
+            return td::render(&background, ratio, Qt::white);
+        };
+        const QImage made = drawn();
+        QVERIFY(saveKeptSymbolPixmaps());
+        QVERIFY2(test::keptFileHolds(path, u"pelko-conic:"_s), "the file holds no gradient");
+        QCOMPARE(drawn(), made);
+        keepSymbolPixmapsIn({});
     }
 
     void sweepBandGeometry_data()

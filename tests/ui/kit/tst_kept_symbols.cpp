@@ -1,6 +1,7 @@
 // The tinted symbols a run keeps for the next start: the next run draws from the file what it holds, a file written
 // from other theme files or another program, or one cut short or foreign, is not used, and what a run wrote draws
 // the same pixels as the icon theme does.
+#include "support/kept_pictures.h"
 #include "support/test_registry.h"
 #include "ui/kit/shadow.h"
 #include "ui/kit/symbol_icon.h"
@@ -170,13 +171,7 @@ private Q_SLOTS:
         };
         const QImage made = drawn();
         QVERIFY(saveKeptSymbolPixmaps());
-        QFile file(path);
-        QVERIFY(file.open(QIODevice::ReadOnly));
-        // Its keys are written as the file's strings are, in UTF-16 with the high byte first.
-        QByteArray shadowKey;
-        for (const QChar c : u"pelko-shadow:"_s)
-            shadowKey.append(char(c.unicode() >> 8)).append(char(c.unicode() & 0xff));
-        QVERIFY2(file.readAll().contains(shadowKey), "the file holds no shadow");
+        QVERIFY2(test::keptFileHolds(path, u"pelko-shadow:"_s), "the file holds no shadow");
         QCOMPARE(drawn(), made);
     }
 

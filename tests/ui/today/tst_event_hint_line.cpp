@@ -1,6 +1,6 @@
 // The home hint line in a bare window: its three forms (a red icon for an event due today, the brand colour for a
 // later one, the subtitle without icon), clicks that open the events page only for event lines, and the fade of a
-// hidden line that then takes no clicks.
+// hidden line that then takes no clicks, and when the line asks for the day's model line.
 #include "core/app_language.h"
 #include "core/clock.h"
 #include "core/settings.h"
@@ -11,6 +11,7 @@
 
 #include <QImage>
 #include <QTest>
+#include <optional>
 
 using namespace Qt::StringLiterals;
 using namespace pelko;
@@ -93,6 +94,35 @@ private Q_SLOTS:
 
         QTest::mouseClick(line, Qt::LeftButton, {}, QPoint(40, 12));
         QCOMPARE(opened, event ? 1 : 0);
+    }
+
+    // The day's line is asked for once the line has painted, not while its page is being shown: what asking costs
+    // would hold up the page's first frame, which no reply could reach anyway.
+    void asksForTheDaysLineOnceItHasPainted()
+    {
+        namespace d = tst_event_hint_line_detail;
+        EventHint hint;
+        EventHintLine line(hint);
+        line.resize(300, 24);
+        line.setSignedIn(true);
+        line.setItems({d::item(u"a"_s, u"Essay"_s, 1)});
+        struct FirstPaint : QObject {
+            EventHint *hint = nullptr;
+            std::optional<bool> askedBeforeIt;
+            bool eventFilter(QObject *watched, QEvent *event) override
+            {
+                if (event->type() == QEvent::Paint && !askedBeforeIt)
+                    askedBeforeIt = hint->tried();
+                return QObject::eventFilter(watched, event);
+            }
+        } watch;
+        watch.hint = &hint;
+        line.installEventFilter(&watch);
+        line.show();
+        QVERIFY(!hint.tried());
+        QTRY_VERIFY(watch.askedBeforeIt.has_value());
+        QCOMPARE(*watch.askedBeforeIt, false);
+        QTRY_VERIFY(hint.tried());
     }
 
     void hiddenLineFadesAndTakesNoClicks()
