@@ -45,7 +45,12 @@ void limitQuietTime(QNetworkReply *reply, int limit)
     auto *timer = new QTimer(reply);
     timer->setSingleShot(true);
     timer->setInterval(limit);
-    const auto restart = [timer] { timer->start(); };
+    // A reply that ends (or is aborted as the process exits) still reports its progress after it has finished;
+    // no quiet time is left to count then, and at exit the thread has no event loop left to keep a timer.
+    const auto restart = [timer, reply] {
+        if (!reply->isFinished())
+            timer->start();
+    };
     QObject::connect(reply, &QNetworkReply::metaDataChanged, timer, restart);
     QObject::connect(reply, &QNetworkReply::readyRead, timer, restart);
     QObject::connect(reply, &QNetworkReply::downloadProgress, timer, restart);

@@ -14,6 +14,7 @@
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QPointer>
+#include <QSignalSpy>
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QTest>
@@ -326,6 +327,31 @@ private Q_SLOTS:
 
     // The transfer time-out counts the time in which nothing moves, not the whole transfer: a server that stops
     // answering is given up on, one that keeps sending is read to the end however long that takes.
+    // Qt reports a reply's progress once more as it finishes or is aborted (as when the process exits with a request
+    // under way); the quiet-time limit must not start counting again then.
+    void aFinishedReplyStartsNoQuietTime()
+    {
+        QTcpServer server;
+        QVERIFY(server.listen(QHostAddress::LocalHost));
+        QNetworkRequest request(QUrl(u"http://127.0.0.1:%1/held"_s.arg(server.serverPort())));
+        request.setTransferTimeout(60'000);
+        std::unique_ptr<QNetworkReply> reply(NetworkPolicy::session().get(request));
+        const auto quietTimers = [&reply] {
+            qsizetype active = 0;
+            for (const QTimer *timer : reply->findChildren<QTimer *>())
+                active += timer->isActive() ? 1 : 0;
+            return active;
+        };
+        QCOMPARE(quietTimers(), 1);
+        QSignalSpy finished(reply.get(), &QNetworkReply::finished);
+        reply->abort();
+        QCOMPARE(finished.count(), 1);
+        QCOMPARE(quietTimers(), 0);
+        Q_EMIT reply->downloadProgress(0, 0);
+        Q_EMIT reply->uploadProgress(0, 0);
+        QCOMPARE(quietTimers(), 0);
+    }
+
     void transferTimeoutCountsQuietTime_data()
     {
         QTest::addColumn<bool>("keepsSending");
