@@ -25,6 +25,7 @@
 #include <QSet>
 #include <QtConcurrent/qtconcurrenttask.h>
 #include <algorithm>
+#include <iterator>
 #include <chrono>
 #include <memory>
 #include <utility>
@@ -38,12 +39,19 @@ namespace sync_pull_detail {
 // Lets what a page held go on the thread pool: its items still hold their texts once their payloads went in, a
 // hundred thousand of them after a large first page, and freeing them all held the main thread for tens of
 // milliseconds.
+// With `giveBack` (the end of a large page), the memory freed meanwhile is then handed back to the system too: the
+// pool threads read and decoded the page in their own malloc arenas, and what the main thread let go of it stayed
+// held there, tens of megabytes after a page of a hundred thousand. Once per page, on the pool: trimming after
+// every decode window held the main thread for seconds in all.
 template<typename T>
-void releaseOnPool(std::shared_ptr<T> held)
+void releaseOnPool(std::shared_ptr<T> held, bool giveBack)
 {
     if (held)
-        QtConcurrent::task([held = std::move(held)]() mutable { held.reset(); })
-            .spawn(QtConcurrent::FutureResult::Ignore);
+        QtConcurrent::task([held = std::move(held), giveBack]() mutable {
+            held.reset();
+            if (giveBack)
+                SyncEngine::giveFreedMemoryBack();
+        }).spawn(QtConcurrent::FutureResult::Ignore);
 }
 
 // The value of a wire call, or its failure thrown into the run's failure handling.
@@ -116,6 +124,11 @@ QCoro::Task<> SyncEngine::applyPage(QList<SyncAPI::Item> page, SyncStateFile &st
     if (!self || !library)
         throw SyncRunError::cancelled();
     QList<SyncAPI::Item> &items = prepared->items;
+    m_pageItems = &items;
+    // Items behind the list's start: moved out of it as the page went (see below), they count for its progress.
+    qsizetype passed = 0;
+    // More than one decode window ran on the pool: the page's end gives what they freed back to the system.
+    const bool largePage = items.size() > prepared->decoded.size();
     ensureRunValid();
     // Room made at once for what the page keeps of each recording (its fingerprint, its notes', its bin state and
     // its row in the library): a table growing by itself copies all it holds each time it doubles, which at 65,000
@@ -151,6 +164,7 @@ QCoro::Task<> SyncEngine::applyPage(QList<SyncAPI::Item> page, SyncStateFile &st
     };
     const auto leaving = qScopeGuard([self] {
         if (self) {
+            self->m_pageItems = nullptr;
             self->m_noSummaryBases = false;
             self->m_noAudioHolds = false;
         }
@@ -162,6 +176,17 @@ QCoro::Task<> SyncEngine::applyPage(QList<SyncAPI::Item> page, SyncStateFile &st
             ahead.reset();
             if (!self || !library)
                 throw SyncRunError::cancelled();
+            // The items applied are empty but their list keeps its room for all of the page (a hundred thousand
+            // items hold 11 MB) until the page ends: once they are half of it, the rest moves to a list of its own.
+            // Each move halves what is held, and all of them together move each item at most once more.
+            if (at >= kDecodeWindow && at >= items.size() - at) {
+                QList<SyncAPI::Item> rest;
+                rest.reserve(SharedBlocks::mappedRoom(items.size() - at, sizeof(SyncAPI::Item)));
+                std::move(items.begin() + at, items.end(), std::back_inserter(rest));
+                items = std::move(rest);
+                passed += at;
+                at = 0;
+            }
             windowStart = at;
             decodeAhead(at + window.size());
         }
@@ -201,7 +226,7 @@ QCoro::Task<> SyncEngine::applyPage(QList<SyncAPI::Item> page, SyncStateFile &st
         endLookup();
         saveRemoteChanges(context, LibraryStore::DiskSync::deferred);
         if (progress)
-            progress(at + 1);
+            progress(passed + at + 1);
         // The page's saves have grown the log past what they may leave in it: the next stretch waits for it to be
         // copied and started over, which, with no save coming meanwhile, holds up none.
         std::optional<QFuture<bool>> checkpointing;
@@ -252,7 +277,8 @@ QCoro::Task<> SyncEngine::applyPage(QList<SyncAPI::Item> page, SyncStateFile &st
         (void)checkpointed;
         ensureRunValid();
     }
-    releaseOnPool(std::move(prepared));
+    m_pageItems = nullptr;
+    releaseOnPool(std::move(prepared), largePage);
 }
 
 QCoro::Task<> SyncRun::pullAndPush(SyncRun &run)

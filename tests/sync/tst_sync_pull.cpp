@@ -26,6 +26,7 @@
 #include <QSet>
 #include <QSignalSpy>
 #include <QTest>
+#include <QThreadPool>
 #include <algorithm>
 
 using namespace pelko;
@@ -374,6 +375,61 @@ private Q_SLOTS:
             QCOMPARE(f.state.hashes.value(u"recording/"_s + f.upper(ids[at])),
                      *contentHashOfRecording(f.serverCopy(u"R%1"_s.arg(at))));
         }
+    }
+
+    // A page of several decode windows lets go of its applied items' room as it goes, not only at its end: the
+    // progress it reports still counts every item once, in order, and every item is applied. Once it is done, the
+    // memory the pool freed while decoding it goes back to the system, once, on the pool; a page of one window
+    // leaves that to a larger page.
+    void aLargePageLetsItsAppliedItemsGoAndGivesThePoolsMemoryBack_data()
+    {
+        QTest::addColumn<qsizetype>("count");
+        QTest::addColumn<bool>("large");
+        QTest::newRow("one window") << SyncEngine::kDecodeWindow - 5 << false;
+        QTest::newRow("several windows") << 3 * SyncEngine::kDecodeWindow + 7 << true;
+    }
+    void aLargePageLetsItsAppliedItemsGoAndGivesThePoolsMemoryBack()
+    {
+        QFETCH(qsizetype, count);
+        QFETCH(bool, large);
+        f.engine->setRunUserID(f.userID);
+        QList<SyncAPI::Item> page;
+        QList<QUuid> ids;
+        for (qsizetype at = 0; at < count; ++at) {
+            ids.append(QUuid::createUuid());
+            page.append(f.item(u"recording"_s, f.upper(ids.last()), f.bytes(f.serverCopy(u"R%1"_s.arg(at)).toJson()),
+                               f.clock->now()));
+        }
+        QThreadPool::globalInstance()->waitForDone(test::kHangLimitMs);
+        const int givenBack = SyncEngine::freedMemoryGiveBacks();
+        const int givenBackOnMain = SyncEngine::freedMemoryGiveBacksOnMainThread();
+        QList<qsizetype> handled;
+        QList<qsizetype> held;
+        QCoro::Task<> applying = f.engine->applyPage(std::move(page), f.state, *f.store, [&](qsizetype done) {
+            handled.append(done);
+            held.append(f.engine->pageItemsHeld());
+        });
+        QTRY_VERIFY_WITH_TIMEOUT(applying.isReady(), test::kHangLimitMs);
+        QVERIFY(!handled.isEmpty());
+        QVERIFY(std::is_sorted(handled.cbegin(), handled.cend()));
+        QCOMPARE(std::adjacent_find(handled.cbegin(), handled.cend()), handled.cend());
+        QCOMPARE(handled.last(), count);
+        QCOMPARE(f.engine->pageItemsHeld(), 0);
+        if (large) {
+            // The last stretches run with no more than a window's room, the applied items' given back before.
+            QVERIFY2(held.last() <= SyncEngine::kDecodeWindow, QByteArray::number(held.last()));
+        } else {
+            QCOMPARE(held.last(), count);
+        }
+        QCOMPARE(f.store->fetchProjects()->size(), count);
+        for (qsizetype at = 0; at < count; ++at) {
+            const MeetingProject *project = f.store->project(ids[at]);
+            QVERIFY(project);
+            QCOMPARE(project->title(), u"R%1"_s.arg(at));
+        }
+        QVERIFY(QThreadPool::globalInstance()->waitForDone(test::kHangLimitMs));
+        QCOMPARE(SyncEngine::freedMemoryGiveBacks(), givenBack + (large ? 1 : 0));
+        QCOMPARE(SyncEngine::freedMemoryGiveBacksOnMainThread(), givenBackOnMain);
     }
 
     // A page mixing recordings the library has with ones it does not, over several stretches: each item finds its
