@@ -10,7 +10,8 @@
 // stretch counts too) less what it held with the views shown and nothing of the page made yet; the page's text
 // is part of the growth, as the network would have brought it. Target: no stretch over a frame (16 ms) anywhere
 // on the road, the views' reload at the page's end included; Home's lists made again once per page, not per item;
-// the memory the road adds within twice the library's own size.
+// the memory the road adds within twice the library's own size. Beside them, what the process still holds at the
+// road's end, the freed memory malloc keeps for itself included.
 #include "events/events_state.h"
 #include "library/library_store.h"
 #include "model/meeting_project.h"
