@@ -55,6 +55,17 @@ class SyncPullTest : public QObject
             state.deferred.insert(f.upper(QUuid::createUuid()));
         SyncStateFile::save(state, f.userID);
     }
+    // `count` new recordings titled R0, R1, ... in order; their ids are added to `ids`.
+    QList<SyncAPI::Item> numberedRecordings(qsizetype count, QList<QUuid> &ids)
+    {
+        QList<SyncAPI::Item> page;
+        for (qsizetype at = 0; at < count; ++at) {
+            ids.append(QUuid::createUuid());
+            page.append(f.item(u"recording"_s, f.upper(ids.last()), f.bytes(f.serverCopy(u"R%1"_s.arg(at)).toJson()),
+                               f.clock->now()));
+        }
+        return page;
+    }
     static QString changesPath() { return u"/v1/sync/changes"_s; }
     qint64 firstSince() const
     {
@@ -355,13 +366,8 @@ private Q_SLOTS:
     {
         f.engine->setRunUserID(f.userID);
         const qsizetype count = 2 * SyncEngine::kDecodeWindow + 7;
-        QList<SyncAPI::Item> page;
         QList<QUuid> ids;
-        for (qsizetype at = 0; at < count; ++at) {
-            ids.append(QUuid::createUuid());
-            page.append(f.item(u"recording"_s, f.upper(ids.last()), f.bytes(f.serverCopy(u"R%1"_s.arg(at)).toJson()),
-                               f.clock->now()));
-        }
+        QList<SyncAPI::Item> page = numberedRecordings(count, ids);
         // An earlier version of the last item, in the first window.
         page.insert(3, f.item(u"recording"_s, f.upper(ids.last()), f.bytes(f.serverCopy(u"Old"_s).toJson()),
                               f.clock->now()));
@@ -393,13 +399,8 @@ private Q_SLOTS:
         QFETCH(qsizetype, count);
         QFETCH(bool, large);
         f.engine->setRunUserID(f.userID);
-        QList<SyncAPI::Item> page;
         QList<QUuid> ids;
-        for (qsizetype at = 0; at < count; ++at) {
-            ids.append(QUuid::createUuid());
-            page.append(f.item(u"recording"_s, f.upper(ids.last()), f.bytes(f.serverCopy(u"R%1"_s.arg(at)).toJson()),
-                               f.clock->now()));
-        }
+        QList<SyncAPI::Item> page = numberedRecordings(count, ids);
         QThreadPool::globalInstance()->waitForDone(test::kHangLimitMs);
         const int givenBack = SyncEngine::freedMemoryGiveBacks();
         const int givenBackOnMain = SyncEngine::freedMemoryGiveBacksOnMainThread();
