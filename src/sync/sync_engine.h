@@ -294,12 +294,6 @@ public:
     // How many items the list of the page being applied still has room for, those applied in it included; 0
     // between pages. The applied part of a large page is let go as the page goes (applyPage).
     qsizetype pageItemsHeld() const { return m_pageItems ? m_pageItems->size() : 0; }
-    // Hands the heap's freed memory back to the system, every thread's malloc arena included, and counts it.
-    // Run on the pool once a large page is applied; it holds each arena's lock while it goes through it.
-    static void giveFreedMemoryBack();
-    // How often giveFreedMemoryBack ran in this process, and how many of those runs were on the main thread.
-    static int freedMemoryGiveBacks();
-    static int freedMemoryGiveBacksOnMainThread();
     // The same on the thread pool, handed over whole so that the page may let each item go once it is applied.
     static QCoro::Task<std::shared_ptr<PreparedPage>> preparePage(QList<SyncAPI::Item> page);
 

@@ -20,11 +20,7 @@
 #include <QJsonObject>
 #include <QJsonDocument>
 #include <QJsonParseError>
-#include <QCoreApplication>
-#include <QThread>
 #include <QtConcurrent/qtconcurrenttask.h>
-#include <atomic>
-#include <malloc.h>
 
 using namespace Qt::StringLiterals;
 
@@ -34,17 +30,6 @@ namespace sync_engine_support_detail {
 
 // Ahead of background chores on the pool: the run waits for it.
 constexpr int kFingerprintPriority = 1;
-
-struct GiveBacks {
-    std::atomic<int> all{0};
-    std::atomic<int> onMainThread{0};
-};
-
-GiveBacks &giveBacks()
-{
-    static GiveBacks counted;
-    return counted;
-}
 
 Date inServerFrame(Date date)
 {
@@ -212,26 +197,6 @@ QList<std::optional<QByteArray>> SyncEngine::recordingPayloads(const QList<SyncA
         payloads.append(item.kind == u"recording"_s && !item.deleted ? item.data : std::nullopt);
     }
     return payloads;
-}
-
-void SyncEngine::giveFreedMemoryBack()
-{
-    using namespace sync_engine_support_detail;
-    malloc_trim(0);
-    const QCoreApplication *app = QCoreApplication::instance();
-    if (app && QThread::currentThread() == app->thread())
-        giveBacks().onMainThread.fetch_add(1);
-    giveBacks().all.fetch_add(1);
-}
-
-int SyncEngine::freedMemoryGiveBacks()
-{
-    return sync_engine_support_detail::giveBacks().all.load();
-}
-
-int SyncEngine::freedMemoryGiveBacksOnMainThread()
-{
-    return sync_engine_support_detail::giveBacks().onMainThread.load();
 }
 
 SyncEngine::PreparedPage SyncEngine::preparePageNow(QList<SyncAPI::Item> page)

@@ -39,19 +39,12 @@ namespace sync_pull_detail {
 // Lets what a page held go on the thread pool: its items still hold their texts once their payloads went in, a
 // hundred thousand of them after a large first page, and freeing them all held the main thread for tens of
 // milliseconds.
-// With `giveBack` (the end of a large page), the memory freed meanwhile is then handed back to the system too: the
-// pool threads read and decoded the page in their own malloc arenas, and what the main thread let go of it stayed
-// held there, tens of megabytes after a page of a hundred thousand. Once per page, on the pool: trimming after
-// every decode window held the main thread for seconds in all.
 template<typename T>
-void releaseOnPool(std::shared_ptr<T> held, bool giveBack)
+void releaseOnPool(std::shared_ptr<T> held)
 {
     if (held)
-        QtConcurrent::task([held = std::move(held), giveBack]() mutable {
-            held.reset();
-            if (giveBack)
-                SyncEngine::giveFreedMemoryBack();
-        }).spawn(QtConcurrent::FutureResult::Ignore);
+        QtConcurrent::task([held = std::move(held)]() mutable { held.reset(); })
+            .spawn(QtConcurrent::FutureResult::Ignore);
 }
 
 // The value of a wire call, or its failure thrown into the run's failure handling.
@@ -127,8 +120,6 @@ QCoro::Task<> SyncEngine::applyPage(QList<SyncAPI::Item> page, SyncStateFile &st
     m_pageItems = &items;
     // Items behind the list's start: moved out of it as the page went (see below), they count for its progress.
     qsizetype passed = 0;
-    // More than one decode window ran on the pool: the page's end gives what they freed back to the system.
-    const bool largePage = items.size() > prepared->decoded.size();
     ensureRunValid();
     // Room made at once for what the page keeps of each recording (its fingerprint, its notes', its bin state and
     // its row in the library): a table growing by itself copies all it holds each time it doubles, which at 65,000
@@ -278,7 +269,7 @@ QCoro::Task<> SyncEngine::applyPage(QList<SyncAPI::Item> page, SyncStateFile &st
         ensureRunValid();
     }
     m_pageItems = nullptr;
-    releaseOnPool(std::move(prepared), largePage);
+    releaseOnPool(std::move(prepared));
 }
 
 QCoro::Task<> SyncRun::pullAndPush(SyncRun &run)

@@ -26,7 +26,6 @@
 #include <QSet>
 #include <QSignalSpy>
 #include <QTest>
-#include <QThreadPool>
 #include <algorithm>
 
 using namespace pelko;
@@ -384,26 +383,22 @@ private Q_SLOTS:
     }
 
     // A page of several decode windows lets go of its applied items' room as it goes, not only at its end: the
-    // progress it reports still counts every item once, in order, and every item is applied. Once it is done, the
-    // memory the pool freed while decoding it goes back to the system, once, on the pool; a page of one window
-    // leaves that to a larger page.
-    void aLargePageLetsItsAppliedItemsGoAndGivesThePoolsMemoryBack_data()
+    // progress it reports still counts every item once, in order, and every item is applied. A page of one window
+    // keeps its list as it is.
+    void aLargePageLetsItsAppliedItemsGoAsItGoes_data()
     {
         QTest::addColumn<qsizetype>("count");
         QTest::addColumn<bool>("large");
         QTest::newRow("one window") << SyncEngine::kDecodeWindow - 5 << false;
         QTest::newRow("several windows") << 3 * SyncEngine::kDecodeWindow + 7 << true;
     }
-    void aLargePageLetsItsAppliedItemsGoAndGivesThePoolsMemoryBack()
+    void aLargePageLetsItsAppliedItemsGoAsItGoes()
     {
         QFETCH(qsizetype, count);
         QFETCH(bool, large);
         f.engine->setRunUserID(f.userID);
         QList<QUuid> ids;
         QList<SyncAPI::Item> page = numberedRecordings(count, ids);
-        QThreadPool::globalInstance()->waitForDone(test::kHangLimitMs);
-        const int givenBack = SyncEngine::freedMemoryGiveBacks();
-        const int givenBackOnMain = SyncEngine::freedMemoryGiveBacksOnMainThread();
         QList<qsizetype> handled;
         QList<qsizetype> held;
         QCoro::Task<> applying = f.engine->applyPage(std::move(page), f.state, *f.store, [&](qsizetype done) {
@@ -428,9 +423,6 @@ private Q_SLOTS:
             QVERIFY(project);
             QCOMPARE(project->title(), u"R%1"_s.arg(at));
         }
-        QVERIFY(QThreadPool::globalInstance()->waitForDone(test::kHangLimitMs));
-        QCOMPARE(SyncEngine::freedMemoryGiveBacks(), givenBack + (large ? 1 : 0));
-        QCOMPARE(SyncEngine::freedMemoryGiveBacksOnMainThread(), givenBackOnMain);
     }
 
     // A page mixing recordings the library has with ones it does not, over several stretches: each item finds its
