@@ -291,9 +291,6 @@ public:
     static QList<std::optional<QByteArray>> recordingPayloads(const QList<SyncAPI::Item> &items, qsizetype from,
                                                               qsizetype count);
     static PreparedPage preparePageNow(QList<SyncAPI::Item> page);
-    // How many items the list of the page being applied still has room for, those applied in it included; 0
-    // between pages. The applied part of a large page is let go as the page goes (applyPage).
-    qsizetype pageItemsHeld() const { return m_pageItems ? m_pageItems->size() : 0; }
     // The same on the thread pool, handed over whole so that the page may let each item go once it is applied.
     static QCoro::Task<std::shared_ptr<PreparedPage>> preparePage(QList<SyncAPI::Item> page);
 
@@ -474,8 +471,6 @@ private:
     QMetaObject::Connection m_remoteWatch;
     // Engaged while applyPage applies an item: the fingerprints it is to hash on the pool, in order.
     std::optional<QList<PendingFingerprint>> m_pendingFingerprints;
-    // Set while applyPage applies a page: the list of its items.
-    const QList<SyncAPI::Item> *m_pageItems = nullptr;
     // Set while applyPage applies an item: the records of the recordings of the item's stretch, looked up at once.
     LibraryStore::ProjectLookup *m_projectLookup = nullptr;
     // Set while applyPage applies a stretch at whose start the run's user had no summary base kept: forgetting the

@@ -25,7 +25,6 @@
 #include <QSet>
 #include <QtConcurrent/qtconcurrenttask.h>
 #include <algorithm>
-#include <iterator>
 #include <chrono>
 #include <memory>
 #include <utility>
@@ -117,9 +116,6 @@ QCoro::Task<> SyncEngine::applyPage(QList<SyncAPI::Item> page, SyncStateFile &st
     if (!self || !library)
         throw SyncRunError::cancelled();
     QList<SyncAPI::Item> &items = prepared->items;
-    m_pageItems = &items;
-    // Items behind the list's start: moved out of it as the page went (see below), they count for its progress.
-    qsizetype passed = 0;
     ensureRunValid();
     // Room made at once for what the page keeps of each recording (its fingerprint, its notes', its bin state and
     // its row in the library): a table growing by itself copies all it holds each time it doubles, which at 65,000
@@ -155,7 +151,6 @@ QCoro::Task<> SyncEngine::applyPage(QList<SyncAPI::Item> page, SyncStateFile &st
     };
     const auto leaving = qScopeGuard([self] {
         if (self) {
-            self->m_pageItems = nullptr;
             self->m_noSummaryBases = false;
             self->m_noAudioHolds = false;
         }
@@ -167,17 +162,6 @@ QCoro::Task<> SyncEngine::applyPage(QList<SyncAPI::Item> page, SyncStateFile &st
             ahead.reset();
             if (!self || !library)
                 throw SyncRunError::cancelled();
-            // The items applied are empty but their list keeps its room for all of the page (a hundred thousand
-            // items hold 11 MB) until the page ends: once they are half of it, the rest moves to a list of its own.
-            // Each move halves what is held, and all of them together move each item at most once more.
-            if (at >= kDecodeWindow && at >= items.size() - at) {
-                QList<SyncAPI::Item> rest;
-                rest.reserve(SharedBlocks::mappedRoom(items.size() - at, sizeof(SyncAPI::Item)));
-                std::move(items.begin() + at, items.end(), std::back_inserter(rest));
-                items = std::move(rest);
-                passed += at;
-                at = 0;
-            }
             windowStart = at;
             decodeAhead(at + window.size());
         }
@@ -217,7 +201,7 @@ QCoro::Task<> SyncEngine::applyPage(QList<SyncAPI::Item> page, SyncStateFile &st
         endLookup();
         saveRemoteChanges(context, LibraryStore::DiskSync::deferred);
         if (progress)
-            progress(passed + at + 1);
+            progress(at + 1);
         // The page's saves have grown the log past what they may leave in it: the next stretch waits for it to be
         // copied and started over, which, with no save coming meanwhile, holds up none.
         std::optional<QFuture<bool>> checkpointing;
@@ -268,7 +252,6 @@ QCoro::Task<> SyncEngine::applyPage(QList<SyncAPI::Item> page, SyncStateFile &st
         (void)checkpointed;
         ensureRunValid();
     }
-    m_pageItems = nullptr;
     releaseOnPool(std::move(prepared));
 }
 

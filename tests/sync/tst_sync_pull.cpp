@@ -54,17 +54,6 @@ class SyncPullTest : public QObject
             state.deferred.insert(f.upper(QUuid::createUuid()));
         SyncStateFile::save(state, f.userID);
     }
-    // `count` new recordings titled R0, R1, ... in order; their ids are added to `ids`.
-    QList<SyncAPI::Item> numberedRecordings(qsizetype count, QList<QUuid> &ids)
-    {
-        QList<SyncAPI::Item> page;
-        for (qsizetype at = 0; at < count; ++at) {
-            ids.append(QUuid::createUuid());
-            page.append(f.item(u"recording"_s, f.upper(ids.last()), f.bytes(f.serverCopy(u"R%1"_s.arg(at)).toJson()),
-                               f.clock->now()));
-        }
-        return page;
-    }
     static QString changesPath() { return u"/v1/sync/changes"_s; }
     qint64 firstSince() const
     {
@@ -365,8 +354,13 @@ private Q_SLOTS:
     {
         f.engine->setRunUserID(f.userID);
         const qsizetype count = 2 * SyncEngine::kDecodeWindow + 7;
+        QList<SyncAPI::Item> page;
         QList<QUuid> ids;
-        QList<SyncAPI::Item> page = numberedRecordings(count, ids);
+        for (qsizetype at = 0; at < count; ++at) {
+            ids.append(QUuid::createUuid());
+            page.append(f.item(u"recording"_s, f.upper(ids.last()), f.bytes(f.serverCopy(u"R%1"_s.arg(at)).toJson()),
+                               f.clock->now()));
+        }
         // An earlier version of the last item, in the first window.
         page.insert(3, f.item(u"recording"_s, f.upper(ids.last()), f.bytes(f.serverCopy(u"Old"_s).toJson()),
                               f.clock->now()));
@@ -379,49 +373,6 @@ private Q_SLOTS:
             QCOMPARE(project->title(), u"R%1"_s.arg(at));
             QCOMPARE(f.state.hashes.value(u"recording/"_s + f.upper(ids[at])),
                      *contentHashOfRecording(f.serverCopy(u"R%1"_s.arg(at))));
-        }
-    }
-
-    // A page of several decode windows lets go of its applied items' room as it goes, not only at its end: the
-    // progress it reports still counts every item once, in order, and every item is applied. A page of one window
-    // keeps its list as it is.
-    void aLargePageLetsItsAppliedItemsGoAsItGoes_data()
-    {
-        QTest::addColumn<qsizetype>("count");
-        QTest::addColumn<bool>("large");
-        QTest::newRow("one window") << SyncEngine::kDecodeWindow - 5 << false;
-        QTest::newRow("several windows") << 3 * SyncEngine::kDecodeWindow + 7 << true;
-    }
-    void aLargePageLetsItsAppliedItemsGoAsItGoes()
-    {
-        QFETCH(qsizetype, count);
-        QFETCH(bool, large);
-        f.engine->setRunUserID(f.userID);
-        QList<QUuid> ids;
-        QList<SyncAPI::Item> page = numberedRecordings(count, ids);
-        QList<qsizetype> handled;
-        QList<qsizetype> held;
-        QCoro::Task<> applying = f.engine->applyPage(std::move(page), f.state, *f.store, [&](qsizetype done) {
-            handled.append(done);
-            held.append(f.engine->pageItemsHeld());
-        });
-        QTRY_VERIFY_WITH_TIMEOUT(applying.isReady(), test::kHangLimitMs);
-        QVERIFY(!handled.isEmpty());
-        QVERIFY(std::is_sorted(handled.cbegin(), handled.cend()));
-        QCOMPARE(std::adjacent_find(handled.cbegin(), handled.cend()), handled.cend());
-        QCOMPARE(handled.last(), count);
-        QCOMPARE(f.engine->pageItemsHeld(), 0);
-        if (large) {
-            // The last stretches run with no more than a window's room, the applied items' given back before.
-            QVERIFY2(held.last() <= SyncEngine::kDecodeWindow, QByteArray::number(held.last()));
-        } else {
-            QCOMPARE(held.last(), count);
-        }
-        QCOMPARE(f.store->fetchProjects()->size(), count);
-        for (qsizetype at = 0; at < count; ++at) {
-            const MeetingProject *project = f.store->project(ids[at]);
-            QVERIFY(project);
-            QCOMPARE(project->title(), u"R%1"_s.arg(at));
         }
     }
 
