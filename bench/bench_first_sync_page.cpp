@@ -10,7 +10,8 @@
 // stretch counts too) less what it held with the views shown and nothing of the page made yet; the page's text
 // is part of the growth, as the network would have brought it. Target: no stretch over a frame (16 ms) anywhere
 // on the road, the views' reload at the page's end included; Home's lists made again once per page, not per item;
-// the memory the road adds within twice the library's own size.
+// the memory the road adds within twice the library's own size. Beside them, what the process still holds at the
+// road's end, the freed memory malloc keeps for itself included.
 #include "events/events_state.h"
 #include "library/library_store.h"
 #include "model/meeting_project.h"
@@ -149,6 +150,7 @@ static void BM_FirstSyncPage(benchmark::State &state)
     double libraryMB = 0;
     double growthMB = 0;
     double processPeakMB = 0;
+    double endMB = 0;
     for (auto _ : state) {
         state.PauseTiming();
         bench::EmptyLibrary empty;
@@ -197,6 +199,8 @@ static void BM_FirstSyncPage(benchmark::State &state)
                                            && !library.isReadingLists() && !library.builtCards().isEmpty();
                                 }));
         seconds += double(page.nsecsElapsed()) / 1e9;
+        // What the process still holds once the road is done, the freed memory malloc keeps for itself included.
+        endMB = std::max(endMB, bench::MainThreadStretches::residentMB());
         growthMB = std::max(growthMB, peakMemorySinceRestartMB() - beforePageMB);
         libraryMB = std::max(libraryMB, empty.sizeMB());
         if (today.projects().size() != count)
@@ -217,6 +221,7 @@ static void BM_FirstSyncPage(benchmark::State &state)
     state.counters["road_peak_per_library"] = stretches.peakResidentMB / std::max(libraryMB, 1.0);
     state.counters["road_growth_mb"] = growthMB;
     state.counters["road_growth_per_library"] = growthMB / std::max(libraryMB, 1.0);
+    state.counters["road_end_rss_mb"] = endMB;
 }
 BENCHMARK(BM_FirstSyncPage)->Arg(10000)->Arg(100000)->Iterations(1)->Unit(benchmark::kSecond)->UseRealTime();
 
